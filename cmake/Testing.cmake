@@ -1,0 +1,20 @@
+include(GoogleTest)
+
+# tolvane_add_test(NAME SOURCES... [LIBS libs...])
+# One GoogleTest executable; its cases are discovered when CTest runs, so a
+# sanitizer build does not run them at build time. Qt runs offscreen, and every
+# test gets a registry file of its own unless it sets one itself.
+function(tolvane_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    TOLVANE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVANE_IDE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.reg"
+               TIMEOUT 300)
+endfunction()

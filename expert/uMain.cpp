@@ -1,0 +1,1 @@
+// the wizard entry arrives with its issue
