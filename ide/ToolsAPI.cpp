@@ -1,0 +1,3 @@
+#include "ide/ToolsAPI.h"
+
+IBorlandIDEServices* BorlandIDEServices = nullptr;
