@@ -1,0 +1,38 @@
+#pragma once
+// The expert's settings: one registry key of the current user. There is no
+// settings object and no cache; every call opens the key with its own
+// TRegistry and closes it again. Reads open with KEY_READ and never create
+// anything; writes open with KEY_READ | KEY_WRITE and create the key.
+// Safe to call from any thread (the scan thread reads FindExtensions).
+#include <optional>
+#include <string>
+
+inline constexpr const char* SettingsKey = "\\Software\\Orbisk\\Vintrel";
+inline constexpr const char* FindExtensionsValue = "FindExtensions";
+inline constexpr const char* ProjectSearchPathValue = "ProjectSearchPath";
+inline constexpr const char* DefaultFindExtensions = ".pas,.inc,.int";
+
+// Comma text of extensions with their dots; the default when the key or the
+// value is missing or the value is empty.
+std::string ReadFindExtensions();
+// Skipped silently when the key cannot be opened.
+void WriteFindExtensions(const std::string& Text);
+
+// Sets Text to the stored comma text of directories ("" when the value is
+// missing) and answers true; leaves Text as it was when there is no key.
+bool LoadProjectSearchPath(std::string& Text);
+// Raises ERegistryException when the key cannot be opened for writing.
+void SaveProjectSearchPath(const std::string& Text);
+
+// ClassName + "-Width" / "-Height": a dialog's outer size when last destroyed.
+std::string WidthValueName(const std::string& ClassName);
+std::string HeightValueName(const std::string& ClassName);
+
+struct TSavedSize {
+  std::optional<int> Width;   // each one only when stored
+  std::optional<int> Height;
+};
+// For LoadSize: what is stored for the dialog class, applied as stored.
+TSavedSize LoadDialogSize(const std::string& ClassName);
+// For SaveSize: width, then height; skipped silently when the key cannot be opened.
+void SaveDialogSize(const std::string& ClassName, int Width, int Height);
