@@ -20,9 +20,9 @@ class PLATFORM_API TStringList {
 public:
   TStringList() = default;
 
-  // Sorted: inserted at its place; an equal item already present gives its
-  // index (dupIgnore), is added before the equal ones' end (dupAccept) or
-  // raises EListError (dupError).
+  // Sorted: inserted at its place; when an equal item is present, dupIgnore
+  // answers its index, dupAccept inserts beside it and dupError raises
+  // EListError.
   int Add(const std::string& S);
   void AddStrings(const TStringList& Strings);
   void Assign(const TStringList& Source) { *this = Source; }
@@ -123,5 +123,5 @@ private:
   std::atomic<bool> FStarted{false};
   std::atomic<bool> FFinished{false};
   bool FCreateSuspended;
-  std::exception_ptr FFatalException;  // written before FFinished is set
+  std::exception_ptr FFatalException;  // guarded by the queue lock
 };

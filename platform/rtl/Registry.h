@@ -34,7 +34,7 @@ public:
   // Sets the access to KEY_READ and opens without creating.
   bool OpenKeyReadOnly(const std::string& Key);
   void CloseKey();
-  // "\Software\..." of the open key, empty when none is open.
+  // The open key without the hive ("Software\Orbisk"), empty when none is open.
   std::string CurrentPath() const;
   bool KeyExists(const std::string& Key);
 

@@ -1,0 +1,403 @@
+// Reading, writing and safely replacing the per-user registry file.
+#include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+// ---- The data -------------------------------------------------------------
+
+const TRegValue* TRegKey::FindValue(const std::string& Name) const {
+  for (const TRegValue& V : Values)
+    if (SameText(V.Name, Name)) return &V;
+  return nullptr;
+}
+
+TRegValue* TRegKey::FindValue(const std::string& Name) {
+  return const_cast<TRegValue*>(std::as_const(*this).FindValue(Name));
+}
+
+const TRegKey* TRegistryData::FindKey(const std::string& Path) const {
+  for (const TRegKey& K : Keys)
+    if (SameText(K.Path, Path)) return &K;
+  return nullptr;
+}
+
+TRegKey* TRegistryData::FindKey(const std::string& Path) {
+  return const_cast<TRegKey*>(std::as_const(*this).FindKey(Path));
+}
+
+bool TRegistryData::KeyExists(const std::string& Path) const {
+  const std::string Prefix = Path + '\\';
+  for (const TRegKey& K : Keys)
+    if (SameText(K.Path, Path) || (K.Path.size() > Prefix.size() && SameText(K.Path.substr(0, Prefix.size()), Prefix)))
+      return true;
+  return false;
+}
+
+TRegKey& TRegistryData::CreateKey(const std::string& Path) {
+  for (size_t At = Path.find('\\'); At != std::string::npos; At = Path.find('\\', At + 1))
+    if (!FindKey(Path.substr(0, At))) Keys.push_back({Path.substr(0, At), {}});
+  if (!FindKey(Path)) Keys.push_back({Path, {}});
+  return *FindKey(Path);
+}
+
+// ---- Parsing --------------------------------------------------------------
+
+namespace {
+
+class TParser {
+public:
+  TParser(const std::string& Text, const std::string& FileName) : FFileName(FileName) {
+    size_t From = 0;
+    while (From < Text.size()) {
+      size_t To = Text.find('\n', From);
+      if (To == std::string::npos) To = Text.size();
+      std::string Line = Text.substr(From, To - From);
+      if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+      FLines.push_back(std::move(Line));
+      From = To + 1;
+    }
+    if (!FLines.empty() && FLines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) FLines[0].erase(0, 3);
+  }
+
+  TRegistryData Parse() {
+    TRegistryData Data;
+    if (Trim(Join()).empty()) return Data;
+    if (Trim(FLines[0]) != "REGEDIT4") Fail(1, "the first line must be REGEDIT4");
+    TRegKey* Key = nullptr;
+    for (FLine = 1; FLine < FLines.size(); ++FLine) {
+      const std::string Line = TrimLeft(FLines[FLine]);
+      if (Line.empty() || Line[0] == ';') continue;
+      if (Line[0] == '[') {
+        Key = &Data.CreateKey(SectionName(TrimRight(Line)));
+      } else if (Line[0] == '"' || Line[0] == '@') {
+        if (!Key) Fail(FLine + 1, "a value before the first key");
+        TRegValue V = Value(Line);
+        if (TRegValue* Old = Key->FindValue(V.Name)) *Old = std::move(V);
+        else Key->Values.push_back(std::move(V));
+      } else {
+        Fail(FLine + 1, "neither a key nor a value");
+      }
+    }
+    return Data;
+  }
+
+private:
+  [[noreturn]] void Fail(size_t Line, const std::string& Reason) const {
+    throw ERegistryException(FFileName + "(" + IntToStr(int64_t(Line)) + "): " + Reason);
+  }
+
+  std::string Join() const {
+    std::string R;
+    for (const std::string& L : FLines) R += L;
+    return R;
+  }
+
+  std::string SectionName(const std::string& Line) const {
+    if (Line.size() < 3 || Line.back() != ']') Fail(FLine + 1, "a key name must be closed by ]");
+    if (Line[1] == '-') Fail(FLine + 1, "removing keys is not supported");
+    return Line.substr(1, Line.size() - 2);
+  }
+
+  // Reads a quoted text starting at Line[P] == '"' and leaves P after it.
+  std::string Quoted(const std::string& Line, size_t& P) const {
+    std::string R;
+    for (++P; P < Line.size(); ++P) {
+      char C = Line[P];
+      if (C == '"') {
+        ++P;
+        return R;
+      }
+      if (C == '\\' && P + 1 < Line.size()) {
+        char E = Line[++P];
+        if (E == 'n') R += '\n';
+        else if (E == 'r') R += '\r';
+        else if (E == '\\' || E == '"') R += E;
+        else R += {'\\', E};  // not an escape: kept as written
+      } else {
+        R += C;
+      }
+    }
+    Fail(FLine + 1, "a quoted text is not closed");
+  }
+
+  TRegValue Value(const std::string& Line) {
+    TRegValue V;
+    size_t P = 0;
+    if (Line[0] == '@') ++P;
+    else V.Name = Quoted(Line, P);
+    while (P < Line.size() && Line[P] == ' ') ++P;
+    if (P >= Line.size() || Line[P] != '=') Fail(FLine + 1, "'=' expected after the value name");
+    ++P;
+    while (P < Line.size() && Line[P] == ' ') ++P;
+    const std::string Rest = Line.substr(P);
+    if (!Rest.empty() && Rest[0] == '"') {
+      V.Kind = TRegValue::rkString;
+      size_t End = 0;
+      V.Text = Quoted(Rest, End);
+      if (!Trim(Rest.substr(End)).empty()) Fail(FLine + 1, "text after the string value");
+    } else if (SameText(Rest.substr(0, 6), "dword:")) {
+      V.Kind = TRegValue::rkInteger;
+      V.Integer = int32_t(DWord(Trim(Rest.substr(6))));
+    } else if (SameText(Rest.substr(0, 3), "hex")) {
+      HexValue(Rest, V);
+    } else if (!Rest.empty() && Rest[0] == '-') {
+      Fail(FLine + 1, "removing values is not supported");
+    } else {
+      Fail(FLine + 1, "unknown value type");
+    }
+    return V;
+  }
+
+  uint32_t DWord(const std::string& Digits) const {
+    if (Digits.empty() || Digits.size() > 8) Fail(FLine + 1, "a dword needs 1 to 8 hexadecimal digits");
+    char* End = nullptr;
+    unsigned long N = std::strtoul(Digits.c_str(), &End, 16);
+    if (*End || !std::isxdigit(static_cast<unsigned char>(Digits[0]))) Fail(FLine + 1, "a dword needs hexadecimal digits");
+    return uint32_t(N);
+  }
+
+  // hex:... or hex(N):..., continued on the next lines after a trailing '\'.
+  void HexValue(const std::string& First, TRegValue& V) {
+    const size_t StartLine = FLine;
+    std::string All = TrimRight(First);
+    while (!All.empty() && All.back() == '\\') {
+      All.pop_back();
+      if (++FLine >= FLines.size()) Fail(StartLine + 1, "a continued hex value ends with the file");
+      All += Trim(FLines[FLine]);
+    }
+    size_t Colon = All.find(':');
+    if (Colon == std::string::npos) Fail(StartLine + 1, "':' expected after hex");
+    std::string Type = LowerCase(All.substr(0, Colon));
+    if (Type != "hex" && !(Type.size() > 5 && Type.compare(0, 4, "hex(") == 0 && Type.back() == ')'))
+      Fail(StartLine + 1, "unknown value type");
+    std::string Bytes;
+    std::string Rest = All.substr(Colon + 1);
+    size_t P = 0;
+    while (P < Rest.size()) {
+      size_t Comma = Rest.find(',', P);
+      if (Comma == std::string::npos) Comma = Rest.size();
+      std::string Byte = Trim(Rest.substr(P, Comma - P));
+      if (Byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(Byte[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(Byte[1])))
+        Fail(StartLine + 1, "hex bytes must be two hexadecimal digits each");
+      Bytes += char(std::strtoul(Byte.c_str(), nullptr, 16));
+      P = Comma + 1;
+    }
+    if (Type == "hex(1)") {
+      V.Kind = TRegValue::rkString;
+      if (!Bytes.empty() && Bytes.back() == '\0') Bytes.pop_back();
+      V.Text = Bytes;
+    } else {
+      V.Kind = TRegValue::rkOther;
+      V.Text = All;
+    }
+  }
+
+  std::string FFileName;
+  std::vector<std::string> FLines;
+  size_t FLine = 0;  // 0-based index of the line being read
+};
+
+}  // namespace
+
+TRegistryData ParseRegistryText(const std::string& Text, const std::string& FileName) {
+  return TParser(Text, FileName).Parse();
+}
+
+// ---- Writing --------------------------------------------------------------
+
+// Line breaks only occur here in names: a string holding one is written in hex.
+static std::string QuotedText(const std::string& S) {
+  std::string R = "\"";
+  for (char C : S) {
+    if (C == '\\' || C == '"') R += {'\\', C};
+    else if (C == '\n') R += "\\n";
+    else if (C == '\r') R += "\\r";
+    else R += C;
+  }
+  return R + '"';
+}
+
+static bool HasControl(const std::string& S) {
+  for (char C : S)
+    if (static_cast<unsigned char>(C) < ' ') return true;
+  return false;
+}
+
+// The bytes and a final 00, wrapped as the format's editors wrap them.
+static std::string HexString(const std::string& Prefix, const std::string& S) {
+  std::string R = Prefix + "hex(1):";
+  size_t Column = R.size();
+  const std::string Bytes = S + '\0';
+  for (size_t I = 0; I < Bytes.size(); ++I) {
+    char Byte[4];
+    std::snprintf(Byte, sizeof Byte, "%02x", static_cast<unsigned char>(Bytes[I]));
+    R += Byte;
+    Column += 2;
+    if (I + 1 < Bytes.size()) {
+      R += ',';
+      ++Column;
+      if (Column > 75) {
+        R += "\\\n  ";
+        Column = 2;
+      }
+    }
+  }
+  return R;
+}
+
+std::string RegistryText(const TRegistryData& Data) {
+  std::string R = "REGEDIT4\n\n";
+  for (const TRegKey& K : Data.Keys) {
+    R += '[' + K.Path + "]\n";
+    for (const TRegValue& V : K.Values) {
+      const std::string Prefix = (V.Name.empty() ? std::string("@") : QuotedText(V.Name)) + '=';
+      switch (V.Kind) {
+        case TRegValue::rkString:
+          if (HasControl(V.Text)) R += HexString(Prefix, V.Text);
+          else R += Prefix + QuotedText(V.Text);
+          break;
+        case TRegValue::rkInteger: {
+          char Digits[16];
+          std::snprintf(Digits, sizeof Digits, "%08x", static_cast<uint32_t>(V.Integer));
+          R += Prefix + "dword:" + Digits;
+          break;
+        }
+        case TRegValue::rkOther:
+          R += Prefix + V.Text;
+          break;
+      }
+      R += '\n';
+    }
+    R += '\n';
+  }
+  return R;
+}
+
+// ---- The file -------------------------------------------------------------
+
+namespace {
+
+// A file descriptor closed on every way out.
+struct TFd {
+  int Fd;
+  explicit TFd(int F) : Fd(F) {}
+  ~TFd() { if (Fd >= 0) close(Fd); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+};
+
+bool MakeDirs(const std::string& Dir) {
+  if (Dir.empty() || DirectoryExists(Dir)) return true;
+  if (!MakeDirs(ExtractFileDir(ExcludeTrailingPathDelimiter(Dir)))) return false;
+  return mkdir(Dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int Fd, const std::string& Text) {
+  size_t Done = 0;
+  while (Done < Text.size()) {
+    ssize_t N = write(Fd, Text.data() + Done, Text.size() - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) return false;
+    Done += size_t(N);
+  }
+  return true;
+}
+
+// The file that is really replaced: the target of a symbolic link.
+std::string TargetOf(const std::string& FileName) {
+  struct stat St;
+  if (lstat(FileName.c_str(), &St) == 0 && S_ISLNK(St.st_mode))
+    if (char* Real = realpath(FileName.c_str(), nullptr)) {
+      std::string R = Real;
+      std::free(Real);
+      return R;
+    }
+  return FileName;
+}
+
+TRegistryData LoadFile(const std::string& FileName) {
+  TFd F(open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (F.Fd < 0) {
+    if (errno == ENOENT) return TRegistryData();
+    throw ERegistryException("Cannot read " + FileName + ": " + std::strerror(errno));
+  }
+  std::string Text;
+  char Buffer[65536];
+  for (;;) {
+    ssize_t N = read(F.Fd, Buffer, sizeof Buffer);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw ERegistryException("Cannot read " + FileName + ": " + std::strerror(errno));
+    if (N == 0) break;
+    Text.append(Buffer, size_t(N));
+  }
+  return ParseRegistryText(Text, FileName);
+}
+
+}  // namespace
+
+std::string TRegistryStore::DefaultFileName() {
+  if (const char* Env = std::getenv("TOLVANE_IDE_REGISTRY"); Env && *Env) return Env;
+  std::string Config;
+  if (const char* Xdg = std::getenv("XDG_CONFIG_HOME"); Xdg && *Xdg == '/') {
+    Config = Xdg;
+  } else {
+    const char* Home = std::getenv("HOME");
+    if (!Home || !*Home)
+      if (const passwd* Pw = getpwuid(getuid())) Home = Pw->pw_dir;
+    Config = std::string(Home ? Home : "") + "/.config";
+  }
+  return IncludeTrailingPathDelimiter(Config) + "tolvane-ide/registry.reg";
+}
+
+TRegistryStore::TRegistryStore(std::string FileName) : FFileName(std::move(FileName)) {}
+
+TRegistryData TRegistryStore::Load() const { return LoadFile(FFileName); }
+
+bool TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
+  const std::string Target = TargetOf(FFileName);
+  const std::string Dir = ExtractFileDir(Target);
+  if (!MakeDirs(Dir)) return false;
+  TFd Lock(open((Target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (Lock.Fd < 0) return false;
+  while (flock(Lock.Fd, LOCK_EX) != 0)
+    if (errno != EINTR) return false;
+
+  TRegistryData Data = LoadFile(Target);
+  if (!Change(Data)) return true;
+
+  // A user who made the file read-only keeps it as it is.
+  mode_t Mode = 0600;
+  struct stat St;
+  if (stat(Target.c_str(), &St) == 0) {
+    if (access(Target.c_str(), W_OK) != 0 || !(St.st_mode & S_IWUSR)) return false;
+    Mode = St.st_mode & 07777;
+  }
+  const std::string Temp = Target + ".tmp";
+  {
+    TFd Out(open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode));
+    if (Out.Fd < 0) return false;
+    if (!WriteAll(Out.Fd, RegistryText(Data)) || fchmod(Out.Fd, Mode) != 0 || fsync(Out.Fd) != 0) {
+      unlink(Temp.c_str());
+      return false;
+    }
+  }
+  if (rename(Temp.c_str(), Target.c_str()) != 0) {
+    unlink(Temp.c_str());
+    return false;
+  }
+  TFd DirFd(open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (DirFd.Fd >= 0) fsync(DirFd.Fd);
+  return true;
+}
