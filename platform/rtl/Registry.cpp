@@ -89,7 +89,7 @@ int TRegistry::ReadInteger(const std::string& Name) {
 
 void TRegistry::WriteValue(const std::string& Name, const TRegValue& Value) {
   const bool Written = !FCurrentKey.empty() && CanWrite() && FStore.Update([&](TRegistryData& Data) {
-    TRegKey& K = Data.CreateKey(FCurrentKey);
+    TRegKey& K = Data.AddKey(FCurrentKey);  // recreated if someone removed it meanwhile
     TRegValue* Old = K.FindValue(Name);
     if (!Old) {
       K.Values.push_back(Value);

@@ -5,6 +5,7 @@
 // without regard to letter case. Every operation reads the file afresh.
 #include "platform/rtl/Platform.h"
 #include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/SysUtils.h"  // ERegistryException
 
 #include <cstdint>
 #include <string>

@@ -45,10 +45,18 @@ bool TRegistryData::KeyExists(const std::string& Path) const {
 }
 
 TRegKey& TRegistryData::CreateKey(const std::string& Path) {
-  for (size_t At = Path.find('\\'); At != std::string::npos; At = Path.find('\\', At + 1))
-    if (!FindKey(Path.substr(0, At))) Keys.push_back({Path.substr(0, At), {}});
-  if (!FindKey(Path)) Keys.push_back({Path, {}});
-  return *FindKey(Path);
+  // The hive itself gets no section.
+  const size_t HiveEnd = Path.find('\\');
+  if (HiveEnd != std::string::npos)
+    for (size_t At = Path.find('\\', HiveEnd + 1); At != std::string::npos; At = Path.find('\\', At + 1))
+      if (!FindKey(Path.substr(0, At))) Keys.push_back({Path.substr(0, At), {}});
+  return AddKey(Path);
+}
+
+TRegKey& TRegistryData::AddKey(const std::string& Path) {
+  if (TRegKey* K = FindKey(Path)) return *K;
+  Keys.push_back({Path, {}});
+  return Keys.back();
 }
 
 // ---- Parsing --------------------------------------------------------------
@@ -79,7 +87,7 @@ public:
       const std::string Line = TrimLeft(FLines[FLine]);
       if (Line.empty() || Line[0] == ';') continue;
       if (Line[0] == '[') {
-        Key = &Data.CreateKey(SectionName(TrimRight(Line)));
+        Key = &Data.AddKey(SectionName(TrimRight(Line)));
       } else if (Line[0] == '"' || Line[0] == '@') {
         if (!Key) Fail(FLine + 1, "a value before the first key");
         TRegValue V = Value(Line);

@@ -44,6 +44,8 @@ struct PLATFORM_API TRegistryData {
   bool KeyExists(const std::string& Path) const;
   // Adds sections for the key and its missing parents; answers the key's.
   TRegKey& CreateKey(const std::string& Path);
+  // The key's section, added at the end when it has none.
+  TRegKey& AddKey(const std::string& Path);
 };
 
 // Raise ERegistryException "FILE(LINE): REASON" for text that does not parse.
