@@ -59,6 +59,7 @@ public:
     void SetActionList(TCustomActionList* List);
 
 private:
+    friend class TCustomActionList;
     template <class T>
     void SetProperty(T& Field, const T& Value);
 

@@ -60,7 +60,7 @@ public:
     int Width() const { return FImage.width(); }
     int Height() const { return FImage.height(); }
     bool Empty() const { return FImage.isNull(); }
-    // The colour of one pixel; X and Y must lie inside the bitmap.
+    // The colour of one pixel; -1 outside the bitmap.
     TColor Pixel(int X, int Y) const;
     void SetPixel(int X, int Y, TColor Color);
 
@@ -85,6 +85,7 @@ public:
     int Height() const { return FHeight; }
     // The image at Index (null image or icon for an index out of range).
     QImage Image(int Index) const;
+    // Needs a QGuiApplication.
     QIcon Icon(int Index) const;
 
 private:

@@ -71,7 +71,6 @@ public:
 
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& Value);
-    void SetName(const std::string& Value) override;
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
     bool Checked() const { return FChecked; }
@@ -121,7 +120,6 @@ protected:
 
 private:
     void ActionChanged();
-    void SetActionProperty(bool& Field, bool Value);
     void UnbindAction();
 
     std::string FCaption;

@@ -1,0 +1,186 @@
+#include "platform/vcl/Application.h"
+
+#include "platform/rtl/Classes.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+// Application and Screen exist from the moment libplatform.so is loaded.
+struct TGlobalObjects {
+    std::unique_ptr<TApplication> FApplication = std::make_unique<TApplication>(nullptr);
+    std::unique_ptr<TScreen> FScreen = std::make_unique<TScreen>(nullptr);
+    TGlobalObjects() {
+        Application = FApplication.get();
+        Screen = FScreen.get();
+    }
+    ~TGlobalObjects() {
+        Screen = nullptr;
+        FScreen.reset();
+        Application = nullptr;
+        FApplication.reset();
+    }
+};
+TGlobalObjects GlobalObjects;
+
+bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+
+int ShowQMessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    QMessageBox box;
+    box.setWindowTitle(Q(Caption));
+    box.setText(Q(Text));
+    switch (Flags & 0xF0) {
+        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
+    switch (Flags & 0xF) {
+        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_YESNOCANCEL:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
+        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    for (const auto& [button, answer] : buttons) box.addButton(button);
+    size_t defaultIndex = std::min<size_t>((Flags & 0xF00) >> 8, buttons.size() - 1);
+    box.setDefaultButton(buttons[defaultIndex].first);
+    QMessageBox::StandardButton pressed = QMessageBox::StandardButton(box.exec());
+    for (const auto& [button, answer] : buttons)
+        if (button == pressed) return answer;
+    // Closing the box answers Cancel where there is one, as the platform does.
+    return buttons.size() > 1 && (Flags & 0xF) != MB_YESNO ? IDCANCEL : buttons[defaultIndex].second;
+}
+}  // namespace
+
+int DefaultMessageBoxAnswer(int Flags) {
+    std::vector<int> answers;
+    switch (Flags & 0xF) {
+        case MB_OKCANCEL: answers = {IDOK, IDCANCEL}; break;
+        case MB_YESNOCANCEL: answers = {IDYES, IDNO, IDCANCEL}; break;
+        case MB_YESNO: answers = {IDYES, IDNO}; break;
+        default: answers = {IDOK}; break;
+    }
+    size_t index = std::min<size_t>((Flags & 0xF00) >> 8, answers.size() - 1);
+    return answers[index];
+}
+
+// --- TApplication ---------------------------------------------------------------
+
+TApplication::TApplication(TComponent* Owner) : TComponent(Owner) {}
+
+void TApplication::SetMainForm(TComponent* Form) {
+    if (FMainForm == Form) return;
+    if (FMainForm) RemoveFreeNotification(FMainForm);
+    FMainForm = Form;
+    if (FMainForm) FreeNotification(FMainForm);
+}
+
+void TApplication::Notification(TComponent* Component, TOperation Operation) {
+    if (Operation == opRemove && Component == FMainForm) FMainForm = nullptr;
+}
+
+int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
+    if (OnMessageBox) return OnMessageBox(Text, Caption, Flags);
+    if (HaveWidgets()) return ShowQMessageBox(Text, Caption, Flags);
+    return DefaultMessageBoxAnswer(Flags);
+}
+
+void TApplication::ProcessMessages() {
+    if (!IsMainThread()) return;
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    CheckSynchronize();
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    if (dynamic_cast<const EAbort*>(&E)) return;
+    if (OnException) {
+        OnException(E);
+        return;
+    }
+    // The platform ends the message with a period unless it ends in punctuation.
+    std::string message = E.what();
+    if (!message.empty() && message.back() > '.') message += '.';
+    if (OnMessageBox || HaveWidgets())
+        MessageBox(message, FTitle, MB_OK | MB_ICONERROR);
+    else
+        std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+void TApplication::HandleException() {
+    std::exception_ptr current = std::current_exception();
+    if (!current) return;
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(Exception("Unknown exception"));
+    }
+}
+
+bool TApplication::PromptForFileName(std::string& FileName, const std::string& Title, bool Save) {
+    if (OnPromptForFileName) return OnPromptForFileName(FileName, Title, Save);
+    if (!HaveWidgets()) return false;
+    QString chosen = Save ? QFileDialog::getSaveFileName(nullptr, Q(Title), Q(FileName))
+                          : QFileDialog::getOpenFileName(nullptr, Q(Title), Q(FileName));
+    if (chosen.isEmpty()) return false;
+    FileName = chosen.toStdString();
+    return true;
+}
+
+std::optional<int> TApplication::ShowModalHook(TObject& Form) {
+    if (!OnShowModal) return std::nullopt;
+    return OnShowModal(Form);
+}
+
+// --- TScreen --------------------------------------------------------------------
+
+TScreen::TScreen(TComponent* Owner) : TComponent(Owner) {}
+
+namespace {
+Qt::CursorShape CursorShape(TCursor Cursor) {
+    switch (Cursor) {
+        case crHourGlass: return Qt::WaitCursor;
+        case -2: return Qt::ArrowCursor;
+        case -3: return Qt::CrossCursor;
+        case -4: return Qt::IBeamCursor;
+        case -19: return Qt::BusyCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+}  // namespace
+
+void TScreen::SetCursor(TCursor Value) {
+    if (Value == FCursor) return;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (FCursor != crDefault) QGuiApplication::restoreOverrideCursor();
+        if (Value != crDefault) QGuiApplication::setOverrideCursor(QCursor(CursorShape(Value)));
+    }
+    FCursor = Value;
+}
+
+void TScreen::SetActiveForm(TComponent* Form) {
+    if (FActiveForm == Form) return;
+    if (FActiveForm) RemoveFreeNotification(FActiveForm);
+    FActiveForm = Form;
+    if (FActiveForm) FreeNotification(FActiveForm);
+}
+
+void TScreen::Notification(TComponent* Component, TOperation Operation) {
+    if (Operation == opRemove && Component == FActiveForm) FActiveForm = nullptr;
+}

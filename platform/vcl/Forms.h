@@ -1,0 +1,84 @@
+#pragma once
+// Forms: dialogs over QDialog, made in two phases and shown modally.
+#include "platform/vcl/Component.h"
+#include "platform/win/Sizing.h"
+
+#include <memory>
+#include <string>
+
+class QDialog;
+class QFont;
+class TButton;
+class TFormWindow;
+
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+constexpr int mrCancel = 2;
+
+// Sizes of the outer window; 0 is no constraint.
+struct TSizeConstraints {
+  int MinWidth = 0;
+  int MinHeight = 0;
+};
+
+class PLATFORM_API TForm : public TComponent {
+public:
+  // A C++ constructor cannot yet call the most derived class's operations, so
+  // forms are made by Create, which runs AfterConstruction on the whole object.
+  template <class T, class... A>
+  static std::unique_ptr<T> Create(A&&... Args) {
+    std::unique_ptr<T> Form(new T(std::forward<A>(Args)...));
+    Form->AfterConstruction();
+    return Form;
+  }
+
+  explicit TForm(TComponent* Owner);
+  // The controls go first, then the window they wrap.
+  ~TForm() override;
+  std::string ClassName() const override { return "TForm"; }
+
+  virtual void AfterConstruction() {}
+
+  // The result of the application's ShowModal hook when it answers; otherwise
+  // the modal loop's, which runs until the modal result is set.
+  int ShowModal();
+  int ModalResult() const { return FModalResult; }
+  // A non-zero value ends the modal loop.
+  void SetModalResult(int Value);
+
+  std::string Caption() const;
+  void SetCaption(const std::string& Value);
+  // The outer size, frame included as far as the window system has told it.
+  int Width() const;
+  int Height() const;
+  void SetWidth(int Value);
+  void SetHeight(int Value);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  const TSizeConstraints& Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints& Value);
+  const QFont& Font() const;
+
+  // The window, which holds the controls and layouts.
+  QDialog* Window() const;
+
+  TNotifyEvent OnResize;
+
+protected:
+  // Called where the window system reports the dragged edge while the user
+  // resizes; elsewhere the minimum size stands in for it.
+  virtual void WMSizing(TWMSizing& Message) {}
+
+private:
+  friend class TFormWindow;
+  friend class TButton;
+
+  void ApplyConstraints();
+  void Escape();
+
+  std::unique_ptr<TFormWindow> FWindow;
+  TSizeConstraints FConstraints;
+  TButton* FCancelButton = nullptr;  // clicked by Escape
+  int FModalResult = mrNone;
+  bool FInModalLoop = false;
+};

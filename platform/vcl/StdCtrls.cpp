@@ -1,0 +1,351 @@
+#include "platform/vcl/StdCtrls.h"
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Keys.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+std::string S(const QString& Q) { return Q.toStdString(); }
+
+// Byte offsets into the UTF-8 text and character offsets into the widget's text.
+int ByteOffset(const QString& Text, int CharOffset) {
+  return int(Text.left(CharOffset).toUtf8().size());
+}
+int CharOffset(const QString& Text, int ByteOffset) {
+  const QByteArray Bytes = Text.toUtf8();
+  return int(QString::fromUtf8(Bytes.left(ByteOffset)).size());
+}
+
+char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+
+bool BeginsWithText(const std::string& S, const std::string& Prefix) {
+  if (S.size() < Prefix.size()) return false;
+  for (size_t I = 0; I < Prefix.size(); ++I)
+    if (Fold(S[I]) != Fold(Prefix[I])) return false;
+  return true;
+}
+
+struct TKeyPair {
+  int Qt;
+  uint16_t Vk;
+};
+constexpr TKeyPair KeyTable[] = {
+    {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+};
+
+// Keys that produce text but have no code of their own above.
+constexpr uint16_t VK_OEM_OTHER = 0xDF;
+
+uint16_t VirtualKey(int QtKey) {
+  for (const TKeyPair& P : KeyTable)
+    if (P.Qt == QtKey) return P.Vk;
+  if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
+    return uint16_t(QtKey);  // the same ASCII codes
+  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return uint16_t(VK_F1 + (QtKey - Qt::Key_F1));
+  return QtKey ? VK_OEM_OTHER : 0;
+}
+
+int QtKey(uint16_t Vk) {
+  for (const TKeyPair& P : KeyTable)
+    if (P.Vk == Vk) return P.Qt;
+  return 0;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers) {
+  unsigned Bits = 0;
+  if (Modifiers & Qt::ShiftModifier) Bits |= ssShift;
+  if (Modifiers & Qt::AltModifier) Bits |= ssAlt;
+  if (Modifiers & Qt::ControlModifier) Bits |= ssCtrl;
+  return TShiftState::FromBits(Bits);
+}
+
+}  // namespace
+
+// ---- TControl -------------------------------------------------------------
+
+class TControl::TFilter : public QObject {
+public:
+  explicit TFilter(TControl& Control) : FControl(Control) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::FocusIn) {
+      if (FControl.OnEnter) FControl.OnEnter(&FControl);
+    } else if (Event->type() == QEvent::KeyPress) {
+      const auto* Key = static_cast<QKeyEvent*>(Event);
+      if (uint16_t Vk = VirtualKey(Key->key())) return FControl.KeyPress(Vk, ShiftOf(Key->modifiers()));
+    }
+    return false;
+  }
+
+private:
+  TControl& FControl;
+};
+
+TControl::TControl(TForm* Form, QWidget* Widget)
+    : TComponent(Form), FForm(Form), FWidget(Widget), FFilter(std::make_unique<TFilter>(*this)) {
+  SetName(S(Widget->objectName()));
+  FWidget->installEventFilter(FFilter.get());
+}
+
+TControl::~TControl() {
+  for (const QMetaObject::Connection& C : FConnections) QObject::disconnect(C);
+}
+
+bool TControl::Enabled() const { return FWidget->isEnabled(); }
+void TControl::SetEnabled(bool Value) { FWidget->setEnabled(Value); }
+bool TControl::Visible() const { return !FWidget->isHidden(); }
+void TControl::SetVisible(bool Value) { FWidget->setVisible(Value); }
+bool TControl::Focused() const { return FWidget->hasFocus(); }
+void TControl::SetFocus() { FWidget->setFocus(Qt::OtherFocusReason); }
+int TControl::Width() const { return FWidget->width(); }
+int TControl::Height() const { return FWidget->height(); }
+
+// ---- TEdit ----------------------------------------------------------------
+
+TEdit::TEdit(TForm* Form, QLineEdit* Widget) : TControl(Form, Widget), FEdit(Widget) {
+  Connect(QObject::connect(FEdit, &QLineEdit::textChanged, [this] {
+    if (OnChange) OnChange(this);
+  }));
+}
+
+std::string TEdit::Text() const { return S(FEdit->text()); }
+void TEdit::SetText(const std::string& Value) { FEdit->setText(Q(Value)); }
+
+int TEdit::SelStart() const {
+  const int Start = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+  return ByteOffset(FEdit->text(), Start);
+}
+
+void TEdit::SetSelStart(int Value) { FEdit->setCursorPosition(CharOffset(FEdit->text(), Value)); }
+
+int TEdit::SelLength() const {
+  if (!FEdit->hasSelectedText()) return 0;
+  return int(FEdit->selectedText().toUtf8().size());
+}
+
+void TEdit::SetSelLength(int Value) {
+  const QString Text = FEdit->text();
+  const int StartByte = SelStart();
+  const int Start = CharOffset(Text, StartByte);
+  const int End = CharOffset(Text, StartByte + std::max(Value, 0));
+  FEdit->setSelection(Start, End - Start);
+}
+
+void TEdit::SelectAll() { FEdit->selectAll(); }
+bool TEdit::ReadOnly() const { return FEdit->isReadOnly(); }
+void TEdit::SetReadOnly(bool Value) { FEdit->setReadOnly(Value); }
+
+bool TEdit::KeyPress(uint16_t Key, TShiftState Shift) {
+  if (!OnKeyDown) return false;
+  OnKeyDown(this, Key, Shift);
+  return Key == 0;
+}
+
+// ---- TButton --------------------------------------------------------------
+
+TButton::TButton(TForm* Form, QPushButton* Widget) : TControl(Form, Widget), FButton(Widget) {
+  Connect(QObject::connect(FButton, &QPushButton::clicked, [this] { Click(); }));
+}
+
+TButton::~TButton() {
+  if (Form() && Form()->FCancelButton == this) Form()->FCancelButton = nullptr;
+}
+
+std::string TButton::Caption() const { return S(FButton->text()); }
+void TButton::SetCaption(const std::string& Value) { FButton->setText(Q(Value)); }
+bool TButton::Default() const { return FButton->isDefault(); }
+void TButton::SetDefault(bool Value) { FButton->setDefault(Value); }
+bool TButton::Cancel() const { return Form() && Form()->FCancelButton == this; }
+
+void TButton::SetCancel(bool Value) {
+  if (!Form()) return;
+  if (Value)
+    Form()->FCancelButton = this;
+  else if (Form()->FCancelButton == this)
+    Form()->FCancelButton = nullptr;
+}
+
+void TButton::Click() {
+  if (FModalResult != mrNone && Form()) Form()->SetModalResult(FModalResult);
+  if (OnClick) OnClick(this);
+}
+
+// ---- TLabel, TRadioButton, TGroupBox --------------------------------------
+
+TLabel::TLabel(TForm* Form, QLabel* Widget) : TControl(Form, Widget), FLabel(Widget) {}
+std::string TLabel::Caption() const { return S(FLabel->text()); }
+void TLabel::SetCaption(const std::string& Value) { FLabel->setText(Q(Value)); }
+
+TRadioButton::TRadioButton(TForm* Form, QRadioButton* Widget) : TControl(Form, Widget), FRadio(Widget) {
+  Connect(QObject::connect(FRadio, &QRadioButton::clicked, [this] {
+    if (OnClick) OnClick(this);
+  }));
+}
+std::string TRadioButton::Caption() const { return S(FRadio->text()); }
+void TRadioButton::SetCaption(const std::string& Value) { FRadio->setText(Q(Value)); }
+bool TRadioButton::Checked() const { return FRadio->isChecked(); }
+void TRadioButton::SetChecked(bool Value) { FRadio->setChecked(Value); }
+
+TGroupBox::TGroupBox(TForm* Form, QGroupBox* Widget) : TControl(Form, Widget), FGroup(Widget) {}
+std::string TGroupBox::Caption() const { return S(FGroup->title()); }
+void TGroupBox::SetCaption(const std::string& Value) { FGroup->setTitle(Q(Value)); }
+
+// ---- TListBox -------------------------------------------------------------
+
+int TListSource::IndexOfPrefix(const std::string& Text) const {
+  for (int I = 0, N = Count(); I < N; ++I)
+    if (BeginsWithText(Strings(I), Text)) return I;
+  return -1;
+}
+
+namespace {
+
+class TStringsSource : public TListSource {
+public:
+  int Count() const override { return int(FItems.size()); }
+  std::string Strings(int Index) const override { return FItems[size_t(Index)]; }
+  std::vector<std::string> FItems;
+};
+
+}  // namespace
+
+// The Qt model over the list box's source. The source changes only inside a
+// reset (or an insertion at the end), so the view never reads a half-changed list.
+class TListBoxModel : public QAbstractListModel {
+public:
+  int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : Source().Count(); }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (Role != Qt::DisplayRole || !Index.isValid()) return {};
+    return Q(Source().Strings(Index.row()));
+  }
+
+  const TListSource& Source() const { return FSource ? *FSource : FOwn; }
+
+  void Begin() {
+    if (FUpdates++ == 0) beginResetModel();
+  }
+  void End() {
+    if (--FUpdates == 0) endResetModel();
+  }
+  bool Updating() const { return FUpdates > 0; }
+
+  void SetSource(const TListSource* Source) {
+    Begin();
+    FSource = Source;
+    FOwn.FItems.clear();
+    End();
+  }
+  void Add(const std::string& S) {
+    if (FSource) SetSource(nullptr);
+    const int Row = FOwn.Count();
+    if (!Updating()) beginInsertRows(QModelIndex(), Row, Row);
+    FOwn.FItems.push_back(S);
+    if (!Updating()) endInsertRows();
+  }
+
+private:
+  const TListSource* FSource = nullptr;
+  TStringsSource FOwn;
+  int FUpdates = 0;
+};
+
+TListBoxView::TListBoxView(QWidget* Parent) : QListView(Parent) {
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TListBoxView::keyPressEvent(QKeyEvent* Event) {
+  const QModelIndex Before = currentIndex();
+  const QItemSelection Selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
+  QListView::keyPressEvent(Event);
+  if (!OnKeySelect || !selectionModel()) return;
+  if (currentIndex() != Before || selectionModel()->selection() != Selection) OnKeySelect();
+}
+
+TListBox::TListBox(TForm* Form, TListBoxView* Widget)
+    : TControl(Form, Widget), FView(Widget), FModel(std::make_unique<TListBoxModel>()) {
+  FView->setModel(FModel.get());
+  FView->OnKeySelect = [this] {
+    if (OnClick) OnClick(this);
+  };
+  Connect(QObject::connect(FView, &QListView::clicked, [this] {
+    if (OnClick) OnClick(this);
+  }));
+  Connect(QObject::connect(FView, &QListView::doubleClicked, [this] {
+    if (OnDblClick) OnDblClick(this);
+  }));
+}
+
+TListBox::~TListBox() {
+  FView->OnKeySelect = nullptr;
+  FView->setModel(nullptr);
+}
+
+int TListBox::Count() const { return FModel->Source().Count(); }
+std::string TListBox::Items(int Index) const { return FModel->Source().Strings(Index); }
+void TListBox::AddItem(const std::string& S) { FModel->Add(S); }
+void TListBox::Clear() { FModel->SetSource(nullptr); }
+void TListBox::SetSource(const TListSource* Source) { FModel->SetSource(Source); }
+void TListBox::BeginUpdate() { FModel->Begin(); }
+void TListBox::EndUpdate() { FModel->End(); }
+
+bool TListBox::MultiSelect() const { return FView->selectionMode() == QAbstractItemView::ExtendedSelection; }
+void TListBox::SetMultiSelect(bool Value) {
+  FView->setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int TListBox::ItemIndex() const {
+  const QModelIndex Current = FView->currentIndex();
+  return Current.isValid() ? Current.row() : -1;
+}
+
+void TListBox::SetItemIndex(int Index) {
+  QItemSelectionModel* Selection = FView->selectionModel();
+  const QModelIndex Item = FModel->index(Index, 0);
+  if (!Item.isValid()) {
+    Selection->clear();
+    return;
+  }
+  Selection->setCurrentIndex(Item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  FView->scrollTo(Item);
+}
+
+bool TListBox::Selected(int Index) const { return FView->selectionModel()->isSelected(FModel->index(Index, 0)); }
+
+void TListBox::SetSelected(int Index, bool Value) {
+  const QModelIndex Item = FModel->index(Index, 0);
+  if (!Item.isValid()) return;
+  FView->selectionModel()->select(Item, (Value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                            QItemSelectionModel::Rows);
+}
+
+int TListBox::SelCount() const {
+  int Count = 0;
+  for (const QItemSelectionRange& Range : FView->selectionModel()->selection()) Count += Range.height();
+  return Count;
+}
+
+int TListBox::FindString(const std::string& Prefix) const { return FModel->Source().IndexOfPrefix(Prefix); }
+
+void TListBox::SendKeyDown(uint16_t Key) {
+  const int Code = QtKey(Key);
+  if (!Code) return;
+  QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier);
+  QApplication::sendEvent(FView, &Event);
+}
