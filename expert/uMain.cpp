@@ -1,1 +1,202 @@
-// the wizard entry arrives with its issue
+#include "expert/uMain.h"
+
+#include "ide/uIDEHelpers.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Keys.h"
+#include "platform/win/Mutex.h"
+
+#include <algorithm>
+#include <vector>
+
+int WizardIndex = -1;
+
+namespace {
+const char* const CategoryName = "Tolvane";
+const char* const KeyboardName = "QZ.Tolvane";
+const char* const AnchorItemName = "FileClosedFilesItem";
+const char* const MutexName = "Vintrel100";
+
+// An action's name is its caption without hot-key marker, blanks and dots.
+std::string ActionName(const std::string& Caption) {
+    std::string name = StripHotkey(Caption);
+    std::erase(name, ' ');
+    std::erase(name, '.');
+    return name;
+}
+
+InterfacePtr<INTAServices> NTAServices() { return IDEService<INTAServices>(); }
+
+bool HasExtension(const std::string& FileName, std::initializer_list<const char*> Extensions) {
+    std::string extension = ExtractFileExt(FileName);
+    return std::any_of(Extensions.begin(), Extensions.end(), [&](const char* e) { return SameText(extension, e); });
+}
+}  // namespace
+
+// The wizard's handlers live in this module; the actions that hold them do
+// not. Taking the handlers off when the wizard goes means an action left in the
+// IDE neither runs freed code nor holds code of an unloaded module.
+class TActionHandlers : public TComponent {
+public:
+    TActionHandlers() : TComponent(nullptr) {}
+    ~TActionHandlers() override {
+        for (TAction* action : FActions) {
+            action->OnExecute = nullptr;
+            action->OnUpdate = nullptr;
+        }
+    }
+    void Watch(TAction* Action) {
+        FActions.push_back(Action);
+        Action->FreeNotification(this);
+    }
+
+protected:
+    void Notification(TComponent* Component, TOperation Operation) override {
+        if (Operation == opRemove) std::erase(FActions, Component);
+    }
+
+private:
+    std::vector<TAction*> FActions;
+};
+
+// --- TExpert ----------------------------------------------------------------------
+
+TExpert::TExpert() : FHandlers(std::make_unique<TActionHandlers>()) {
+    TAction* findUnit = CreateAction("Find U&nit...", CategoryName, [this](TObject* s) { UnitFinderExecute(s); }, nullptr);
+    FAddUnitAction = CreateAction("&Add Unit...", CategoryName, [this](TObject* s) { UnitAdderExecute(s); },
+                                  [this](TObject* s) { UnitAdderUpdate(s); });
+    TAction* findProject =
+        CreateAction("Find &Project...", CategoryName, [this](TObject* s) { ProjectFinderExecute(s); }, nullptr);
+    FRenameUnitAction = CreateAction("&Rename Unit...", CategoryName, [this](TObject* s) { RenameUnitExecute(s); },
+                                     [this](TObject* s) { RenameUnitUpdate(s); });
+    TAction* configure =
+        CreateAction("&Configure Tolvane...", CategoryName, [this](TObject* s) { ConfigureExecute(s); }, nullptr);
+
+    {
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromResourceName(HInstance, "VINTREL");
+        findUnit->SetImageIndex(NTAServices()->AddMasked(bitmap.get(), bitmap->Pixel(0, 0), "VINTRELIMAGE"));
+        bitmap->LoadFromResourceName(HInstance, "ADDUNIT");
+        FAddUnitAction->SetImageIndex(NTAServices()->AddMasked(bitmap.get(), bitmap->Pixel(0, 0), "ADDUNITIMAGE"));
+        findProject->SetImageIndex(-1);
+    }
+
+    TMenuItem* findUnitItem = CreateMenuItem(findUnit);
+    TMenuItem* addUnitItem = CreateMenuItem(FAddUnitAction);
+    TMenuItem* findProjectItem = CreateMenuItem(findProject);
+    TMenuItem* renameUnitItem = CreateMenuItem(FRenameUnitAction);
+    TMenuItem* configureItem = CreateMenuItem(configure);
+    // Until it is in the File menu the submenu is ours, and freeing it frees
+    // its items.
+    auto submenu = std::make_unique<TMenuItem>(nullptr);
+    submenu->SetCaption("Tolvane");
+    for (TMenuItem* item : {findUnitItem, findProjectItem, addUnitItem, renameUnitItem, configureItem})
+        submenu->Add(item);
+
+    TMainMenu* mainMenu = NTAServices()->GetMainMenu();
+    Assert(mainMenu != nullptr, "uMain");
+    Assert(mainMenu->Items()->Count() > 0, "uMain");
+    TMenuItem* fileMenu = mainMenu->Items()->Items(0);
+    int anchor = -1;
+    for (int i = 0; i < fileMenu->Count() && anchor < 0; ++i)
+        if (SameText(fileMenu->Items(i)->Name(), AnchorItemName)) anchor = i;
+    Assert(anchor >= 0, "uMain");
+    fileMenu->Insert(anchor + 1, submenu.get());
+    submenu.release();
+
+    FKeyboardBinding = InterfacePtr<IOTAKeyboardBinding>(new TVintrelKeyb);
+}
+
+TExpert::~TExpert() {
+    if (auto* binding = dynamic_cast<TVintrelKeyb*>(FKeyboardBinding.get())) binding->Unregister();
+}
+
+TAction* TExpert::CreateAction(const std::string& Caption, const std::string& Category, TNotifyEvent ExecuteEvent,
+                               TNotifyEvent UpdateEvent) {
+    auto* action = new TAction(Application->MainForm());
+    action->SetActionList(NTAServices()->GetActionList());
+    action->SetCategory(Category);
+    action->SetCaption(Caption);
+    action->SetName(ActionName(Caption));
+    action->OnExecute = std::move(ExecuteEvent);
+    action->OnUpdate = std::move(UpdateEvent);
+    FHandlers->Watch(action);
+    return action;
+}
+
+TMenuItem* TExpert::CreateMenuItem(TAction* Action) {
+    auto* item = new TMenuItem(Application);
+    item->SetAction(Action);
+    item->SetName(Action->Name());
+    return item;
+}
+
+std::string TExpert::GetIDString() { return "QZ.Tolvane"; }
+std::string TExpert::GetName() { return "Tolvane"; }
+TWizardState TExpert::GetState() { return 0; }
+void TExpert::Execute() {}
+
+void TExpert::UnitFinderExecute(TObject* Sender) {}
+void TExpert::UnitAdderExecute(TObject* Sender) {}
+void TExpert::ProjectFinderExecute(TObject* Sender) {}
+void TExpert::RenameUnitExecute(TObject* Sender) {}
+void TExpert::ConfigureExecute(TObject* Sender) {}
+
+void TExpert::UnitAdderUpdate(TObject* Sender) {
+    InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
+    FAddUnitAction->SetEnabled(editor && HasExtension(editor->GetFileName(), {".pas", ".dpr"}));
+}
+
+void TExpert::RenameUnitUpdate(TObject* Sender) {
+    InterfacePtr<IOTAModuleServices> moduleServices = IDEService<IOTAModuleServices>();
+    InterfacePtr<IOTAModule> module = moduleServices ? moduleServices->CurrentModule() : nullptr;
+    FRenameUnitAction->SetEnabled(module && HasExtension(module->GetFileName(), {".pas"}));
+}
+
+// --- TVintrelKeyb -------------------------------------------------------------------
+
+TVintrelKeyb::TVintrelKeyb() {
+    // The reference the IDE takes is the first; holding one meanwhile keeps the
+    // object from being freed inside its own constructor should the IDE drop it.
+    _AddRef();
+    FBindingIndex = IDEService<IOTAKeyboardServices>()->AddKeyboardBinding(InterfacePtr<IOTAKeyboardBinding>(this));
+    if (RefCount() > 1) _Release();
+}
+
+TVintrelKeyb::~TVintrelKeyb() { Unregister(); }
+
+void TVintrelKeyb::Unregister() {
+    if (FBindingIndex < 0) return;
+    int index = std::exchange(FBindingIndex, -1);
+    if (auto keyboardServices = IDEService<IOTAKeyboardServices>()) keyboardServices->RemoveKeyboardBinding(index);
+}
+
+TBindingType TVintrelKeyb::GetBindingType() { return btPartial; }
+std::string TVintrelKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
+std::string TVintrelKeyb::GetName() { return KeyboardName; }
+
+void TVintrelKeyb::BindKeyboard(const InterfacePtr<IOTAKeyBindingServices>& BindingServices) {
+    const int flags = kfImplicitShift | kfImplicitModifier | kfImplicitKeypad;
+    BindingServices->AddKeyBinding({ShortCut('U', ssCtrl)}, nullptr, nullptr, flags, KeyboardName, "FindUnit");
+    BindingServices->AddKeyBinding({ShortCut(VK_F11, ssAlt)}, nullptr, nullptr, flags, KeyboardName, "AddUnit");
+    BindingServices->AddKeyBinding({ShortCut('U', ssCtrl | ssAlt)}, nullptr, nullptr, flags, KeyboardName,
+                                   "FindProject");
+}
+
+// --- Loading and unloading ------------------------------------------------------------
+
+void TerminateWizard() {
+    if (auto wizardServices = IDEService<IOTAWizardServices>()) wizardServices->RemoveWizard(WizardIndex);
+}
+
+extern "C" bool INITWIZARD0001(IBorlandIDEServices* Services, TWizardRegisterProc RegisterProc,
+                               TWizardTerminateProc& Terminate) {
+    InterfacePtr<IOTAWizard> wizard(new TExpert);
+    InterfacePtr<IOTAWizardServices> wizardServices = Supports<IOTAWizardServices>(Services);
+    Assert(bool(wizardServices), "uMain");
+    WizardIndex = wizardServices->AddWizard(wizard);
+    Terminate = TerminateWizard;
+    CreateMutex(MutexName);
+    return true;
+}
