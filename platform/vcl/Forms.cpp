@@ -58,6 +58,18 @@ QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S
 
 }  // namespace
 
+void TFormDeleter::operator()(TForm* Form) const {
+  if (!Form) return;
+  // Freeing runs in destructors and while exceptions unwind, so a failure
+  // here is shown rather than thrown.
+  try {
+    Form->BeforeDestruction();
+  } catch (...) {
+    if (Application) Application->HandleException();
+  }
+  delete Form;
+}
+
 TForm::TForm(TComponent* Owner) : TComponent(Owner), FWindow(std::make_unique<TFormWindow>(*this)) {}
 
 TForm::~TForm() {

@@ -21,13 +21,25 @@ struct TSizeConstraints {
   int MinHeight = 0;
 };
 
+class TForm;
+
+// Frees a form as the platform does: BeforeDestruction, while the whole object
+// and its virtual operations are still there, then the destructors. A failure
+// of BeforeDestruction is shown by the application, not thrown.
+struct PLATFORM_API TFormDeleter {
+  void operator()(TForm* Form) const;
+};
+template <class T>
+using TFormPtr = std::unique_ptr<T, TFormDeleter>;
+
 class PLATFORM_API TForm : public TComponent {
 public:
   // A C++ constructor cannot yet call the most derived class's operations, so
   // forms are made by Create, which runs AfterConstruction on the whole object.
+  // When that fails the form is freed again, BeforeDestruction included.
   template <class T, class... A>
-  static std::unique_ptr<T> Create(A&&... Args) {
-    std::unique_ptr<T> Form(new T(std::forward<A>(Args)...));
+  static TFormPtr<T> Create(A&&... Args) {
+    TFormPtr<T> Form(new T(std::forward<A>(Args)...));
     Form->AfterConstruction();
     return Form;
   }
@@ -38,6 +50,7 @@ public:
   std::string ClassName() const override { return "TForm"; }
 
   virtual void AfterConstruction() {}
+  virtual void BeforeDestruction() {}
 
   // The result of the application's ShowModal hook when it answers; otherwise
   // the modal loop's, which runs until the modal result is set.

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 namespace {
 
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
@@ -339,6 +341,15 @@ int TListBox::SelCount() const {
   int Count = 0;
   for (const QItemSelectionRange& Range : FView->selectionModel()->selection()) Count += Range.height();
   return Count;
+}
+
+std::vector<int> TListBox::SelectedItems() const {
+  std::vector<int> Items;
+  for (const QItemSelectionRange& Range : FView->selectionModel()->selection())
+    for (int Row = Range.top(); Row <= Range.bottom(); ++Row) Items.push_back(Row);
+  std::sort(Items.begin(), Items.end());
+  Items.erase(std::unique(Items.begin(), Items.end()), Items.end());
+  return Items;
 }
 
 int TListBox::FindString(const std::string& Prefix) const { return FModel->Source().IndexOfPrefix(Prefix); }

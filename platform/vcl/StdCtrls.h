@@ -204,6 +204,8 @@ public:
   bool Selected(int Index) const;
   void SetSelected(int Index, bool Value);
   int SelCount() const;
+  // The selected items, in list order.
+  std::vector<int> SelectedItems() const;
   // The first item that begins with Prefix, ignoring letter case; -1 when none.
   int FindString(const std::string& Prefix) const;
   // Handles the key as if it had been pressed in the list (Up, Down, Page Up,

@@ -1,0 +1,222 @@
+#include "finder/uUnitCatalogue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+
+// The first 8 bytes, big-endian and padded with zeros, so that keys compare as
+// the bytes do; no name holds a NUL.
+uint64_t KeyOf(std::string_view Upper) {
+  uint64_t Key = 0;
+  for (size_t I = 0; I < 8; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
+  return Key;
+}
+
+uint64_t HashOf(std::string_view Upper) {
+  uint64_t Hash = 0xcbf29ce484222325ull;
+  for (char C : Upper) Hash = (Hash ^ uint8_t(C)) * 0x100000001b3ull;
+  return Hash ^ (Hash >> 29);
+}
+
+std::string FoldedCopy(std::string_view Text) {
+  std::string Upper(Text);
+  for (char& C : Upper) C = Fold(C);
+  return Upper;
+}
+
+template <class T>
+size_t Bytes(const std::vector<T>& V) {
+  return V.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+std::string_view TUnitCatalogue::UpperName(uint32_t Entry) const {
+  const TEntry& E = FEntries[Entry];
+  return std::string_view(FUpper).substr(E.Upper, E.NameLength);
+}
+
+int TUnitCatalogue::Compare(uint32_t A, std::string_view UpperB, uint64_t KeyB) const {
+  const uint64_t KeyA = FEntries[A].Key;
+  if (KeyA != KeyB) return KeyA < KeyB ? -1 : 1;
+  return UpperName(A).compare(UpperB);
+}
+
+bool TUnitCatalogue::Less(uint32_t A, uint32_t B) const { return Compare(A, UpperName(B), FEntries[B].Key) < 0; }
+
+uint32_t TUnitCatalogue::FindSlot(std::string_view Upper, uint64_t Hash) const {
+  const size_t Mask = FIndex.size() - 1;
+  for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask) {
+    const uint32_t Entry = FIndex[Slot];
+    if (Entry == NoEntry || UpperName(Entry) == Upper) return uint32_t(Slot);
+  }
+}
+
+void TUnitCatalogue::GrowIndex() {
+  std::vector<uint32_t> Old(std::max<size_t>(FIndex.size() * 2, 64), NoEntry);
+  Old.swap(FIndex);
+  for (uint32_t Entry : Old)
+    if (Entry != NoEntry) FIndex[FindSlot(UpperName(Entry), HashOf(UpperName(Entry)))] = Entry;
+}
+
+void TUnitCatalogue::InsertSorted(uint32_t Entry) {
+  if (FRuns.empty()) {
+    FRuns.emplace_back().reserve(RunCapacity + 1);
+    FRuns.back().push_back(Entry);
+    return;
+  }
+  // The first run whose last name is not below the new one, else the last run.
+  auto Run = std::partition_point(FRuns.begin(), FRuns.end(),
+                                  [&](const std::vector<uint32_t>& R) { return Less(R.back(), Entry); });
+  if (Run == FRuns.end()) --Run;
+  auto At = std::partition_point(Run->begin(), Run->end(), [&](uint32_t E) { return Less(E, Entry); });
+  Run->insert(At, Entry);
+  if (Run->size() > RunCapacity) {
+    std::vector<uint32_t> Upper;
+    Upper.reserve(RunCapacity + 1);
+    Upper.assign(Run->begin() + RunCapacity / 2, Run->end());
+    Run->resize(RunCapacity / 2);
+    FRuns.insert(Run + 1, std::move(Upper));
+  }
+}
+
+bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
+  std::string_view Name = FileName;
+  if (!KeepExtension) {
+    const size_t Dot = FileName.rfind('.');
+    if (Dot != std::string_view::npos) Name = FileName.substr(0, Dot);
+  }
+  if (FileName.size() > UINT16_MAX || FUpper.size() + Name.size() + 1 > UINT32_MAX ||
+      FText.size() + FileName.size() > UINT32_MAX)
+    throw std::length_error("The unit catalogue is full");
+
+  // The upper-case name goes in place first; a duplicate takes it back out.
+  const size_t UpperAt = FUpper.size();
+  FUpper.resize(UpperAt + Name.size() + 1);
+  std::transform(Name.begin(), Name.end(), FUpper.begin() + UpperAt, Fold);
+  FUpper.back() = '\0';
+  const std::string_view Upper = std::string_view(FUpper).substr(UpperAt, Name.size());
+
+  if ((FEntries.size() + 1) * 2 > FIndex.size()) GrowIndex();
+  const uint32_t Slot = FindSlot(Upper, HashOf(Upper));
+  if (FIndex[Slot] != NoEntry) {
+    FUpper.resize(UpperAt);
+    return false;
+  }
+
+  if (FDirs.empty() || FDirs.back() != Dir) FDirs.emplace_back(Dir);
+  const uint32_t Entry = uint32_t(FEntries.size());
+  FEntries.push_back(TEntry{uint32_t(FText.size()), uint32_t(UpperAt), uint32_t(FDirs.size() - 1),
+                            uint16_t(FileName.size()), uint16_t(Name.size()), KeyOf(Upper)});
+  FText.append(FileName);
+  FIndex[Slot] = Entry;
+  InsertSorted(Entry);
+  return true;
+}
+
+void TUnitCatalogue::Clear() {
+  // Swapped out rather than cleared, so that a new scan starts small again.
+  std::vector<TEntry>().swap(FEntries);
+  std::string().swap(FText);
+  std::string().swap(FUpper);
+  std::vector<std::string>().swap(FDirs);
+  std::vector<uint32_t>().swap(FIndex);
+  std::vector<std::vector<uint32_t>>().swap(FRuns);
+  std::vector<uint64_t>().swap(FHits);
+}
+
+int TUnitCatalogue::IndexOf(std::string_view Name) const {
+  if (FIndex.empty()) return -1;
+  const std::string Upper = FoldedCopy(Name);
+  return int(int32_t(FIndex[FindSlot(Upper, HashOf(Upper))]));
+}
+
+std::string_view TUnitCatalogue::UnitName(int Entry) const {
+  const TEntry& E = FEntries[size_t(Entry)];
+  return std::string_view(FText).substr(E.Text, E.NameLength);
+}
+
+std::string TUnitCatalogue::UnitPath(int Entry) const {
+  const TEntry& E = FEntries[size_t(Entry)];
+  std::string Path = FDirs[E.Dir];
+  Path.append(FText, E.Text, E.FileLength);
+  return Path;
+}
+
+std::vector<int> TUnitCatalogue::SortedEntries() const {
+  std::vector<int> Sorted;
+  Sorted.reserve(FEntries.size());
+  for (const std::vector<uint32_t>& Run : FRuns) Sorted.insert(Sorted.end(), Run.begin(), Run.end());
+  return Sorted;
+}
+
+void TUnitCatalogue::Filter(std::string_view Text, std::vector<uint32_t>& Entries) const {
+  Entries.clear();
+  const size_t N = FEntries.size();
+  if (Text.empty() || N == 0 || Text.find('\0') != std::string_view::npos) return;
+  const std::string U = FoldedCopy(Text);
+
+  // One pass over all upper-case names: each hit marks its entry and goes on
+  // after that entry's NUL, so no hit spans two names.
+  FHits.assign((N + 63) / 64, 0);
+  size_t HitCount = 0;
+  const char* const Base = FUpper.data();
+  const char* const End = Base + FUpper.size();
+  const char* From = Base;
+  size_t Entry = 0;
+  while (From < End) {
+    const void* Hit = U.size() == 1 ? std::memchr(From, U[0], size_t(End - From))
+                                    : memmem(From, size_t(End - From), U.data(), U.size());
+    if (!Hit) break;
+    const size_t Offset = size_t(static_cast<const char*>(Hit) - Base);
+    // The entry holding Offset: a galloping search forward from the last one.
+    size_t Step = 1;
+    while (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) {
+      Entry += Step;
+      Step <<= 1;
+    }
+    while (Step > 1) {
+      Step >>= 1;
+      if (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) Entry += Step;
+    }
+    FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+    ++HitCount;
+    From = Base + FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
+    ++Entry;
+  }
+  if (HitCount == 0) return;
+
+  // Few hits sort faster by themselves than a walk through the whole order.
+  if (HitCount * 32 < N) {
+    for (size_t Word = 0; Word < FHits.size(); ++Word)
+      for (uint64_t Bits = FHits[Word]; Bits; Bits &= Bits - 1)
+        Entries.push_back(uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits))));
+    std::sort(Entries.begin(), Entries.end(), [this](uint32_t A, uint32_t B) { return Less(A, B); });
+    return;
+  }
+  for (const std::vector<uint32_t>& Run : FRuns)
+    for (uint32_t E : Run)
+      if ((FHits[E >> 6] >> (E & 63)) & 1) Entries.push_back(E);
+}
+
+int TUnitCatalogue::IndexOfPrefix(const std::vector<uint32_t>& Entries, std::string_view Text) const {
+  // Names that begin with a text follow each other in the collation, from the
+  // first one not below the text.
+  const std::string U = FoldedCopy(Text);
+  const uint64_t Key = KeyOf(U);
+  auto At = std::partition_point(Entries.begin(), Entries.end(),
+                                 [&](uint32_t E) { return Compare(E, U, Key) < 0; });
+  if (At == Entries.end() || UpperName(*At).substr(0, U.size()) != U) return -1;
+  return int(At - Entries.begin());
+}
+
+size_t TUnitCatalogue::MemoryUsed() const {
+  size_t Total = Bytes(FEntries) + FText.capacity() + FUpper.capacity() + Bytes(FIndex) + Bytes(FRuns) + Bytes(FHits);
+  for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
+  for (const std::vector<uint32_t>& Run : FRuns) Total += Bytes(Run);
+  return Total;
+}
