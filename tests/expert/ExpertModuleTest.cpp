@@ -1,0 +1,305 @@
+// The real libtolvane.so loaded into the host IDE model.
+#include "host/model/HostIDE.h"
+#include "host/model/Module.h"
+#include "host/model/ModuleFileEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Keys.h"
+#include "platform/vcl/Menus.h"
+#include "platform/win/Mutex.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
+const std::string ResourcesDir = std::string(TOLVANE_FIXTURES) + "/../../resources";
+
+TWizardInitProc EntryPoint() {
+    void* handle = dlopen(ModuleFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    EXPECT_NE(handle, nullptr) << dlerror();
+    return handle ? reinterpret_cast<TWizardInitProc>(dlsym(handle, WizardEntryPoint)) : nullptr;
+}
+
+TMenuItem* FileMenu(THostIDE& IDE) { return IDE.GetMainMenu()->Items()->Items(0); }
+
+int IndexOfName(TMenuItem* Menu, const std::string& Name) {
+    for (int i = 0; i < Menu->Count(); ++i)
+        if (SameText(Menu->Items(i)->Name(), Name)) return i;
+    return -1;
+}
+
+std::vector<TAction*> TolvaneActions(THostIDE& IDE) {
+    std::vector<TAction*> result;
+    for (int i = 0; i < IDE.ActionList()->ActionCount(); ++i)
+        if (IDE.ActionList()->Actions(i)->Category() == "Tolvane") result.push_back(IDE.ActionList()->Actions(i));
+    return result;
+}
+
+TAction* ActionNamed(THostIDE& IDE, const std::string& Name) {
+    for (TAction* action : TolvaneActions(IDE))
+        if (action->Name() == Name) return action;
+    return nullptr;
+}
+
+class ExpertLoaded : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
+    THostIDE IDE;
+};
+
+TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
+    TMenuItem* file = FileMenu(IDE);
+    int anchor = IndexOfName(file, "FileClosedFilesItem");
+    ASSERT_GE(anchor, 0);
+    TMenuItem* submenu = file->Items(anchor + 1);
+    EXPECT_EQ(submenu->Caption(), "Tolvane");
+    EXPECT_EQ(submenu->Name(), "");
+    EXPECT_EQ(submenu->ShortCut(), 0);
+    EXPECT_FALSE(submenu->Checked());
+    EXPECT_TRUE(submenu->Enabled());
+    EXPECT_FALSE(submenu->OnClick);
+    EXPECT_EQ(submenu->HelpContext(), 0);
+    EXPECT_EQ(submenu->Action(), nullptr);
+
+    const std::pair<const char*, const char*> items[] = {
+        {"FindUnit", "Find U&nit..."},       {"FindProject", "Find &Project..."},
+        {"AddUnit", "&Add Unit..."},         {"RenameUnit", "&Rename Unit..."},
+        {"ConfigureTolvane", "&Configure Tolvane..."},
+    };
+    ASSERT_EQ(submenu->Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        TMenuItem* item = submenu->Items(i);
+        EXPECT_EQ(item->Name(), items[i].first);
+        EXPECT_EQ(item->Caption(), items[i].second);
+        EXPECT_EQ(item->Owner(), Application);
+        ASSERT_NE(item->Action(), nullptr);
+        EXPECT_EQ(item->Action()->Name(), item->Name());
+    }
+}
+
+TEST_F(ExpertLoaded, FiveActionsInTheIDEsListOwnedByItsMainForm) {
+    std::vector<std::string> names;
+    for (TAction* action : TolvaneActions(IDE)) {
+        names.push_back(action->Name());
+        EXPECT_EQ(action->Owner(), IDE.MainForm());
+        EXPECT_EQ(action->Owner(), Application->MainForm());
+        EXPECT_TRUE(action->OnExecute);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane"}));
+    EXPECT_TRUE(ActionNamed(IDE, "AddUnit")->OnUpdate);
+    EXPECT_TRUE(ActionNamed(IDE, "RenameUnit")->OnUpdate);
+    EXPECT_FALSE(ActionNamed(IDE, "FindUnit")->OnUpdate);
+}
+
+TEST_F(ExpertLoaded, OnlyFindUnitAndAddUnitHaveImagesMaskedByTheirTopLeftPixel) {
+    EXPECT_EQ(ActionNamed(IDE, "FindProject")->ImageIndex(), -1);
+    EXPECT_EQ(ActionNamed(IDE, "RenameUnit")->ImageIndex(), -1);
+    EXPECT_EQ(ActionNamed(IDE, "ConfigureTolvane")->ImageIndex(), -1);
+    for (auto [action, file] : {std::pair{"FindUnit", "VINTREL.bmp"}, std::pair{"AddUnit", "ADDUNIT.bmp"}}) {
+        int index = ActionNamed(IDE, action)->ImageIndex();
+        ASSERT_GE(index, 0) << action;
+        EXPECT_EQ(IDE.GetMainMenu()->FindItemByName(action)->ImageIndex(), index);
+        QImage shown = IDE.ImageList()->Image(index);
+        QImage source(QString::fromStdString(ResourcesDir + "/" + file));
+        ASSERT_EQ(source.size(), QSize(16, 16));
+        const QRgb mask = source.pixel(0, 0);
+        EXPECT_EQ(ColorFromQRgb(mask), clTeal);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(qAlpha(shown.pixel(x, y)), source.pixel(x, y) == mask ? 0 : 255) << action << x << "," << y;
+    }
+    EXPECT_NE(ActionNamed(IDE, "FindUnit")->ImageIndex(), ActionNamed(IDE, "AddUnit")->ImageIndex());
+}
+
+TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
+    auto bindings = IDE.KeyBindings();
+    ASSERT_EQ(bindings.size(), 1u);
+    EXPECT_EQ(bindings[0].Name, "QZ.Tolvane");
+    EXPECT_EQ(bindings[0].DisplayName, "Tolvane Shortucuts");
+    const std::pair<TShortCut, const char*> expected[] = {
+        {ShortCut('U', ssCtrl), "FindUnit"},
+        {ShortCut(VK_F11, ssAlt), "AddUnit"},
+        {ShortCut('U', ssCtrl | ssAlt), "FindProject"},
+    };
+    ASSERT_EQ(bindings[0].Keys.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const TKeyBinding& key = bindings[0].Keys[i];
+        EXPECT_EQ(key.Keys, std::vector<TShortCut>{expected[i].first});
+        EXPECT_EQ(key.KeyProc, nullptr);
+        EXPECT_EQ(key.Context, nullptr);
+        EXPECT_EQ(key.Flags, 7);
+        EXPECT_EQ(key.Keyboard, "QZ.Tolvane");
+        EXPECT_EQ(key.MenuItemName, expected[i].second);
+        EXPECT_NE(IDE.GetMainMenu()->FindItemByName(key.MenuItemName), nullptr);
+        EXPECT_TRUE(IDE.PressShortCut(expected[i].first));
+    }
+}
+
+TEST_F(ExpertLoaded, TheWizard) {
+    auto wizards = IDE.Wizards();
+    ASSERT_EQ(wizards.size(), 1u);
+    EXPECT_EQ(wizards[0]->GetIDString(), "QZ.Tolvane");
+    EXPECT_EQ(wizards[0]->GetName(), "Tolvane");
+    EXPECT_EQ(wizards[0]->GetState(), 0);
+    wizards[0]->Execute();
+    EXPECT_TRUE(MutexHeldByProcess("Vintrel100"));
+    EXPECT_TRUE(MutexExists("Vintrel100"));
+}
+
+// The update rules read the IDE's current editor and module.
+class UpdateRules : public ExpertLoaded {
+protected:
+    std::string Write(const std::string& Name) {
+        std::string path = FDir.path().toStdString() + "/" + Name;
+        std::ofstream(path) << "unit X;\n";
+        return path;
+    }
+    std::pair<bool, bool> Enabled() {
+        TAction* addUnit = ActionNamed(IDE, "AddUnit");
+        TAction* renameUnit = ActionNamed(IDE, "RenameUnit");
+        addUnit->Update();
+        renameUnit->Update();
+        return {addUnit->Enabled(), renameUnit->Enabled()};
+    }
+    QTemporaryDir FDir;
+};
+
+TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
+    EXPECT_EQ(Enabled(), std::make_pair(false, false)) << "no editor";
+    struct Case {
+        const char* File;
+        bool AddUnit, RenameUnit;
+    };
+    const Case cases[] = {
+        {"Alpha.pas", true, true},  {"Beta.PAS", true, true},    {"Demo.dpr", true, false},
+        {"Loud.DPR", true, false},  {"Pack.dpk", false, false},  {"Defs.inc", false, false},
+        {"Notes.txt", false, false}, {"Gamma.pas", true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(IDE.OpenFile(Write(c.File))) << c.File;
+        EXPECT_EQ(Enabled(), std::make_pair(c.AddUnit, c.RenameUnit)) << c.File;
+    }
+}
+
+TEST_F(UpdateRules, AddUnitAsksTheTopBufferRenameUnitTheModule) {
+    std::string unit = Write("Form1.pas");
+    std::ofstream(FDir.path().toStdString() + "/Form1.dfm") << "object Form1: TForm1\nend\n";
+    ASSERT_TRUE(IDE.OpenFile(unit));
+    InterfacePtr<IOTAModule> module = IDE.FindModule(unit);
+    ASSERT_EQ(module->GetModuleFileCount(), 2);
+    // The form file in front: the module is still the unit, but there is no edit buffer.
+    IDE.SetFrontEditor(dynamic_cast<TModuleFileEditor*>(module->GetModuleFileEditor(1).get()));
+    EXPECT_EQ(Enabled(), std::make_pair(false, true));
+}
+
+TEST(ExpertAnchor, SubmenuFollowsTheAnchorWhereverItIs) {
+    struct Case {
+        const char* Name;
+        std::function<void(TMenuItem* File)> Arrange;
+    };
+    const Case cases[] = {
+        {"anchor in other letter case",
+         [](TMenuItem* File) { File->Items(IndexOfName(File, "FileClosedFilesItem"))->SetName("fileclosedfilesitem"); }},
+        {"anchor is the last item",
+         [](TMenuItem* File) {
+             TMenuItem* anchor = File->Items(IndexOfName(File, "FileClosedFilesItem"));
+             File->Remove(anchor);
+             File->Add(anchor);
+         }},
+        {"anchor is the first item",
+         [](TMenuItem* File) {
+             TMenuItem* anchor = File->Items(IndexOfName(File, "FileClosedFilesItem"));
+             File->Remove(anchor);
+             File->Insert(0, anchor);
+         }},
+    };
+    for (const Case& c : cases) {
+        THostIDE IDE;
+        TMenuItem* file = FileMenu(IDE);
+        c.Arrange(file);
+        int count = file->Count();
+        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << c.Name;
+        int anchor = IndexOfName(file, "FileClosedFilesItem");
+        ASSERT_EQ(file->Count(), count + 1) << c.Name;
+        EXPECT_EQ(file->Items(anchor + 1)->Caption(), "Tolvane") << c.Name;
+    }
+}
+
+TEST(ExpertUnloading, TerminateRemovesTheWizardAndTheBinding) {
+    THostIDE IDE;
+    TWizardInitProc init = EntryPoint();
+    ASSERT_NE(init, nullptr);
+    TWizardTerminateProc terminate = nullptr;
+    ASSERT_TRUE(init(&IDE, nullptr, terminate));
+    ASSERT_NE(terminate, nullptr);
+    ASSERT_EQ(IDE.Wizards().size(), 1u);
+    ASSERT_EQ(IDE.KeyBindings().size(), 1u);
+    terminate();
+    EXPECT_TRUE(IDE.Wizards().empty());
+    EXPECT_TRUE(IDE.KeyBindings().empty());
+    EXPECT_FALSE(IDE.PressShortCut(ShortCut('U', ssCtrl)));
+    // The actions and items stay with their owners, with nothing of the gone
+    // wizard left to run.
+    TAction* findUnit = ActionNamed(IDE, "FindUnit");
+    ASSERT_NE(findUnit, nullptr);
+    EXPECT_FALSE(findUnit->OnExecute);
+    EXPECT_FALSE(findUnit->Execute());
+    IDE.GetMainMenu()->FindItemByName("AddUnit")->Click();
+}
+
+// Each case in a fresh process of its own, so that no earlier load in this
+// process has created the mutex already.
+void ExpectRefusedLoad(THostIDEOptions Options) {
+    THostIDE IDE(Options);
+    ASSERT_FALSE(IDE.LoadExpert(ModuleFile));
+    EXPECT_FALSE(IDE.Experts().back().Loaded);
+    EXPECT_EQ(IDE.Experts().back().Error, "Assertion failure (uMain)");
+    EXPECT_TRUE(IDE.Wizards().empty());
+    EXPECT_TRUE(IDE.KeyBindings().empty());
+    EXPECT_FALSE(MutexHeldByProcess("Vintrel100"));
+    // What was built before the failure stays with its owner and runs nothing.
+    std::vector<TAction*> actions = TolvaneActions(IDE);
+    EXPECT_EQ(actions.size(), 5u);
+    for (TAction* action : actions) {
+        EXPECT_EQ(action->Owner(), IDE.MainForm());
+        EXPECT_FALSE(action->OnExecute);
+        EXPECT_FALSE(action->OnUpdate);
+    }
+    // The menu items went with the submenu that never reached the File menu.
+    EXPECT_EQ(Application->FindComponent("FindUnit"), nullptr);
+
+    TWizardTerminateProc terminate = nullptr;
+    EXPECT_THROW(EntryPoint()(&IDE, nullptr, terminate), EAssertionFailed);
+    EXPECT_EQ(terminate, nullptr);
+    EXPECT_TRUE(IDE.Wizards().empty());
+}
+
+TEST(ExpertRefused, WithoutMainMenuFileMenuOrAnchor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::pair<const char*, THostIDEOptions> cases[] = {
+        {"no main menu", {.MainMenu = false}},
+        {"no File menu", {.Menus = {.FileMenu = false}}},
+        {"no FileClosedFilesItem", {.Menus = {.ReopenItem = false}}},
+    };
+    for (const auto& [name, options] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                ExpectRefusedLoad(options);
+                std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << name;
+    }
+}
+}  // namespace
