@@ -1,0 +1,20 @@
+#include "host/model/EnvironmentOptions.h"
+
+#include "platform/rtl/Registry.h"
+#include "platform/rtl/SysUtils.h"
+
+std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
+    std::lock_guard Lock(FLock);
+    TRegistry Registry(KEY_READ);
+    if (!Registry.OpenKeyReadOnly(RegistryKey) || !Registry.ValueExists(Name)) return "";
+    if (Registry.GetDataType(Name) == rdInteger) return IntToStr(Registry.ReadInteger(Name));
+    return Registry.ReadString(Name);
+}
+
+void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::string& Value) {
+    std::lock_guard Lock(FLock);
+    TRegistry Registry(KEY_ALL_ACCESS);
+    if (!Registry.OpenKey(RegistryKey, true))
+        throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
+    Registry.WriteString(Name, Value);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The message view's lines, as tools write them.
+
+#include "host/model/Observers.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct TToolMessage {
+    std::string FileName;
+    std::string Message;
+    std::string Prefix;
+    int Line = 0;
+    int Column = 0;  // 1-based; 0 for none
+};
+
+class TMessageView {
+public:
+    // Observers run on the thread that changed the view (the main thread).
+    void Add(TToolMessage Message);
+    void Clear();
+    std::vector<TToolMessage> Messages() const;
+    int AddObserver(std::function<void()> Observer) { return FObservers.Add(std::move(Observer)); }
+    void RemoveObserver(int Id) { FObservers.Remove(Id); }
+
+private:
+    mutable std::mutex FLock;
+    std::vector<TToolMessage> FMessages;
+    TObserverList<> FObservers;
+};

@@ -1,0 +1,130 @@
+#include "host/model/Module.h"
+
+#include "host/model/BufferOptions.h"
+#include "host/model/HostIDE.h"
+#include "host/model/HostPaths.h"
+#include "host/model/PascalScanner.h"
+#include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+
+namespace {
+
+// Files whose heading carries the module's name.
+bool HasNamedHeading(const std::string& FileName) {
+    std::string Ext = LowerCase(ExtractFileExt(FileName));
+    return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk";
+}
+
+std::string BaseName(const std::string& FileName) { return ChangeFileExt(ExtractFileName(FileName), ""); }
+
+}  // namespace
+
+TModule::TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content,
+                 const std::string& FormFile, const std::string& FormContent)
+    : FIDE(IDE) {
+    auto* Source = new TSourceEditor(this, FileName, Content, IDE ? IDE->BufferOptions() : nullptr);
+    FSourceEditor = Source;
+    FEditors.emplace_back(Source);
+    if (!FormFile.empty()) FEditors.emplace_back(new TFormEditor(this, FormFile, FormContent));
+}
+
+TModule::~TModule() {
+    for (auto& Editor : FEditors) Editor->DetachModule();
+}
+
+std::string TModule::GetFileName() { return FSourceEditor->GetFileName(); }
+
+InterfacePtr<IOTAEditor> TModule::GetModuleFileEditor(int Index) {
+    if (Index < 0 || Index >= int(FEditors.size())) return nullptr;
+    return InterfacePtr<IOTAEditor>(FEditors[Index].get());
+}
+
+bool TModule::IsModified() {
+    for (auto& Editor : FEditors)
+        if (Editor->GetModified()) return true;
+    return false;
+}
+
+void TModule::ShowEditor(TModuleFileEditor* Editor) {
+    if (FIDE) FIDE->SetFrontEditor(Editor);
+}
+
+void TModule::Detach() { FIDE = nullptr; }
+
+bool TModule::Save(bool ChangeName, bool ForceSave) {
+    if (!ChangeName) return (!ForceSave && !IsModified()) || SaveFiles();
+
+    const std::string OldName = GetFileName();
+    std::string NewName = OldName;
+    if (!Application->PromptForFileName(NewName, "Save " + ExtractFileName(OldName) + " As", true)) return false;
+    if (Trim(NewName).empty()) return false;
+    NewName = NormalizeFileName(NewName);
+    if (ExtractFileExt(NewName).empty()) NewName += ExtractFileExt(OldName);
+    if (NewName == OldName) return SaveFiles();
+    return SaveAs(NewName);
+}
+
+bool TModule::Close() {
+    if (!FIDE || !ConfirmClose()) return false;
+    FIDE->CloseModule(*this);
+    return true;
+}
+
+bool TModule::ConfirmClose() {
+    if (!IsModified()) return true;
+    int Answer = Application->MessageBox(Format("Save changes to %s?", {GetFileName()}), "Confirm",
+                                         MB_YESNOCANCEL | MB_ICONQUESTION);
+    return Answer == IDNO || (Answer == IDYES && Save(false, true));
+}
+
+bool TModule::SaveFiles() {
+    try {
+        FSourceEditor->SaveTo(FSourceEditor->GetFileName());
+        return true;
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return false;
+    }
+}
+
+bool TModule::SaveAs(const std::string& NewFileName) {
+    const std::string OldFileName = GetFileName();
+    if (FIDE && FIDE->FindOpenModule(NewFileName)) {
+        Application->ShowException(
+            Exception(Format("Cannot save as \"%s\": a module of that name is open", {NewFileName})));
+        return false;
+    }
+    // The form file and any other file of the module follow the source's new base name.
+    std::vector<std::string> NewNames;
+    for (auto& Editor : FEditors)
+        NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
+    NewNames[0] = NewFileName;
+
+    TEditText& Text = FSourceEditor->EditText();
+    const std::string TextBefore = Text.Text();
+    try {
+        {
+            TUndoGroup Step(Text);
+            RenameHeading(NewFileName);
+            BeforeSaveAs(NewFileName);
+        }
+        for (size_t I = 0; I < FEditors.size(); ++I) FEditors[I]->SaveTo(NewNames[I]);
+    } catch (const Exception& E) {
+        if (Text.Text() != TextBefore) Text.Undo();
+        Application->ShowException(E);
+        return false;
+    }
+    for (size_t I = 0; I < FEditors.size(); ++I) FEditors[I]->SetFileName(NewNames[I]);
+    AfterSaveAs();
+    if (FIDE) FIDE->ModuleRenamed(*this, OldFileName);
+    return true;
+}
+
+void TModule::RenameHeading(const std::string& NewFileName) {
+    if (!HasNamedHeading(NewFileName)) return;
+    TSourceHeading Heading = FindSourceHeading(FSourceEditor->Text());
+    std::string NewName = BaseName(NewFileName);
+    if (Heading.Found && Heading.Name.Name != NewName)
+        FSourceEditor->Replace(Heading.Name.Pos, Heading.Name.Len, NewName);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A module: one open file set. A unit is its .pas and, when there is one, its
+// form file (.dfm) of the same base name, in that order; any other file is a
+// module with one source editor. Projects and project groups derive from it.
+
+#include "host/model/ModuleFileEditor.h"
+#include "ide/ToolsAPI.h"
+
+#include <string>
+#include <vector>
+
+class THostIDE;
+class TSourceEditor;
+
+class TModule : public TNotifierObject, public virtual IOTAModule {
+public:
+    // Content is the source file as read; FormFile is empty for no form.
+    TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content,
+            const std::string& FormFile = "", const std::string& FormContent = "");
+    ~TModule() override;
+
+    // The source file's name; safe from any thread.
+    std::string GetFileName() override;
+    int GetModuleFileCount() override { return int(FEditors.size()); }
+    // None for an index out of range.
+    InterfacePtr<IOTAEditor> GetModuleFileEditor(int Index) override;
+    // With ChangeName: asks Application->PromptForFileName for the new name,
+    // writes the module's files under it, renames the file's heading and the
+    // open projects' references to it; the old files stay. False when
+    // cancelled or when writing failed (the failure is shown).
+    bool Save(bool ChangeName, bool ForceSave) override;
+    // Asks whether to save a modified module first; false when cancelled.
+    bool Close() override;
+
+    THostIDE* IDE() const { return FIDE; }
+    TSourceEditor& SourceEditor() const { return *FSourceEditor; }
+    bool IsModified();
+    void ShowEditor(TModuleFileEditor* Editor);
+    // The IDE lets go of the module; the module keeps its text but is no longer open.
+    virtual void Detach();
+
+protected:
+    // Asks whether to save a modified module; false when the user cancelled or saving failed.
+    bool ConfirmClose();
+
+    // Saving under a new name: before the files are written (changes to the
+    // text become part of the heading's undo step), and once the module bears the name.
+    virtual void BeforeSaveAs(const std::string& NewFileName) {}
+    virtual void AfterSaveAs() {}
+
+private:
+    bool SaveFiles();
+    bool SaveAs(const std::string& NewFileName);
+    void RenameHeading(const std::string& NewFileName);
+
+    THostIDE* FIDE;
+    TSourceEditor* FSourceEditor;  // FEditors[0]
+    std::vector<InterfacePtr<TModuleFileEditor>> FEditors;
+};

@@ -1,0 +1,199 @@
+// Modules over real files: opening, the front editor, saving under a new
+// name and closing.
+#include "host/model/HostIDE.h"
+#include "host/model/Module.h"
+#include "host/model/Project.h"
+#include "host/model/SourceEditor.h"
+#include "platform/vcl/Application.h"
+#include "tests/host/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const char* Unit1 = "unit Unit1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
+const char* Form1 = "object Form1: TForm1\r\nend\r\n";
+
+std::string SourceText(const InterfacePtr<IOTAModule>& Module) {
+    return dynamic_cast<TModule&>(*Module).SourceEditor().Text();
+}
+
+}  // namespace
+
+TEST(Module, UnitIsItsSourceAndFormFile) {
+    TTempDir Disk;
+    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    std::string Dfm = Disk.Write("Unit1.dfm", Form1);
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+
+    InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+    ASSERT_TRUE(Module);
+    EXPECT_EQ(Module->GetFileName(), Pas);
+    ASSERT_EQ(Module->GetModuleFileCount(), 2);
+    EXPECT_EQ(Module->GetModuleFileEditor(0)->GetFileName(), Pas);
+    EXPECT_EQ(Module->GetModuleFileEditor(1)->GetFileName(), Dfm);
+    EXPECT_TRUE(Supports<IOTAEditBuffer>(Module->GetModuleFileEditor(0)));
+    EXPECT_FALSE(Supports<IOTASourceEditor>(Module->GetModuleFileEditor(1)));
+    EXPECT_FALSE(Module->GetModuleFileEditor(2));
+    EXPECT_EQ(Module->GetModuleFileEditor(1)->GetModule(), Module);
+    EXPECT_EQ(IDE.TopBuffer().get(), dynamic_cast<IOTAEditBuffer*>(Module->GetModuleFileEditor(0).get()));
+
+    // Files without a form, and other kinds of text, have one source editor.
+    for (const char* Name : {"Unit2.pas", "Config.inc", "notes.txt"}) {
+        ASSERT_TRUE(IDE.OpenFile(Disk.Write(Name, "x")));
+        EXPECT_EQ(IDE.CurrentModule()->GetModuleFileCount(), 1) << Name;
+    }
+}
+
+TEST(Module, FindModuleTakesTheFullPathExactly) {
+    TTempDir Disk;
+    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    Disk.Write("Unit1.dfm", Form1);
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    InterfacePtr<IOTAModule> Module = IDE.FindModule(Pas);
+    ASSERT_TRUE(Module);
+    EXPECT_EQ(IDE.FindModule(Disk.Dir() + "/sub/../Unit1.pas"), Module);
+    EXPECT_EQ(IDE.FindModule(Disk.Path("Unit1.dfm")), Module);
+    EXPECT_FALSE(IDE.FindModule(Disk.Path("UNIT1.PAS")));
+    EXPECT_FALSE(IDE.FindModule(Disk.Path("Other.pas")));
+
+    // Opening it again shows the open module instead of a second one.
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    EXPECT_EQ(IDE.GetModuleCount(), 1);
+}
+
+TEST(Module, OpenFileThatCannotBeReadChangesNothing) {
+    TTempDir Disk;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+    InterfacePtr<IOTAModule> Current = IDE.CurrentModule();
+    std::filesystem::create_directory(Disk.Path("Dir.pas"));
+    for (const std::string& Name : {Disk.Path("Missing.pas"), Disk.Path("Dir.pas"), std::string()}) {
+        EXPECT_FALSE(IDE.OpenFile(Name)) << Name;
+        EXPECT_EQ(IDE.GetModuleCount(), 1);
+        EXPECT_EQ(IDE.CurrentModule(), Current);
+    }
+}
+
+TEST(Module, ShowBringsAnEditorToTheFront) {
+    TTempDir Disk;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+    Disk.Write("B.dfm", Form1);
+    ASSERT_TRUE(IDE.OpenFile(Disk.Write("B.pas", "unit B;")));
+    InterfacePtr<IOTAModule> A = IDE.FindModule(Disk.Path("A.pas"));
+    InterfacePtr<IOTAModule> B = IDE.FindModule(Disk.Path("B.pas"));
+    EXPECT_EQ(IDE.CurrentModule(), B);
+    A->GetModuleFileEditor(0)->Show();
+    EXPECT_EQ(IDE.CurrentModule(), A);
+    // With the form file in front the module is current, but there is no source buffer on top.
+    B->GetModuleFileEditor(1)->Show();
+    EXPECT_EQ(IDE.CurrentModule(), B);
+    EXPECT_FALSE(IDE.TopBuffer());
+    // Closing the front module brings back the editor shown before.
+    ASSERT_TRUE(B->Close());
+    EXPECT_EQ(IDE.CurrentModule(), A);
+    EXPECT_FALSE(IDE.FindModule(Disk.Path("B.pas")));
+    EXPECT_FALSE(B->GetModuleFileEditor(0)->GetModule()->Close());  // closed already
+}
+
+TEST(ModuleSave, WithNewNameWritesTheFilesAndRenamesHeadingAndProjectEntry) {
+    TTempDir Disk;
+    // The unit's file has LF line ends; the project refers to it with '\'.
+    std::string Pas = Disk.Write("src/Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+    Disk.Write("src/Unit1.dfm", Form1);
+    Disk.Write("Other.pas", "unit Other;\r\ninterface\r\nuses Unit1;\r\nimplementation\r\nend.\r\n");
+    std::string Dpr = Disk.Write("App.dpr",
+                                 "program App;\r\nuses\r\n  Unit1 in 'src\\Unit1.pas' {Form1},\r\n"
+                                 "  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
+    TScriptedUser User;
+    User.FileNames.push_back(Disk.Path("src/Unit2"));  // the extension is added
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Dpr, true));
+    ASSERT_TRUE(IDE.OpenFile(Disk.Path("Other.pas")));
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+
+    ASSERT_TRUE(Module->Save(true, true));
+    ASSERT_EQ(User.Prompts.size(), 1u);
+    EXPECT_EQ(Module->GetFileName(), Disk.Path("src/Unit2.pas"));
+    EXPECT_EQ(Module->GetModuleFileEditor(1)->GetFileName(), Disk.Path("src/Unit2.dfm"));
+    EXPECT_EQ(Disk.Read("src/Unit2.pas"), "unit Unit2;\n\ninterface\n\nimplementation\n\nend.\n");
+    EXPECT_EQ(Disk.Read("src/Unit2.dfm"), Form1);
+    EXPECT_TRUE(Disk.Exists("src/Unit1.pas"));  // the old files are left to the expert
+    EXPECT_TRUE(Disk.Exists("src/Unit1.dfm"));
+    EXPECT_FALSE(Module->GetModuleFileEditor(0)->GetModified());
+    EXPECT_EQ(IDE.FindModule(Disk.Path("src/Unit2.pas")), Module);
+    EXPECT_FALSE(IDE.FindModule(Pas));
+
+    // The project's entry follows, in the project's buffer; the file waits for the project's own save.
+    InterfacePtr<IOTAProject> Project = IDE.ActiveProject().get();
+    EXPECT_EQ(SourceText(Project),
+              "program App;\r\nuses\r\n  Unit2 in 'src\\Unit2.pas' {Form1},\r\n  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
+    EXPECT_TRUE(Project->GetModuleFileEditor(0)->GetModified());
+    EXPECT_EQ(Project->GetModule(0)->GetName(), "Unit2");
+    EXPECT_EQ(Project->GetModule(0)->GetFileName(), Disk.Path("src/Unit2.pas"));
+    // References by unit name elsewhere are the expert's business.
+    EXPECT_EQ(SourceText(IDE.FindModule(Disk.Path("Other.pas"))),
+              "unit Other;\r\ninterface\r\nuses Unit1;\r\nimplementation\r\nend.\r\n");
+
+    // The heading's rename is one undo step of its own.
+    auto& Editor = dynamic_cast<TModule&>(*Module).SourceEditor();
+    ASSERT_TRUE(Editor.Undo());
+    EXPECT_EQ(Editor.Text().substr(0, 11), "unit Unit1;");
+}
+
+TEST(ModuleSave, CancelledOrFailedChangesNothing) {
+    TTempDir Disk;
+    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    TScriptedUser User;
+    User.FileNames.push_back(std::nullopt);
+    User.FileNames.push_back(Disk.Path("no/such/dir/Unit2.pas"));
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+
+    EXPECT_FALSE(Module->Save(true, true));
+    EXPECT_FALSE(Module->Save(true, true));
+    ASSERT_EQ(User.Exceptions.size(), 1u);
+    EXPECT_NE(User.Exceptions[0].find("Unit2.pas"), std::string::npos) << User.Exceptions[0];
+    EXPECT_EQ(Module->GetFileName(), Pas);
+    EXPECT_EQ(SourceText(Module), Unit1);
+    EXPECT_FALSE(Module->GetModuleFileEditor(0)->GetModified());
+
+    // The same name again is a plain save.
+    User.FileNames.push_back(Pas);
+    EXPECT_TRUE(Module->Save(true, true));
+    EXPECT_EQ(Module->GetFileName(), Pas);
+}
+
+TEST(ModuleClose, AsksAboutUnsavedChanges) {
+    struct Case {
+        const char* Name;
+        int Answer;
+        bool Closed;
+        const char* OnDisk;
+    };
+    const Case Cases[] = {
+        {"cancel keeps it open", IDCANCEL, false, "unit A;"},
+        {"no closes without saving", IDNO, true, "unit A;"},
+        {"yes saves, then closes", IDYES, true, "{x}unit A;"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Disk;
+        TScriptedUser User;
+        User.Answers.push_back(C.Answer);
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+        dynamic_cast<TModule&>(*IDE.CurrentModule()).SourceEditor().Replace(0, 0, "{x}");
+        EXPECT_EQ(IDE.CloseFile(Disk.Path("A.pas")), C.Closed);
+        EXPECT_EQ(User.Questions.size(), 1u);
+        EXPECT_EQ(IDE.GetModuleCount(), C.Closed ? 0 : 1);
+        EXPECT_EQ(Disk.Read("A.pas"), C.OnDisk);
+    }
+}

@@ -1,0 +1,194 @@
+// Projects from .dpr and .dpk files, project groups from .bpg files, and the
+// project options.
+#include "host/model/HostIDE.h"
+#include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
+#include "host/model/ProjectGroupFile.h"
+#include "host/model/ProjectSource.h"
+#include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/host/HostTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// "Name=path" per entry, "Name" for one without a file.
+std::vector<std::string> Entries(const std::string& Text) {
+    std::vector<std::string> Result;
+    for (const TProjectEntry& Entry : ParseProjectEntries(Text))
+        Result.push_back(Entry.HasPath ? Entry.Name.Name + "=" + Entry.Path : Entry.Name.Name);
+    return Result;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ProjectSource, ReadsTheEntriesOfTheUsesOrContainsClause) {
+    struct Case {
+        const char* Name;
+        const char* Text;
+        Strings Expected;
+    };
+    const Case Cases[] = {
+        {"program with forms and bare names",
+         "program P;\r\n{$APPTYPE CONSOLE}\r\nuses\r\n  SysUtils,\r\n  Main in 'Main.pas' {FormMain},\r\n"
+         "  Sub in 'sub\\Sub.pas';\r\n{$R *.res}\r\nbegin\r\nend.",
+         {"SysUtils", "Main=Main.pas", "Sub=sub\\Sub.pas"}},
+        {"package: requires is passed over",
+         "package Tools;\r\n{$DESCRIPTION 'a ''quoted'' uses'}\r\nrequires\r\n  rtl;\r\ncontains\r\n"
+         "  StrTools in 'StrTools.pas';\r\nend.",
+         {"StrTools=StrTools.pas"}},
+        {"comments of every kind between the parts",
+         "library L; uses (* a *) A { b } in // c\r\n 'A.pas', B;",
+         {"A=A.pas", "B"}},
+        {"dotted names and a quote in the file name", "program P; uses Sys.Utils in 'it''s.pas';",
+         {"Sys.Utils=it's.pas"}},
+        {"no uses clause", "program P;\r\nbegin\r\nend.", {}},
+        {"a broken list keeps the entries before the fault", "program P; uses A in 'A.pas', B in ;", {"A=A.pas"}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(Entries(C.Text), C.Expected);
+    }
+}
+
+TEST(ProjectGroupFile, ReadsTheProjectsInTheirOrder) {
+    struct Case {
+        const char* Name;
+        const char* Text;
+        Strings Expected;
+    };
+    const Case Cases[] = {
+        {"make file with rules",
+         "# group\r\nPROJECTS = App.exe Pkg.bpl\r\n\r\ndefault: $(PROJECTS)\r\n\r\n"
+         "Pkg.bpl: sub\\Pkg.dpk\r\n  $(DCC)\r\n\r\nApp.exe: App.dpr\r\n",
+         {"App.dpr", "sub\\Pkg.dpk"}},
+        {"continued PROJECTS line, LF line ends", "PROJECTS = A.exe \\\n  B.exe\nA.exe: A.dpr\nB.exe: B.dpr\n",
+         {"A.dpr", "B.dpr"}},
+        {"targets without rules: only project files count", "PROJECTS = C.dpr D.exe\n", {"C.dpr"}},
+        {"empty group", "PROJECTS =\n", {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(ParseProjectGroup(C.Text), C.Expected);
+    }
+    const Strings Projects = {"App.dpr", "lib/Pkg.dpk"};
+    EXPECT_EQ(ParseProjectGroup(WriteProjectGroup(Projects)), Projects);
+}
+
+TEST(Project, ModulesAreItsEntriesWithFullPaths) {
+    TTempDir Disk;
+    Disk.Write("src/Main.pas", "unit Main;");
+    std::string Dpr = Disk.Write("App.dpr",
+                                 "program App;\r\nuses\r\n  SysUtils,\r\n  Main in 'src\\Main.pas' {FormMain},\r\n"
+                                 "  Gone in 'Gone.pas';\r\nbegin\r\nend.\r\n");
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Dpr, true));
+    InterfacePtr<IOTAProject> Project = IDE.ActiveProject().get();
+    ASSERT_TRUE(Project);
+    EXPECT_EQ(Project->GetFileName(), Dpr);
+    ASSERT_EQ(Project->GetModuleCount(), 3);
+    EXPECT_EQ(Project->GetModule(0)->GetName(), "SysUtils");
+    EXPECT_EQ(Project->GetModule(0)->GetFileName(), "");
+    EXPECT_FALSE(Project->GetModule(0)->OpenModule());
+    EXPECT_EQ(Project->GetModule(1)->GetName(), "Main");
+    EXPECT_EQ(Project->GetModule(1)->GetFileName(), Disk.Path("src/Main.pas"));
+    EXPECT_FALSE(Project->GetModule(3));
+
+    InterfacePtr<IOTAModule> Main = Project->GetModule(1)->OpenModule();
+    ASSERT_TRUE(Main);
+    EXPECT_EQ(IDE.FindModule(Disk.Path("src/Main.pas")), Main);
+    EXPECT_EQ(Project->GetModule(1)->OpenModule(), Main);  // open already
+    try {
+        Project->GetModule(2)->OpenModule();
+        FAIL() << "opened a missing file";
+    } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find(Disk.Path("Gone.pas")), std::string::npos) << E.Message();
+    }
+
+    // The project's source editor is its .dpr text; its entries follow edits of it.
+    auto& Source = dynamic_cast<TProject&>(*Project).SourceEditor();
+    {
+        InterfacePtr<IOTAEditWriter> Writer = Source.CreateUndoableWriter();
+        Writer->CopyTo(int(Source.Text().find("  Gone")));
+        Writer->Insert("  Extra in 'Extra.pas',\r\n");
+    }
+    ASSERT_EQ(Project->GetModuleCount(), 4);
+    EXPECT_EQ(Project->GetModule(2)->GetFileName(), Disk.Path("Extra.pas"));
+}
+
+TEST(Project, UnitDirComesFromTheOptionsFile) {
+    TTempDir Disk;
+    std::string Dpr = Disk.Write("App.dpr", "program App; begin end.");
+    std::string Dpk = Disk.Write("Pkg.dpk", "package Pkg; end.");
+    Disk.Write("App.dof", "[Compiler]\r\nUnitDir=wrong section\r\n[Directories]\r\nOutputDir=out\r\nunitdir=Shared;../lib\r\n");
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Dpr, true));
+    ASSERT_TRUE(IDE.OpenProject(Dpk, false));
+    InterfacePtr<IOTAProjectGroup> Group = IDE.ProjectGroup().get();
+    ASSERT_EQ(Group->GetProjectCount(), 2);
+    EXPECT_EQ(Group->GetProject(0)->GetProjectOptions()->GetOptionValue("UnitDir"), "Shared;../lib");
+    InterfacePtr<IOTAProjectOptions> PkgOptions = Group->GetProject(1)->GetProjectOptions();
+    EXPECT_EQ(PkgOptions->GetOptionValue("UnitDir"), "");  // no options file
+
+    PkgOptions->SetOptionValue("UnitDir", "units");
+    EXPECT_EQ(Disk.Read("Pkg.dof"), "[Directories]\nUnitDir=units\n");
+    Group->GetProject(0)->GetProjectOptions()->SetOptionValue("UnitDir", "Other");
+    EXPECT_EQ(Disk.Read("App.dof"), "[Compiler]\nUnitDir=wrong section\n[Directories]\nOutputDir=out\nUnitDir=Other\n");
+}
+
+TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {
+    TTempDir Disk;
+    Disk.Write("App.dpr", "program App; uses A in 'A.pas'; begin end.");
+    Disk.Write("tools/Pkg.dpk", "package Pkg; contains B in 'B.pas'; end.");
+    std::string Bpg = Disk.Write("Group.bpg", "PROJECTS = App.exe Pkg.bpl Missing.exe\r\nApp.exe: App.dpr\r\n"
+                                             "Pkg.bpl: tools\\Pkg.dpk\r\nMissing.exe: Missing.dpr\r\n");
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Bpg, true));
+    InterfacePtr<IOTAProjectGroup> Group = IDE.ProjectGroup().get();
+    ASSERT_TRUE(Group);
+    EXPECT_EQ(Group->GetFileName(), Bpg);
+    ASSERT_EQ(Group->GetProjectCount(), 2);  // the missing project is left out, and stays in the file
+    EXPECT_EQ(Group->GetProject(1)->GetFileName(), Disk.Path("tools/Pkg.dpk"));
+    EXPECT_EQ(Group->GetProject(1)->GetModule(0)->GetFileName(), Disk.Path("tools/B.pas"));
+    EXPECT_EQ(Group->GetActiveProject(), Group->GetProject(0));
+    Group->SetActiveProject(Group->GetProject(1));
+    EXPECT_EQ(Group->GetActiveProject(), Group->GetProject(1));
+    EXPECT_FALSE(Group->GetModuleFileEditor(0)->GetModified());
+
+    // The first module offering a group is this one, as the expert looks for it.
+    int Groups = 0;
+    for (int I = 0; I < IDE.GetModuleCount(); ++I) Groups += bool(Supports<IOTAProjectGroup>(IDE.GetModule(I)));
+    EXPECT_EQ(Groups, 1);
+
+    // A project opened alone makes a new group: the old group and its projects close.
+    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
+    ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
+    EXPECT_FALSE(IDE.FindModule(Bpg));
+    EXPECT_FALSE(IDE.FindModule(Disk.Path("tools/Pkg.dpk")));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk.Path("App.dpr"));
+
+    // Without projects a group has no active project.
+    Disk.Write("Empty.bpg", "PROJECTS =\r\n");
+    ASSERT_TRUE(IDE.OpenProject(Disk.Path("Empty.bpg"), true));
+    EXPECT_FALSE(IDE.ProjectGroup()->GetActiveProject());
+    EXPECT_FALSE(IDE.ActiveProject());
+    EXPECT_FALSE(IDE.OpenProject(Disk.Path("Nowhere.dpr"), true));
+    EXPECT_FALSE(IDE.OpenProject(Disk.Write("NotAProject.pas", "unit X;"), true));
+}
+
+TEST(ProjectGroup, WritesItsMembershipWhenSaved) {
+    TTempDir Disk;
+    Disk.Write("App.dpr", "program App; begin end.");
+    Disk.Write("lib/Pkg.dpk", "package Pkg; end.");
+    TScriptedUser User;
+    User.FileNames.push_back(Disk.Path("All.bpg"));
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
+    ASSERT_TRUE(IDE.OpenProject(Disk.Path("lib/Pkg.dpk"), false));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk.Path("lib/Pkg.dpk"));
+    ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
+    EXPECT_EQ(ParseProjectGroup(Disk.Read("All.bpg")), (Strings{"App.dpr", "lib/Pkg.dpk"}));
+}
