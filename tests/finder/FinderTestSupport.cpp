@@ -1,0 +1,116 @@
+#include "tests/finder/FinderTestSupport.h"
+
+#include "platform/vcl/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TQtEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    static int Argc = 1;
+    static char Name[] = "finder_tests";
+    static char* Argv[] = {Name, nullptr};
+    FApp = new QApplication(Argc, Argv);
+  }
+  void TearDown() override { delete FApp; }
+
+private:
+  QApplication* FApp = nullptr;
+};
+
+::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+}  // namespace
+
+TTempTree::TTempTree() {
+  std::string Pattern = (fs::temp_directory_path() / "finder-XXXXXX").string();
+  FRoot = std::string(mkdtemp(Pattern.data())) + "/";
+}
+
+TTempTree::~TTempTree() {
+  std::error_code Ignored;
+  fs::remove_all(FRoot, Ignored);
+}
+
+std::string TTempTree::File(const std::string& Name, const std::string& Content) const {
+  const fs::path Path = FRoot + Name;
+  fs::create_directories(Path.parent_path());
+  std::ofstream(Path, std::ios::binary) << Content;
+  return Path.string();
+}
+
+std::string TTempTree::Dir(const std::string& Name) const {
+  fs::create_directories(FRoot + Name);
+  return FRoot + Name + (Name.empty() || Name.back() == '/' ? "" : "/");
+}
+
+void TTempTree::Link(const std::string& Target, const std::string& Name) const {
+  fs::create_directory_symlink(Target, FRoot + Name);
+}
+
+void TTestFinder::WaitForScan() {
+  if (FScanThread) FScanThread->WaitFor();
+}
+
+std::vector<std::pair<std::string, std::string>> TTestFinder::Entries() {
+  TCriticalSectionLock Lock(FCatalogueLock);
+  std::vector<std::pair<std::string, std::string>> Result;
+  for (int Entry : FCatalogue->SortedEntries())
+    Result.emplace_back(std::string(FCatalogue->UnitName(Entry)), FCatalogue->UnitPath(Entry));
+  return Result;
+}
+
+void TTestFinder::GetSearchDirs(TStringList& List) {
+  At(TScanPoint::SearchDirs);
+  if (!FSetup.Dirs) return TFrmUnitFinder::GetSearchDirs(List);
+  for (const std::string& Dir : *FSetup.Dirs) List.Add(Dir);
+}
+
+bool TTestFinder::SearchSubDirs() {
+  At(TScanPoint::SubDirs);
+  return FSetup.SubDirs;
+}
+
+void TTestFinder::GetExtensions(TStringList& List) {
+  At(TScanPoint::Extensions);
+  if (!FSetup.Extensions) return TFrmUnitFinder::GetExtensions(List);
+  List.Clear();
+  for (const std::string& Extension : *FSetup.Extensions) List.Add(Extension);
+}
+
+bool TTestFinder::KeepExtension() {
+  At(TScanPoint::Keep);
+  return FSetup.Keep;
+}
+
+void TTestFinder::AddExtraEntries() {
+  At(TScanPoint::ExtraEntries);
+  TFrmUnitFinder::AddExtraEntries();
+}
+
+void UseRegistryIn(const TTempTree& Tree) { setenv("TOLVANE_IDE_REGISTRY", (Tree / "registry.reg").c_str(), 1); }
+
+std::vector<std::pair<std::string, std::string>> ScanEntries(TFinderSetup Setup) {
+  TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(std::move(Setup));
+  Finder->WaitForScan();
+  return Finder->Entries();
+}
+
+TMessageBoxes::TMessageBoxes() {
+  Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
+    Shown.emplace_back(Caption, Text);
+    return IDOK;
+  };
+}
+
+TMessageBoxes::~TMessageBoxes() { Application->OnMessageBox = nullptr; }
