@@ -1,6 +1,11 @@
 #include "scanning/PasTokenizer.h"
 
 #include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -75,14 +80,8 @@ constexpr std::array<THashSlots, kHashLimit> kByHash = [] {
 
 // --- Character classes -------------------------------------------------------
 
-enum TCharClass : uint8_t {
-    ccEnd, ccSpace, ccLF, ccCR, ccLetter, ccDigit, ccQuote, ccHash, ccDollar,
-    ccOpenParen, ccSlash, ccOpenBrace, ccDot, ccColon, ccLess, ccGreater, ccSingle,
-};
-
 struct TCharTables {
-    TCharClass Class[256];
-    TPasTokenKind Single[256];  // the kind of a one-character token of class ccSingle
+    TPasTokenKind Single[256];  // the kind of a token of one character that stands for itself
     uint8_t IdentUpper[256];    // an identifier character in upper case; 0 for the others
     bool Digit[256];
     bool HexDigit[256];
@@ -92,41 +91,16 @@ struct TCharTables {
 
 constexpr TCharTables MakeCharTables() {
     TCharTables t{};
-    for (int c = 0; c < 256; ++c) {
-        t.Class[c] = ccSingle;
-        t.Single[c] = tkInvalidChar;  // "|", "}", DEL, 128 to 255
-    }
-    for (int c = 1; c <= 32; ++c) {
-        t.Class[c] = ccSpace;
-        t.Space[c] = true;
-    }
-    t.Space[10] = t.Space[13] = false;
-    t.Class[0] = ccEnd;
-    t.Class[10] = ccLF;
-    t.Class[13] = ccCR;
-    for (int c = 'A'; c <= 'Z'; ++c) {
-        t.Class[c] = t.Class[c + 32] = ccLetter;
-        t.IdentUpper[c] = t.IdentUpper[c + 32] = uint8_t(c);
-    }
-    t.Class['_'] = ccLetter;
+    for (int c = 0; c < 256; ++c) t.Single[c] = tkInvalidChar;  // "|", "}", DEL, 128 to 255
+    for (int c = 1; c <= 32; ++c) t.Space[c] = c != '\n' && c != '\r';
+    for (int c = 'A'; c <= 'Z'; ++c) t.IdentUpper[c] = t.IdentUpper[c + 32] = uint8_t(c);
     t.IdentUpper['_'] = '_';
     for (int c = '0'; c <= '9'; ++c) {
-        t.Class[c] = ccDigit;
         t.IdentUpper[c] = uint8_t(c);
         t.Digit[c] = t.HexDigit[c] = t.NumberPart[c] = true;
     }
     for (int c = 'A'; c <= 'F'; ++c) t.HexDigit[c] = t.HexDigit[c + 32] = true;
     t.NumberPart['E'] = t.NumberPart['e'] = true;
-    t.Class['\''] = ccQuote;
-    t.Class['#'] = ccHash;
-    t.Class['$'] = ccDollar;
-    t.Class['('] = ccOpenParen;
-    t.Class['/'] = ccSlash;
-    t.Class['{'] = ccOpenBrace;
-    t.Class['.'] = ccDot;
-    t.Class[':'] = ccColon;
-    t.Class['<'] = ccLess;
-    t.Class['>'] = ccGreater;
     t.Single[')'] = tkCloseParen;
     t.Single['*'] = tkAsterisk;
     t.Single['+'] = tkPlus;
@@ -194,24 +168,34 @@ int32_t ScanWhitespace(TText s, int32_t p) {
     return p;
 }
 
-// s[p] is in a line comment: the position of the CR, LF or NUL that ends it.
-int32_t ScanLineCommentEnd(TText s, int32_t p) {
+// The first position from p on that holds Stop, a CR, an LF or the terminating NUL at Length.
+// Comments make up much of real sources, so 16 characters are looked at in one step while
+// they lie before Length.
+int32_t FindCommentStop(TText s, int32_t p, int32_t Length, unsigned char Stop) {
+#if defined(__SSE2__)
+    const __m128i stop = _mm_set1_epi8(char(Stop)), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; p + 16 <= Length; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, stop), _mm_cmpeq_epi8(x, cr)), _mm_cmpeq_epi8(x, lf));
+        if (const int bits = _mm_movemask_epi8(hits)) return p + __builtin_ctz(unsigned(bits));
+    }
+#endif
     for (;; ++p) {
         const unsigned char c = s[p];
-        if (c <= '\r' && (c == '\r' || c == '\n' || c == 0)) return p;
+        if (c == Stop || (c <= '\r' && (c == '\r' || c == '\n' || c == 0))) return p;
     }
 }
 
+// s[p] is in a line comment: the position of the CR, LF or NUL that ends it.
+int32_t ScanLineCommentEnd(TText s, int32_t p, int32_t Length) { return FindCommentStop(s, p, Length, '\r'); }
+
 // s[p] is in a brace or paren comment: the position of the first CR, LF, NUL or closer.
-int32_t ScanBlockCommentStop(TText s, int32_t p, TCommentState State) {
-    const unsigned char closer = State == csBrace ? '}' : '*';
+int32_t ScanBlockCommentStop(TText s, int32_t p, int32_t Length, TCommentState State) {
+    if (State == csBrace) return FindCommentStop(s, p, Length, '}');
     for (;; ++p) {
-        const unsigned char c = s[p];
-        if (c == closer) {
-            if (State == csBrace || s[p + 1] == ')') return p;
-        } else if (c <= '\r' && (c == '\r' || c == '\n' || c == 0)) {
-            return p;
-        }
+        p = FindCommentStop(s, p, Length, '*');
+        if (s[p] != '*' || s[p + 1] == ')') return p;
     }
 }
 
@@ -248,6 +232,7 @@ std::string_view TmPasToken::GetTokenView() const {
 
 void TmPasParser::SetSourceText(const char* Text) {
     FSource = Text ? Text : "";
+    FLength = int32_t(std::strlen(FSource));
     FToken.Source = FSource;
     FReadPos = 0;
     FCommentState = csNone;
@@ -269,97 +254,130 @@ void TmPasParser::ReadNonFiller() {
     while (IsFiller());
 }
 
+inline TPasTokenKind TmPasParser::ClassifyIdentifier(const unsigned char* Text, int32_t Length,
+                                              uint32_t Hash) {
+    if (Hash >= uint32_t(kHashLimit)) return tkIdentifier;
+    for (uint8_t slot : kByHash[Hash]) {
+        if (slot == 0) break;
+        const TKeywordRow& row = kKeywordRows[slot - 1];
+        if (row.Length != Length) continue;
+        int32_t i = 0;
+        while (i < Length && kChars.IdentUpper[Text[i]] == uint8_t(row.Spelling[i])) ++i;
+        if (i == Length) return row.Kind;
+    }
+    return tkIdentifier;
+}
+
+// The case labels of the character groups that ReadToken dispatches on.
+#define PAS_CASE_WHITESPACE \
+    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 11: case 12: \
+    case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: \
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
+#define PAS_CASE_LETTER \
+    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I': \
+    case 'J': case 'K': case 'L': case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R': \
+    case 'S': case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z': case 'a': \
+    case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'i': case 'j': \
+    case 'k': case 'l': case 'm': case 'n': case 'o': case 'p': case 'q': case 'r': case 's': \
+    case 't': case 'u': case 'v': case 'w': case 'x': case 'y': case 'z': case '_':
+#define PAS_CASE_DIGIT \
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': \
+    case '9':
+
 void TmPasParser::ReadToken() {
     const TText s = reinterpret_cast<TText>(FSource);
     int32_t p = FReadPos;
-    while (s[p] == '\n' && FCommentState == csNone) ++p;  // an LF outside comments is no token
-    FToken.Position = p;
-    if (s[p] == 0) {
-        FReadPos = p;
-        FToken.Kind = tkEndOfText;
-        FToken.Length = 0;
-        return;
-    }
     if (FCommentState != csNone) {
-        FReadPos = p;
-        ReadCommentPiece();
+        FToken.Position = p;
+        if (s[p] == 0) {
+            FToken.Kind = tkEndOfText;
+            FToken.Length = 0;
+        } else {
+            ReadCommentPiece();
+        }
         return;
     }
 
     TPasTokenKind kind;
-    int32_t end = p + 1;
-    switch (kChars.Class[s[p]]) {
-    case ccSpace: kind = tkWhitespace; end = ScanWhitespace(s, p); break;
-    case ccCR: kind = tkLineBreak; end = p + 2; break;  // the CR only is taken: see below
-    case ccHash: kind = tkCharCode; end = ScanDigits(s, p, kChars.Digit); break;
-    case ccDollar: kind = tkHexNumber; end = ScanDigits(s, p, kChars.HexDigit); break;
-    case ccQuote: end = ScanString(s, p, kind); break;
-    case ccDigit: end = ScanNumber(s, p, kind); break;
-    case ccLetter: {
-        uint32_t hash;
-        end = ScanIdentifier(s, p, hash);
-        FToken.Length = end - p;
-        kind = ClassifyIdentifier(hash);
-        break;
-    }
-    case ccOpenParen:
-        if (s[p + 1] == '*') {
-            FCommentState = csParen;
+    int32_t end;
+    for (;;) {  // once more after each LF: an LF outside comments is no token
+        const unsigned char c = s[p];
+        end = p + 1;
+        switch (c) {
+        case '\n': ++p; continue;
+        case 0:
             FReadPos = p;
-            ReadCommentPiece();
+            FToken.Kind = tkEndOfText;
+            FToken.Position = p;
+            FToken.Length = 0;
             return;
+        PAS_CASE_WHITESPACE kind = tkWhitespace; end = ScanWhitespace(s, p); break;
+        PAS_CASE_LETTER {
+            uint32_t hash;
+            end = ScanIdentifier(s, p, hash);
+            kind = ClassifyIdentifier(s + p, end - p, hash);
+            break;
         }
-        if (s[p + 1] == '.') kind = tkOpenBracket, end = p + 2;
-        else kind = tkOpenParen;
-        break;
-    case ccSlash:
-        if (s[p + 1] == '/') {
-            FCommentState = csLine;
-            FReadPos = p;
-            ReadCommentPiece();
+        PAS_CASE_DIGIT end = ScanNumber(s, p, kind); break;
+        case '\r':
+            // A line break counts two characters whatever follows, but the reading goes on
+            // right after the CR, so an LF after it is absorbed by the next read.
+            FToken.Kind = tkLineBreak;
+            FToken.Position = p;
+            FToken.Length = 2;
+            FReadPos = p + 1;
             return;
+        case '#': kind = tkCharCode; end = ScanDigits(s, p, kChars.Digit); break;
+        case '$': kind = tkHexNumber; end = ScanDigits(s, p, kChars.HexDigit); break;
+        case '\'': end = ScanString(s, p, kind); break;
+        case '(':
+            if (s[p + 1] == '*') return StartComment(csParen, p);
+            if (s[p + 1] == '.') kind = tkOpenBracket, end = p + 2;
+            else kind = tkOpenParen;
+            break;
+        case '/':
+            if (s[p + 1] == '/') return StartComment(csLine, p);
+            kind = tkSymbol;
+            break;
+        case '{': return StartComment(csBrace, p);
+        case '.':
+            if (s[p + 1] == ')') kind = tkCloseBracket, end = p + 2;
+            else kind = tkDot;
+            break;
+        case ':':
+            if (s[p + 1] == '=') kind = tkAssign, end = p + 2;
+            else kind = tkColon;
+            break;
+        case '<':
+            if (s[p + 1] == '=') kind = tkLessEqual, end = p + 2;
+            else if (s[p + 1] == '>') kind = tkNotEqual, end = p + 2;
+            else kind = tkLess;
+            break;
+        case '>':
+            if (s[p + 1] == '=') kind = tkGreaterEqual, end = p + 2;
+            else kind = tkGreater;
+            break;
+        default: kind = kChars.Single[c]; break;  // the one-character tokens
         }
-        kind = tkSymbol;
         break;
-    case ccOpenBrace:
-        FCommentState = csBrace;
-        FReadPos = p;
-        ReadCommentPiece();
-        return;
-    case ccDot:
-        if (s[p + 1] == ')') kind = tkCloseBracket, end = p + 2;
-        else kind = tkDot;
-        break;
-    case ccColon:
-        if (s[p + 1] == '=') kind = tkAssign, end = p + 2;
-        else kind = tkColon;
-        break;
-    case ccLess:
-        if (s[p + 1] == '=') kind = tkLessEqual, end = p + 2;
-        else if (s[p + 1] == '>') kind = tkNotEqual, end = p + 2;
-        else kind = tkLess;
-        break;
-    case ccGreater:
-        if (s[p + 1] == '=') kind = tkGreaterEqual, end = p + 2;
-        else kind = tkGreater;
-        break;
-    case ccSingle: kind = kChars.Single[s[p]]; break;
-    case ccEnd:
-    case ccLF:
-    default: kind = tkInvalidChar; break;  // handled above; keeps the compiler content
     }
     FToken.Kind = kind;
+    FToken.Position = p;
     FToken.Length = end - p;
-    // A CR line break counts two characters whatever follows, but the reading goes on
-    // right after the CR, so an LF after it is absorbed by the next read.
-    FReadPos = kind == tkLineBreak ? p + 1 : end;
+    FReadPos = end;
+}
+
+void TmPasParser::StartComment(TCommentState State, int32_t Opener) {
+    FCommentState = State;
+    FReadPos = Opener;
+    ReadCommentPiece();
 }
 
 void TmPasParser::ReadCommentPiece() {
     const TText s = reinterpret_cast<TText>(FSource);
     int32_t start = FReadPos;
     if (FCommentState == csLine) {
-        const int32_t stop = ScanLineCommentEnd(s, start);
+        const int32_t stop = ScanLineCommentEnd(s, start, FLength);
         if (s[stop] != 0) FCommentState = csNone;  // the CR or LF comes as a token of its own
         FToken.Kind = tkLineComment;
         FToken.Position = start;
@@ -369,10 +387,10 @@ void TmPasParser::ReadCommentPiece() {
     }
     const TPasTokenKind kind = FCommentState == csParen ? tkParenComment : tkBraceComment;
     // The opener belongs to the first piece, so the star of "(*" can also close the comment.
-    int32_t stop = ScanBlockCommentStop(s, start, FCommentState);
+    int32_t stop = ScanBlockCommentStop(s, start, FLength, FCommentState);
     while (s[stop] == '\n') {  // the piece starts afresh after each LF
         start = stop + 1;
-        stop = ScanBlockCommentStop(s, start, FCommentState);
+        stop = ScanBlockCommentStop(s, start, FLength, FCommentState);
     }
     FToken.Position = start;
     switch (s[stop]) {
@@ -401,19 +419,4 @@ void TmPasParser::ReadCommentPiece() {
         return;
     }
     }
-}
-
-TPasTokenKind TmPasParser::ClassifyIdentifier(uint32_t Hash) const {
-    if (Hash >= uint32_t(kHashLimit)) return tkIdentifier;
-    const TText text = reinterpret_cast<TText>(FSource) + FToken.Position;
-    const int32_t length = FToken.Length;
-    for (uint8_t slot : kByHash[Hash]) {
-        if (slot == 0) break;
-        const TKeywordRow& row = kKeywordRows[slot - 1];
-        if (row.Length != length) continue;
-        int32_t i = 0;
-        while (i < length && kChars.IdentUpper[text[i]] == uint8_t(row.Spelling[i])) ++i;
-        if (i == length) return row.Kind;
-    }
-    return tkIdentifier;
 }

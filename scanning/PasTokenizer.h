@@ -79,11 +79,15 @@ public:
 private:
     // Continues the comment that FCommentState names from FReadPos: one piece of it.
     void ReadCommentPiece();
-    // The kind of the identifier that FToken covers: its keyword, or tkIdentifier.
-    TPasTokenKind ClassifyIdentifier(uint32_t Hash) const;
+    // Opens a comment whose opener starts at Opener and reads its first piece.
+    void StartComment(TCommentState State, int32_t Opener);
+    // The keyword that the identifier of Length characters at Text is, or tkIdentifier:
+    // the keywords whose hash is Hash, compared with it exactly.
+    static TPasTokenKind ClassifyIdentifier(const unsigned char* Text, int32_t Length, uint32_t Hash);
 
     TmPasToken FToken;
     TCommentState FCommentState = csNone;
     const char* FSource = "";
     int32_t FReadPos = 0;
+    int32_t FLength = 0;  // up to the first NUL
 };

@@ -1,0 +1,143 @@
+// libFuzzer target over the tokenizer (Part 2.1) and the six locator routines (Part 2.2).
+// The input is the text as bytes. Checked: every token lies inside the text (a CR line break
+// may cover the terminating NUL, as its length is 2), positions never go back, the reading
+// ends at tkEndOfText within one read per character, every token agrees with a literal
+// reading of Part 2.1, and every position a routine answers lies within the text.
+
+#include "fuzz/scanning/ReferenceTokenizer.h"
+#include "scanning/PasTokenizer.h"
+#include "scanning/uUsesParser.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int32_t a, int32_t b) {
+    std::fprintf(stderr, "invariant broken: %s (%d, %d)\n", what, a, b);
+    std::abort();
+}
+
+#define CHECK(cond, a, b) \
+    do {                  \
+        if (!(cond)) Fail(#cond, int32_t(a), int32_t(b)); \
+    } while (0)
+
+bool IsLineBreak(TPasTokenKind k) { return k == tkLineBreak || k == tkCommentLineBreak; }
+
+// Reads the whole text, checking each token; returns the token starts and the identifiers.
+void CheckTokens(const char* text, int32_t length, std::vector<int32_t>& starts,
+                 std::vector<std::string>& identifiers) {
+    TmPasParser parser;
+    parser.SetSourceText(text);
+    TReferenceTokenizer reference(text);
+    const TmPasToken& t = parser.Token();
+    int32_t previous = 0;
+    for (int32_t reads = 0;; ++reads) {
+        CHECK(reads <= length + 1, reads, length);
+        parser.ReadToken();
+        reference.Read();
+        CHECK(t.Kind == reference.Kind, t.Kind, reference.Kind);
+        CHECK(t.Position == reference.Position, t.Position, reference.Position);
+        CHECK(t.Length == reference.Length, t.Length, reference.Length);
+        CHECK(parser.CommentState() == reference.State, parser.CommentState(), reference.State);
+        CHECK(parser.ReadPos() == reference.ReadPos, parser.ReadPos(), reference.ReadPos);
+        CHECK(t.Kind != tkNone && t.Kind < PasTokenKindCount, t.Kind, 0);
+        CHECK(t.Position >= previous && t.Position <= length, t.Position, previous);
+        CHECK(t.Length >= 0, t.Length, 0);
+        CHECK(t.Position + t.Length <= length + (IsLineBreak(t.Kind) ? 1 : 0), t.Position, t.Length);
+        CHECK(t.Length > 0 || t.Position == length, t.Position, t.Length);
+        CHECK(int32_t(t.GetTokenText().size()) == t.Length, t.Length, 0);
+        previous = t.Position;
+        if (t.Kind == tkEndOfText) break;
+        starts.push_back(t.Position);
+        if (t.Kind == tkIdentifier && identifiers.size() < 8) identifiers.push_back(t.GetTokenText());
+    }
+    CHECK(t.Position == length && t.Length == 0, t.Position, t.Length);
+    parser.ReadToken();
+    CHECK(t.Kind == tkEndOfText && t.Position == length, t.Kind, t.Position);
+
+    // Seeking to a token read before starts a token there (an LF before it aside).
+    for (size_t i = 0; i < starts.size() && i < 64; ++i) {
+        parser.SeekTo(starts[i]);
+        reference.SeekTo(starts[i]);
+        CHECK(t.Kind == reference.Kind && t.Length == reference.Length, t.Kind, reference.Kind);
+        CHECK(t.Position >= starts[i] && t.Position <= length, t.Position, starts[i]);
+    }
+}
+
+bool InText(int32_t pos, int32_t length) { return pos == -1 || (pos >= 0 && pos <= length); }
+
+void CheckListEnd(const std::string& text, int32_t length, int32_t usesPos, bool isProgram) {
+    if (usesPos < 0) return;
+    int32_t pos = usesPos;
+    const bool found = FindUsesListEnd(pos, text, isProgram);
+    CHECK(pos >= usesPos && pos <= length, pos, usesPos);
+    CHECK(!found || text[pos] == ';', pos, found);
+}
+
+void CheckLocator(const std::string& text, int32_t length, const std::vector<int32_t>& starts,
+                  const std::vector<std::string>& identifiers, bool again) {
+    int32_t interfaceEnd, interfaceUses, implementationEnd, implementationUses;
+    LocateUnitSections(text, interfaceEnd, interfaceUses, implementationEnd, implementationUses);
+    for (int32_t p : {interfaceEnd, interfaceUses, implementationEnd, implementationUses})
+        CHECK(InText(p, length), p, length);
+    CHECK(implementationEnd == -1 || implementationEnd > interfaceEnd, implementationEnd, interfaceEnd);
+    int32_t headingEnd, usesPos;
+    LocateProgramUses(text, headingEnd, usesPos);
+    CHECK(InText(headingEnd, length) && InText(usesPos, length), headingEnd, usesPos);
+    CHECK(headingEnd == -1 || text[headingEnd - 1] == ';', headingEnd, 0);
+
+    for (bool isProgram : {false, true}) {
+        CheckListEnd(text, length, interfaceUses, isProgram);
+        CheckListEnd(text, length, implementationUses, isProgram);
+        CheckListEnd(text, length, usesPos, isProgram);
+        CheckListEnd(text, length, 0, isProgram);
+    }
+
+    bool before = true;  // IsInInterfacePart is true, then false, as the position grows
+    for (size_t i = 0; i < starts.size() && i < 32; ++i) {
+        const bool inInterface = IsInInterfacePart(text, starts[i]);
+        CHECK(before || !inInterface, starts[i], 0);
+        before = inInterface;
+    }
+
+    std::vector<std::string> names = identifiers;
+    names.push_back("A");
+    for (const std::string& name : names) {
+        int32_t clause = -1;
+        const int32_t pos = FindUsedUnit(text, name, clause);
+        CHECK(InText(pos, length), pos, length);
+        if (pos < 0) continue;
+        CHECK(clause == 0 || clause == 1, clause, pos);
+        int32_t start = -2, end = -2;
+        GetUnitRemovalRange(text, pos, start, end);
+        CHECK(start >= 0 && start <= pos && pos < end && end <= length, start, end);
+        if (again) {
+            // The text after the removal reads as well.
+            const std::string removed = text.substr(0, size_t(start)) + text.substr(size_t(end), size_t(length - end));
+            CheckLocator(removed, int32_t(removed.size()), {}, {}, false);
+        }
+    }
+    for (size_t i = 0; i < starts.size() && i < 16; ++i) {
+        int32_t start = -2, end = -2;
+        GetUnitRemovalRange(text, starts[i], start, end);
+        CHECK(start >= 0 && start <= end && end <= length, start, end);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16) return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const int32_t length = int32_t(std::strlen(text.c_str()));
+    std::vector<int32_t> starts;
+    std::vector<std::string> identifiers;
+    CheckTokens(text.c_str(), length, starts, identifiers);
+    CheckLocator(text, length, starts, identifiers, true);
+    return 0;
+}

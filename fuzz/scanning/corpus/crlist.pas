@@ -1,0 +1,1 @@
+unit U;interfaceuses A, Core.Strings, Index;implementationuses B { x };end.

@@ -1,0 +1,1 @@
+Begin END Int64 LongWord Beginning begin2 Index Message Name Resourcestring StringResource

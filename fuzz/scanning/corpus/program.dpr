@@ -1,0 +1,5 @@
+library L;
+uses
+  A in 'a.pas' {FormA},
+  B in 'b.pas';
+begin end.
