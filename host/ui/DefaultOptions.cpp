@@ -1,0 +1,58 @@
+#include "host/ui/DefaultOptions.h"
+
+#include "host/model/EnvironmentOptions.h"
+#include "host/model/HostIDE.h"
+#include "platform/rtl/Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+// The newest Free Pascal source tree installed, e.g. /usr/share/fpcsrc/3.2.2; empty when there is none.
+QString FreePascalSources() {
+    QDir root("/usr/share/fpcsrc");
+    QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return versions.isEmpty() ? QString() : root.filePath(versions.last());
+}
+
+QString Written(const QString& Dir, const std::string& RootDir) {
+    QString above = QFileInfo(QString::fromStdString(RootDir) + "/..").canonicalFilePath();
+    QString dir = QFileInfo(Dir).canonicalFilePath();
+    if (!above.isEmpty() && dir.startsWith(above + '/')) return "$(BDS)/.." + dir.mid(above.size());
+    return dir;
+}
+
+std::string Join(const QStringList& Dirs) { return Dirs.join(';').toStdString(); }
+
+QStringList Existing(const QString& Base, const QStringList& Relative) {
+    QStringList dirs;
+    for (const QString& each : Relative)
+        if (QFileInfo(Base + '/' + each).isDir()) dirs << Base + '/' + each;
+    return dirs;
+}
+}  // namespace
+
+std::string DefaultLibraryPath(const std::string& RootDir) {
+    QStringList dirs;
+    if (QFileInfo(TOLVANE_EXAMPLES_DIR "/Library").isDir()) dirs << Written(TOLVANE_EXAMPLES_DIR "/Library", RootDir);
+    if (QString fpc = FreePascalSources(); !fpc.isEmpty())
+        dirs << Existing(fpc + "/rtl", {"objpas", "objpas/sysutils", "objpas/classes", "inc", "unix", "linux"});
+    return Join(dirs);
+}
+
+std::string DefaultBrowsingPath(const std::string& RootDir) {
+    QString fpc = FreePascalSources();
+    if (fpc.isEmpty()) return "";
+    return Join(Existing(fpc + "/packages", {"rtl-objpas/src/inc", "fcl-base/src"}));
+}
+
+void SetMissingEnvironmentOptions(THostIDE& Host) {
+    TRegistry registry(KEY_READ);
+    bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
+    InterfacePtr<IOTAEnvironmentOptions> options = Host.GetEnvironmentOptions();
+    if (!haveKey || !registry.ValueExists("LibraryPath"))
+        options->SetOptionValue("LibraryPath", DefaultLibraryPath(Host.RootDir()));
+    if (!haveKey || !registry.ValueExists("BrowsingPath"))
+        options->SetOptionValue("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+}

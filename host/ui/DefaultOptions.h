@@ -1,0 +1,16 @@
+#pragma once
+// The environment options an IDE starts with before anyone has set them:
+// the demo library and, where they are installed, the Free Pascal sources of
+// the runtime library on the library path, and its packages' sources on the
+// browsing path.
+
+#include <string>
+
+class THostIDE;
+
+// RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
+std::string DefaultLibraryPath(const std::string& RootDir);
+std::string DefaultBrowsingPath(const std::string& RootDir);
+// Writes the defaults of the options that have no value yet; a value set to
+// empty text stays empty.
+void SetMissingEnvironmentOptions(THostIDE& Host);

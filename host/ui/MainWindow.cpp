@@ -1,0 +1,513 @@
+#include "host/ui/MainWindow.h"
+
+#include "host/model/Module.h"
+#include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
+#include "host/model/SourceEditor.h"
+#include "host/ui/EditorTab.h"
+#include "host/ui/ExpertsDialog.h"
+#include "host/ui/KeyTranslation.h"
+#include "host/ui/MenuBridge.h"
+#include "host/ui/MessageView.h"
+#include "host/ui/OptionsDialog.h"
+#include "host/ui/ProjectManager.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Keys.h"
+#include "platform/vcl/Menus.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <set>
+
+namespace {
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+
+// A project's or a group's source: closing its tab leaves the project open.
+bool IsProjectModule(const TModule* Module) {
+    return dynamic_cast<const TProject*>(Module) || dynamic_cast<const TProjectGroup*>(Module);
+}
+
+bool IsProjectFile(const std::string& FileName) {
+    std::string ext = LowerCase(ExtractFileExt(FileName));
+    return ext == ".dpr" || ext == ".dpk" || ext == ".bpg";
+}
+
+// A file name as a menu caption: numbered access key, literal ampersands.
+std::string ReopenCaption(int Index, const std::string& FileName) {
+    std::string key = Index < 9 ? std::string(1, char('1' + Index)) : std::string(1, char('A' + Index - 9));
+    return "&" + key + " " + StringReplace(FileName, "&", "&&", rfReplaceAll);
+}
+}  // namespace
+
+MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), FHost(Host) {
+    BuildWindow();
+    AttachCommands();
+    FIdleTimer.setSingleShot(true);
+    FIdleTimer.setInterval(0);
+    connect(&FIdleTimer, &QTimer::timeout, this, &MainWindow::Idle);
+    FHostObserver = FHost.AddObserver([this](THostChange What) { HostChanged(What); });
+    qApp->installEventFilter(this);
+    FClosedFiles.Load();
+    ShowReopenList();
+    ModulesChanged();
+    ShowFrontEditor();
+    ShowProjectGroup();
+    RebuildBoundKeys();
+    ScheduleIdle();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    FHost.RemoveObserver(FHostObserver);
+    // The reopen items belong to the model's menu; they must not call back into a window that is gone.
+    if (TMenuItem* reopen = Item("FileClosedFilesItem")) reopen->Clear();
+}
+
+// --- Building ------------------------------------------------------------------------
+
+void MainWindow::BuildWindow() {
+    setWindowTitle(Q(Application->Title()));
+    resize(1100, 720);
+
+    FTabs = new QTabWidget;
+    FTabs->setDocumentMode(true);
+    FTabs->setTabsClosable(true);
+    FTabs->setMovable(true);
+    connect(FTabs, &QTabWidget::tabCloseRequested, this,
+            [this](int Index) { CloseTab(qobject_cast<EditorTab*>(FTabs->widget(Index))); });
+    connect(FTabs, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
+    setCentralWidget(FTabs);
+
+    FProjects = new ProjectManager;
+    FProjectsDock = new QDockWidget(tr("Project Manager"), this);
+    FProjectsDock->setObjectName("ProjectManagerDock");
+    FProjectsDock->setWidget(FProjects);
+    addDockWidget(Qt::RightDockWidgetArea, FProjectsDock);
+    connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) {
+        if (!OpenFileAt(FileName)) Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
+    });
+    connect(FProjects, &ProjectManager::ActivateRequested, this, &MainWindow::ActivateProject);
+
+    FMessages = new MessageView(FHost.MessageView());
+    FMessagesDock = new QDockWidget(tr("Messages"), this);
+    FMessagesDock->setObjectName("MessagesDock");
+    FMessagesDock->setWidget(FMessages);
+    addDockWidget(Qt::BottomDockWidgetArea, FMessagesDock);
+    connect(FMessages, &MessageView::OpenRequested, this, [this](const QString& FileName, int Line, int Column) {
+        if (!OpenFileAt(FileName, Line, Column))
+            Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
+    });
+    resizeDocks({FProjectsDock}, {260}, Qt::Horizontal);
+    resizeDocks({FMessagesDock}, {150}, Qt::Vertical);
+
+    FFileLabel = new QLabel;
+    FModifiedLabel = new QLabel;
+    FCursorLabel = new QLabel;
+    statusBar()->addWidget(FCursorLabel);
+    statusBar()->addWidget(FModifiedLabel);
+    statusBar()->addWidget(FFileLabel, 1);
+
+    if (TMainMenu* menu = FHost.GetMainMenu()) {
+        FMenus = new MenuBridge(menu, FHost.GetImageList(), menuBar(), this);
+        FMenus->SetKeyText([this](TMenuItem* Item) { return BoundKeyText(Item); });
+    }
+}
+
+TMenuItem* MainWindow::Item(const char* Name) const {
+    TMainMenu* menu = FHost.GetMainMenu();
+    return menu ? menu->FindItemByName(Name) : nullptr;
+}
+
+// The model's menus hold the items every IDE has; the window adds those that only a window needs.
+TMenuItem* MainWindow::EnsureItem(const char* MenuName, const char* Name, const char* Caption) {
+    if (TMenuItem* item = Item(Name)) return item;
+    TMenuItem* parent = Item(MenuName);
+    if (!parent) return nullptr;
+    auto* item = new TMenuItem(FHost.GetMainMenu());
+    item->SetName(Name);
+    item->SetCaption(Caption);
+    parent->Add(item);
+    return item;
+}
+
+void MainWindow::OnClick(const char* Name, std::function<void()> Command) {
+    if (TMenuItem* item = Item(Name)) item->OnClick = [Command = std::move(Command)](TObject*) { Command(); };
+}
+
+void MainWindow::AttachCommands() {
+    if (!FHost.GetMainMenu()) return;
+    EnsureItem("EditMenu", "EditCutItem", "Cu&t");
+    EnsureItem("EditMenu", "EditCopyItem", "&Copy");
+    EnsureItem("EditMenu", "EditPasteItem", "&Paste");
+    EnsureItem("ViewMenu", "ViewProjectManagerItem", "&Project Manager");
+    EnsureItem("ToolsMenu", "ToolsExpertsItem", "E&xperts...");
+
+    const std::pair<const char*, TShortCut> keys[] = {
+        {"FileOpenItem", ShortCut('O', ssCtrl)},       {"FileSaveItem", ShortCut('S', ssCtrl)},
+        {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)}, {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},
+        {"EditUndoItem", ShortCut('Z', ssCtrl)},       {"EditRedoItem", ShortCut('Z', ssShift | ssCtrl)},
+        {"EditCutItem", ShortCut('X', ssCtrl)},        {"EditCopyItem", ShortCut('C', ssCtrl)},
+        {"EditPasteItem", ShortCut('V', ssCtrl)},
+    };
+    for (const auto& [name, key] : keys)
+        if (TMenuItem* item = Item(name)) item->SetShortCut(key);
+
+    OnClick("FileNewUnitItem", [this] { NewUnit(); });
+    OnClick("FileOpenItem", [this] { Open(); });
+    OnClick("FileOpenProjectItem", [this] { OpenProject(); });
+    OnClick("FileSaveItem", [this] { Save(false); });
+    OnClick("FileSaveAsItem", [this] { Save(true); });
+    OnClick("FileSaveAllItem", [this] { SaveAll(); });
+    OnClick("FileCloseItem", [this] { CloseCurrent(); });
+    OnClick("FileExitItem", [this] { close(); });
+    OnClick("EditUndoItem", [this] { if (EditorTab* tab = CurrentTab()) tab->Undo(); });
+    OnClick("EditRedoItem", [this] { if (EditorTab* tab = CurrentTab()) tab->Redo(); });
+    OnClick("EditCutItem", [this] { if (EditorTab* tab = CurrentTab()) tab->cut(); });
+    OnClick("EditCopyItem", [this] { if (EditorTab* tab = CurrentTab()) tab->copy(); });
+    OnClick("EditPasteItem", [this] { if (EditorTab* tab = CurrentTab()) tab->paste(); });
+    OnClick("ViewProjectManagerItem", [this] { ShowDock(FProjectsDock); });
+    OnClick("ViewMessagesItem", [this] { ShowDock(FMessagesDock); });
+    OnClick("ToolsEnvironmentOptionsItem", [this] { ShowOptions(); });
+    OnClick("ToolsExpertsItem", [this] { ShowExperts(); });
+}
+
+// --- Following the model --------------------------------------------------------------
+
+void MainWindow::HostChanged(THostChange What) {
+    switch (What) {
+        case THostChange::Modules:
+            ModulesChanged();
+            break;
+        case THostChange::FrontEditor:
+            ShowFrontEditor();
+            break;
+        case THostChange::ProjectGroup:
+            ShowProjectGroup();
+            FollowActiveProject();
+            break;
+        case THostChange::Experts:
+            RebuildBoundKeys();
+            break;
+    }
+    ScheduleIdle();
+}
+
+void MainWindow::ModulesChanged() {
+    std::vector<std::pair<InterfacePtr<TModule>, std::string>> open;
+    for (const InterfacePtr<TModule>& module : FHost.Modules()) open.emplace_back(module, module->GetFileName());
+    auto isOpen = [&open](const TModule* Module) {
+        return std::any_of(open.begin(), open.end(), [Module](const auto& entry) { return entry.first.get() == Module; });
+    };
+
+    bool reopenChanged = false;
+    for (const auto& [module, fileName] : FOpenModules) {
+        if (!isOpen(module.get()) && FileExists(fileName)) {
+            FClosedFiles.Add(fileName);
+            reopenChanged = true;
+        }
+    }
+    for (const auto& [module, fileName] : open) {
+        size_t before = FClosedFiles.Files().size();
+        FClosedFiles.Remove(fileName);
+        reopenChanged |= before != FClosedFiles.Files().size();
+    }
+    FOpenModules = std::move(open);
+
+    for (int i = FTabs->count() - 1; i >= 0; --i) {
+        auto* tab = qobject_cast<EditorTab*>(FTabs->widget(i));
+        if (tab && !isOpen(tab->Editor()->Module())) {
+            FTabs->removeTab(i);
+            tab->deleteLater();
+        }
+    }
+    // Every open unit has a tab, also one an expert opened without showing it,
+    // so that nothing modified stays out of sight.
+    for (const auto& [module, fileName] : FOpenModules)
+        if (!IsProjectModule(module.get())) ShowTab(module->SourceEditor());
+    if (reopenChanged) ShowReopenList();
+    ShowProjectGroup();
+}
+
+EditorTab* MainWindow::ShowTab(TSourceEditor& Editor) {
+    if (EditorTab* tab = TabOf(&Editor)) return tab;
+    auto* tab = new EditorTab(InterfacePtr<TSourceEditor>(&Editor));
+    connect(tab, &EditorTab::CursorMoved, this, &MainWindow::ScheduleIdle);
+    connect(tab, &EditorTab::BufferChanged, this, &MainWindow::ScheduleIdle);
+    FTabs->addTab(tab, QFileInfo(Q(Editor.GetFileName())).fileName());
+    return tab;
+}
+
+EditorTab* MainWindow::CurrentTab() const { return qobject_cast<EditorTab*>(FTabs->currentWidget()); }
+
+EditorTab* MainWindow::TabOf(const TSourceEditor* Editor) const {
+    for (int i = 0; i < FTabs->count(); ++i)
+        if (auto* tab = qobject_cast<EditorTab*>(FTabs->widget(i)); tab && tab->Editor() == Editor) return tab;
+    return nullptr;
+}
+
+void MainWindow::ShowFrontEditor() {
+    InterfacePtr<TModuleFileEditor> front = FHost.FrontEditor();
+    if (!front || !front->Module()) return;
+    // A form file has no text to show here; its unit's source stands for it.
+    auto* source = dynamic_cast<TSourceEditor*>(front.get());
+    if (!source) source = &front->Module()->SourceEditor();
+    EditorTab* tab = ShowTab(*source);
+    if (FTabs->currentWidget() != tab) FTabs->setCurrentWidget(tab);
+    if (isActiveWindow()) tab->setFocus();
+}
+
+void MainWindow::TabChanged() {
+    EditorTab* tab = CurrentTab();
+    if (tab && FHost.FrontEditor().get() != tab->Editor()) FHost.SetFrontEditor(tab->Editor());
+    ScheduleIdle();
+}
+
+bool MainWindow::CloseTab(EditorTab* Tab) {
+    if (!Tab) return true;
+    TModule* module = Tab->Editor()->Module();
+    if (module && !IsProjectModule(module) && FHost.FindOpenModule(module->GetFileName()).get() == module)
+        return module->Close();
+    FTabs->removeTab(FTabs->indexOf(Tab));
+    Tab->deleteLater();
+    return true;
+}
+
+void MainWindow::ShowProjectGroup() {
+    FProjects->ShowGroup(InterfacePtr<IOTAProjectGroup>(FHost.ProjectGroup().get()));
+    InterfacePtr<TProjectGroup> group = FHost.ProjectGroup();
+    QString title = Q(Application->Title());
+    if (group) title += " - " + QFileInfo(Q(group->GetFileName())).completeBaseName();
+    setWindowTitle(title);
+}
+
+void MainWindow::ActivateProject(const InterfacePtr<IOTAProject>& Project) {
+    InterfacePtr<TProjectGroup> group = FHost.ProjectGroup();
+    if (!group) return;
+    group->SetActiveProject(Project);
+    ShowProjectGroup();
+    FollowActiveProject();
+    ScheduleIdle();
+}
+
+// The active project's folder is the current one, so that the relative
+// folders of its options mean folders beside it, as they do for its compiler.
+void MainWindow::FollowActiveProject() {
+    if (InterfacePtr<TProject> project = FHost.ActiveProject())
+        QDir::setCurrent(QFileInfo(Q(project->GetFileName())).absolutePath());
+}
+
+// --- Keys ------------------------------------------------------------------------------
+
+void MainWindow::RebuildBoundKeys() {
+    for (QShortcut* shortcut : FBoundKeys) delete shortcut;
+    FBoundKeys.clear();
+    std::set<TShortCut> seen;
+    for (const TKeyboardBindingInfo& binding : FHost.KeyBindings()) {
+        for (const TKeyBinding& key : binding.Keys) {
+            // The model runs one key at a time; a sequence of several keys has no menu item to run here.
+            if (key.Keys.size() != 1 || !seen.insert(key.Keys[0]).second) continue;
+            QKeySequence sequence = KeySequenceOf(key.Keys[0]);
+            if (sequence.isEmpty()) continue;
+            auto* shortcut = new QShortcut(sequence, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            TShortCut pressed = key.Keys[0];
+            connect(shortcut, &QShortcut::activated, this, [this, pressed] {
+                FHost.PressShortCut(pressed);
+                ScheduleIdle();
+            });
+            FBoundKeys.push_back(shortcut);
+        }
+    }
+    if (FMenus) FMenus->RefreshKeyTexts();
+}
+
+QString MainWindow::BoundKeyText(TMenuItem* Item) const {
+    if (Item->Name().empty()) return {};
+    for (const TKeyboardBindingInfo& binding : FHost.KeyBindings())
+        for (const TKeyBinding& key : binding.Keys)
+            if (!key.KeyProc && key.Keys.size() == 1 && SameText(key.MenuItemName, Item->Name()))
+                return KeySequenceOf(key.Keys[0]).toString(QKeySequence::NativeText);
+    return {};
+}
+
+bool MainWindow::IsBoundKey(QKeyCombination Keys) const {
+    QKeySequence pressed(QKeyCombination(Keys.keyboardModifiers() & ~Qt::KeypadModifier, Keys.key()));
+    return std::any_of(FBoundKeys.begin(), FBoundKeys.end(),
+                       [&pressed](const QShortcut* shortcut) { return shortcut->key() == pressed; });
+}
+
+bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    switch (Event->type()) {
+        case QEvent::ShortcutOverride: {
+            // A key bound by a key binding is the IDE's, even where an editor
+            // would take it for itself (Ctrl+U deletes a line in some key maps).
+            auto* widget = qobject_cast<QWidget*>(Watched);
+            auto* key = static_cast<QKeyEvent*>(Event);
+            if (widget && widget->window() == this && IsBoundKey(key->keyCombination())) {
+                key->ignore();
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::FocusIn:
+        case QEvent::WindowActivate:
+            ScheduleIdle();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+// --- Idle -------------------------------------------------------------------------------
+
+void MainWindow::ScheduleIdle() {
+    if (!FIdleTimer.isActive()) FIdleTimer.start();
+}
+
+void MainWindow::Idle() {
+    FIdleTimer.stop();
+    if (TCustomActionList* actions = FHost.GetActionList()) {
+        try {
+            actions->UpdateActions();
+        } catch (...) {
+            Application->HandleException();
+        }
+    }
+    EditorTab* tab = CurrentTab();
+    auto enable = [this](const char* Name, bool Enabled) {
+        if (TMenuItem* item = Item(Name)) item->SetEnabled(Enabled);
+    };
+    bool selection = tab && tab->textCursor().hasSelection();
+    enable("FileSaveItem", tab);
+    enable("FileSaveAsItem", tab);
+    enable("FileCloseItem", tab);
+    enable("FileSaveAllItem", !FOpenModules.empty());
+    enable("EditUndoItem", tab && tab->Editor()->EditText().CanUndo());
+    enable("EditRedoItem", tab && tab->Editor()->EditText().CanRedo());
+    enable("EditCutItem", selection);
+    enable("EditCopyItem", selection);
+    enable("EditPasteItem", tab);
+
+    for (int i = 0; i < FTabs->count(); ++i) {
+        auto* each = qobject_cast<EditorTab*>(FTabs->widget(i));
+        if (!each) continue;
+        QString fileName = Q(each->Editor()->GetFileName());
+        QString title = QFileInfo(fileName).fileName();
+        if (each->Editor()->GetModified()) title += " *";
+        if (FTabs->tabText(i) != title) FTabs->setTabText(i, title);
+        FTabs->setTabToolTip(i, fileName);
+    }
+    FCursorLabel->setText(tab ? tr("Line %1, Col %2").arg(tab->CursorLine()).arg(tab->CursorColumn()) : QString());
+    FModifiedLabel->setText(tab && tab->Editor()->GetModified() ? tr("Modified") : QString());
+    FFileLabel->setText(tab ? Q(tab->Editor()->GetFileName()) : QString());
+    // A project's entries follow its text, which an expert may have changed.
+    ShowProjectGroup();
+}
+
+// --- Reopen -----------------------------------------------------------------------------
+
+void MainWindow::ShowReopenList() {
+    // Later, not now: the list changes while one of its own items may be running.
+    if (FReopenPending) return;
+    FReopenPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FReopenPending = false;
+        TMenuItem* reopen = Item("FileClosedFilesItem");
+        if (!reopen) return;
+        reopen->Clear();
+        const std::vector<std::string>& files = FClosedFiles.Files();
+        for (int i = 0; i < int(files.size()); ++i) {
+            auto* item = new TMenuItem(FHost.GetMainMenu());
+            item->SetCaption(ReopenCaption(i, files[i]));
+            std::string fileName = files[i];
+            item->OnClick = [this, fileName](TObject*) { Reopen(fileName); };
+            reopen->Add(item);
+        }
+        reopen->SetEnabled(!files.empty());
+    });
+}
+
+void MainWindow::Reopen(const std::string& FileName) {
+    bool opened = IsProjectFile(FileName) ? FHost.OpenProject(FileName, true) : OpenFileAt(Q(FileName));
+    if (opened) return;
+    FClosedFiles.Remove(FileName);
+    ShowReopenList();
+    throw Exception("Cannot open file \"" + FileName + "\"");
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
+    if (!FHost.OpenFile(FileName.toStdString())) return false;
+    InterfacePtr<TModule> module = FHost.FindOpenModule(FileName.toStdString());
+    if (!module) return false;
+    EditorTab* tab = ShowTab(module->SourceEditor());
+    FTabs->setCurrentWidget(tab);
+    if (Line > 0) tab->SetCursor(Line, std::max(Column, 1));
+    tab->setFocus();
+    return true;
+}
+
+void MainWindow::NewUnit() {
+    InterfacePtr<TProject> project = FHost.ActiveProject();
+    FHost.NewUnit(project ? ExtractFileDir(project->GetFileName()) : QDir::currentPath().toStdString());
+}
+
+void MainWindow::Open() {
+    std::string fileName;
+    if (!Application->PromptForFileName(fileName, "Open", false)) return;
+    if (!OpenFileAt(Q(fileName))) throw Exception("Cannot open file \"" + fileName + "\"");
+}
+
+void MainWindow::OpenProject() {
+    std::string fileName;
+    if (!Application->PromptForFileName(fileName, "Open Project", false)) return;
+    if (!FHost.OpenProject(fileName, true)) throw Exception("Cannot open project \"" + fileName + "\"");
+}
+
+void MainWindow::Save(bool ChangeName) {
+    EditorTab* tab = CurrentTab();
+    if (TModule* module = tab ? tab->Editor()->Module() : nullptr) module->Save(ChangeName, true);
+    ScheduleIdle();
+}
+
+void MainWindow::SaveAll() {
+    FHost.SaveAll();
+    ScheduleIdle();
+}
+
+void MainWindow::CloseCurrent() { CloseTab(CurrentTab()); }
+
+void MainWindow::ShowOptions() {
+    OptionsDialog dialog(FHost.GetEnvironmentOptions(), Q(FHost.RootDir()), this);
+    dialog.exec();
+}
+
+void MainWindow::ShowExperts() {
+    ExpertsDialog dialog(FHost.Experts(), FHost.Wizards(), FExpertSources, this);
+    dialog.exec();
+}
+
+void MainWindow::ShowDock(QDockWidget* Dock) {
+    Dock->show();
+    Dock->raise();
+}
+
+void MainWindow::closeEvent(QCloseEvent* Event) {
+    // Every module is asked for; a Cancel keeps the IDE open with nothing lost.
+    if (FHost.CloseAll()) Event->accept();
+    else Event->ignore();
+}

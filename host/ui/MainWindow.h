@@ -1,0 +1,114 @@
+#pragma once
+// The IDE's main window over the host model: the menu bar drawn from the
+// model's main menu, source editors in tabs, the project manager and the
+// message view, and the status bar.
+//
+// The window attaches the IDE's own commands to the model's menu items, shows
+// the modules the model opens, lets the keys that key bindings registered run
+// from anywhere in the window, and does what the IDE does when it is idle:
+// the actions' update handlers run, and enabled states and markers follow.
+
+#include "host/model/HostIDE.h"
+#include "host/ui/ClosedFiles.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class EditorTab;
+class MenuBridge;
+class MessageView;
+class ProjectManager;
+class QDockWidget;
+class QLabel;
+class QShortcut;
+class QTabWidget;
+class TMenuItem;
+class TModule;
+class TSourceEditor;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(THostIDE& Host, QWidget* Parent = nullptr);
+    ~MainWindow() override;
+
+    MenuBridge* Menus() const { return FMenus; }
+    QTabWidget* Tabs() const { return FTabs; }
+    EditorTab* CurrentTab() const;
+    EditorTab* TabOf(const TSourceEditor* Editor) const;
+    MessageView* Messages() const { return FMessages; }
+    ProjectManager* Projects() const { return FProjects; }
+    // The keys that key bindings registered, as the window listens for them.
+    const std::vector<QShortcut*>& BoundKeys() const { return FBoundKeys; }
+    // Said in Tools | Experts under the list.
+    void SetExpertSources(const QString& Text) { FExpertSources = Text; }
+
+    // Opens the file in an editor and, given a line, puts the cursor there;
+    // false when it cannot be opened.
+    bool OpenFileAt(const QString& FileName, int Line = 0, int Column = 0);
+    // Closes the tab's module (asking to save it first); a project's or group's
+    // source only leaves its tab. False when the user cancelled.
+    bool CloseTab(EditorTab* Tab);
+    // What the IDE does when idle; runs by itself after input and changes.
+    void Idle();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildWindow();
+    void AttachCommands();
+    TMenuItem* Item(const char* Name) const;
+    TMenuItem* EnsureItem(const char* MenuName, const char* Name, const char* Caption);
+    void OnClick(const char* Name, std::function<void()> Command);
+
+    void HostChanged(THostChange What);
+    void ModulesChanged();
+    EditorTab* ShowTab(TSourceEditor& Editor);
+    void ShowFrontEditor();
+    void TabChanged();
+    void RebuildBoundKeys();
+    QString BoundKeyText(TMenuItem* Item) const;
+    bool IsBoundKey(QKeyCombination Keys) const;
+    void ShowReopenList();
+    void ScheduleIdle();
+    void ShowProjectGroup();
+    void ActivateProject(const InterfacePtr<IOTAProject>& Project);
+    void FollowActiveProject();
+
+    void NewUnit();
+    void Open();
+    void OpenProject();
+    void Reopen(const std::string& FileName);
+    void Save(bool ChangeName);
+    void SaveAll();
+    void CloseCurrent();
+    void ShowOptions();
+    void ShowExperts();
+    void ShowDock(QDockWidget* Dock);
+
+    THostIDE& FHost;
+    int FHostObserver = 0;
+    MenuBridge* FMenus = nullptr;
+    QTabWidget* FTabs = nullptr;
+    MessageView* FMessages = nullptr;
+    ProjectManager* FProjects = nullptr;
+    QDockWidget* FMessagesDock = nullptr;
+    QDockWidget* FProjectsDock = nullptr;
+    QLabel* FCursorLabel = nullptr;
+    QLabel* FModifiedLabel = nullptr;
+    QLabel* FFileLabel = nullptr;
+    std::vector<QShortcut*> FBoundKeys;
+    QString FExpertSources;
+    QTimer FIdleTimer;
+    ClosedFiles FClosedFiles;
+    bool FReopenPending = false;
+    // The open modules and their files, to know which were closed.
+    std::vector<std::pair<InterfacePtr<TModule>, std::string>> FOpenModules;
+    // What the project manager shows, to know when to show it again.
+    QString FShownGroup;
+};

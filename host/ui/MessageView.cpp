@@ -1,0 +1,63 @@
+#include "host/ui/MessageView.h"
+
+#include "host/model/MessageView.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+
+enum Column { ColPrefix, ColFile, ColLine, ColColumn, ColMessage };
+constexpr int FileNameRole = Qt::UserRole;
+constexpr int LineRole = Qt::UserRole + 1;
+constexpr int ColumnRole = Qt::UserRole + 2;
+
+QString Number(int Value) { return Value > 0 ? QString::number(Value) : QString(); }
+}  // namespace
+
+MessageView::MessageView(TMessageView& Messages, QWidget* Parent) : QTreeWidget(Parent), FMessages(Messages) {
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setHeaderLabels({tr("Tool"), tr("File"), tr("Line"), tr("Column"), tr("Message")});
+    header()->setStretchLastSection(true);
+    connect(this, &QTreeWidget::itemActivated, this, &MessageView::ItemActivated);
+    FObserver = FMessages.AddObserver([this] { ShowMessages(); });
+    ShowMessages();
+}
+
+MessageView::~MessageView() { FMessages.RemoveObserver(FObserver); }
+
+void MessageView::ShowMessages() {
+    clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const TToolMessage& message : FMessages.Messages()) {
+        QString fileName = Q(message.FileName);
+        auto* row = new QTreeWidgetItem(
+            {Q(message.Prefix), QFileInfo(fileName).fileName(), Number(message.Line), Number(message.Column),
+             Q(message.Message)});
+        row->setToolTip(ColFile, fileName);
+        row->setData(0, FileNameRole, fileName);
+        row->setData(0, LineRole, message.Line);
+        row->setData(0, ColumnRole, message.Column);
+        rows.append(row);
+    }
+    addTopLevelItems(rows);
+    for (int column : {ColPrefix, ColFile, ColLine, ColColumn}) resizeColumnToContents(column);
+    if (!rows.isEmpty()) scrollToItem(rows.last());
+}
+
+void MessageView::ItemActivated(QTreeWidgetItem* Item) {
+    QString fileName = Item->data(0, FileNameRole).toString();
+    if (fileName.isEmpty()) return;
+    emit OpenRequested(fileName, Item->data(0, LineRole).toInt(), Item->data(0, ColumnRole).toInt());
+}
+
+void MessageView::contextMenuEvent(QContextMenuEvent* Event) {
+    QMenu menu;
+    menu.addAction(tr("&Clear Messages"), this, [this] { FMessages.Clear(); })->setEnabled(topLevelItemCount() > 0);
+    menu.exec(Event->globalPos());
+}

@@ -1,0 +1,38 @@
+#pragma once
+// View | Project Manager: the project group, its projects and their modules.
+//
+// The active project is shown in bold; double-clicking a project, or its
+// context menu, makes it the active one. Double-clicking a module asks for it
+// to be opened.
+
+#include "ide/ToolsAPI.h"
+
+#include <QTreeWidget>
+
+class ProjectManager : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit ProjectManager(QWidget* Parent = nullptr);
+
+    // Shows the group as it is now (none shows nothing); a group that has not
+    // changed since it was last shown is left as it is, expanded rows and all.
+    void ShowGroup(const InterfacePtr<IOTAProjectGroup>& Group);
+    // The row of the project with that file, or none.
+    QTreeWidgetItem* ProjectItem(const QString& FileName) const;
+
+signals:
+    void OpenRequested(const QString& FileName);
+    void ActivateRequested(const InterfacePtr<IOTAProject>& Project);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+    void ItemActivated(QTreeWidgetItem* Item);
+    InterfacePtr<IOTAProject> ProjectOf(QTreeWidgetItem* Item) const;
+
+    static QString Signature(const InterfacePtr<IOTAProjectGroup>& Group);
+
+    InterfacePtr<IOTAProjectGroup> FGroup;
+    QString FShown;
+};

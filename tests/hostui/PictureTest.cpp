@@ -1,0 +1,57 @@
+// Renders the window as a person sees it with the demo project group open
+// and the Tolvane submenu pulled down, to TOLVANE_PICTURE_FILE.
+
+#include "WindowFixture.h"
+
+#include "host/ui/MessageView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+
+namespace {
+
+TEST_F(WindowTest, PictureOfTheDemoWithTheTolvaneSubmenu) {
+    ASSERT_TRUE(FHost->OpenFile(TOLVANE_EXAMPLES_DIR "/Demo/DemoGroup.bpg"));
+    EditorTab* tab = Open(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas");
+    ASSERT_NE(tab, nullptr);
+    tab->SetCursor(13, 17);
+    FHost->AddToolMessage(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas", "Replaced Shapes with Figures", "Rename Unit",
+                          13, 17);
+    FWindow->resize(1180, 760);
+    FWindow->Idle();
+    QApplication::processEvents();
+
+    QMenu* fileMenu = FWindow->Menus()->MenuOf(Item("FileMenu"));
+    TMenuItem* reopen = Item("FileClosedFilesItem");
+    TMenuItem* tolvane = reopen->Parent()->Items(reopen->MenuIndex() + 1);
+    QMenu* tolvaneMenu = FWindow->Menus()->MenuOf(tolvane);
+    ASSERT_NE(fileMenu, nullptr);
+    ASSERT_NE(tolvaneMenu, nullptr);
+
+    QMenuBar* bar = FWindow->menuBar();
+    QPoint fileAt = bar->mapToGlobal(bar->actionGeometry(fileMenu->menuAction()).bottomLeft());
+    fileMenu->popup(fileAt);
+    fileMenu->setActiveAction(tolvaneMenu->menuAction());
+    QRect entry = fileMenu->actionGeometry(tolvaneMenu->menuAction());
+    tolvaneMenu->popup(fileMenu->mapToGlobal(entry.topRight()));
+    tolvaneMenu->setActiveAction(FWindow->Menus()->ActionOf(FHost->GetMainMenu()->FindItemByName("FindUnit")));
+    QApplication::processEvents();
+
+    QPixmap picture = FWindow->grab();
+    QPainter painter(&picture);
+    for (QMenu* menu : {fileMenu, tolvaneMenu})
+        painter.drawPixmap(FWindow->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))), menu->grab());
+    painter.end();
+    tolvaneMenu->hide();
+    fileMenu->hide();
+
+    QString file = TOLVANE_PICTURE_FILE;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 10000);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#pragma once
+// The IDE as a person meets it: the host model with the Tolvane module loaded
+// and the real main window over it, shown offscreen, over files in a
+// temporary folder. Message boxes are answered by the test.
+
+#include "host/model/HostIDE.h"
+#include "host/ui/EditorTab.h"
+#include "host/ui/MainWindow.h"
+#include "host/ui/MenuBridge.h"
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Menus.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "hostui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+struct TAskedBox {
+    std::string Text;
+    std::string Caption;
+    int Flags = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        ASSERT_TRUE(FDir.isValid());
+        FHost = std::make_unique<THostIDE>();
+        FWindow = std::make_unique<MainWindow>(*FHost);
+        ASSERT_TRUE(FHost->LoadExpert(TOLVANE_BIN_DIR "/libtolvane.so")) << FHost->Experts().back().Error;
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+        // Nobody is there to answer: a box nobody scripted fails the test.
+        Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
+            FAsked.push_back({Text, Caption, Flags});
+            if (FAnswers.empty()) {
+                ADD_FAILURE() << "unexpected message box: " << Text;
+                return DefaultMessageBoxAnswer(Flags);
+            }
+            int answer = FAnswers.front();
+            FAnswers.erase(FAnswers.begin());
+            return answer;
+        };
+    }
+
+    void TearDown() override {
+        Application->OnMessageBox = nullptr;
+        Application->OnPromptForFileName = nullptr;
+        FWindow.reset();
+        FHost.reset();
+    }
+
+    std::string Path(const std::string& Name) const { return FDir.filePath(QString::fromStdString(Name)).toStdString(); }
+
+    std::string Write(const std::string& Name, const std::string& Content) {
+        std::string path = Path(Name);
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Content.data(), qint64(Content.size()));
+        return path;
+    }
+
+    static std::string Read(const std::string& FileName) {
+        QFile file(QString::fromStdString(FileName));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << FileName;
+        return file.readAll().toStdString();
+    }
+
+    EditorTab* Open(const std::string& FileName) {
+        EXPECT_TRUE(FWindow->OpenFileAt(QString::fromStdString(FileName))) << FileName;
+        EditorTab* tab = FWindow->CurrentTab();
+        EXPECT_NE(tab, nullptr);
+        if (tab) tab->setFocus();
+        return tab;
+    }
+
+    TMenuItem* Item(const char* Name) const { return FHost->GetMainMenu()->FindItemByName(Name); }
+
+    TAction* Action(const std::string& Name) const {
+        TCustomActionList* list = FHost->GetActionList();
+        for (int i = 0; i < list->ActionCount(); ++i)
+            if (list->Actions(i)->Name() == Name) return list->Actions(i);
+        return nullptr;
+    }
+
+
+    QTemporaryDir FDir;
+    std::unique_ptr<THostIDE> FHost;
+    std::unique_ptr<MainWindow> FWindow;
+    std::vector<int> FAnswers;
+    std::vector<TAskedBox> FAsked;
+};
