@@ -2,11 +2,13 @@
 #include "platform/rtl/Classes.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,12 +27,43 @@ std::deque<TSyncCall*> Queue;
 // Initialised while libplatform.so is being loaded, on the loading thread.
 std::atomic<std::thread::id> GMainThreadId{std::this_thread::get_id()};
 
+// Workers wake the Qt event loop through an eventfd rather than by posting
+// events: they never touch a Qt object, and the wake-up needs nothing of Qt
+// on their side. The descriptor lives as long as the process; a notifier on
+// it lives with each QCoreApplication.
+std::atomic<int> WakeFd{-1};
+
 void WakeMainThread() {
-  if (QCoreApplication* App = QCoreApplication::instance())
-    QMetaObject::invokeMethod(App, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+  int Fd = WakeFd.load();
+  if (Fd < 0) return;
+  const uint64_t One = 1;
+  ssize_t Ignored = write(Fd, &One, sizeof One);
+  (void)Ignored;
+}
+
+// Runs on the main thread when a QCoreApplication is constructed, or at once
+// when one already exists as libplatform.so is loaded.
+void WatchWakeFd() {
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return;
+  int Fd = WakeFd.load();
+  if (Fd < 0) {
+    Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (Fd < 0) return;
+    WakeFd.store(Fd);
+  }
+  auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, App);
+  QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [Fd] {
+    uint64_t Count = 0;
+    ssize_t Ignored = read(Fd, &Count, sizeof Count);
+    (void)Ignored;
+    CheckSynchronize();
+  });
 }
 
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(WatchWakeFd)
 
 std::thread::id MainThreadId() { return GMainThreadId.load(); }
 void SetMainThreadId(std::thread::id Id) { GMainThreadId.store(Id); }

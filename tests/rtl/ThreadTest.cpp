@@ -137,10 +137,11 @@ TEST(Thread, TheEventLoopRunsSynchronizedCalls) {
     if (Done) Loop.quit();
   });
   Poll.start(1);
-  QTimer::singleShot(20000, &Loop, &QEventLoop::quit);
+  QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
   Loop.exec();
-  Worker.join();
   EXPECT_TRUE(Done);
+  CheckSynchronize();  // so that a failure does not leave the worker waiting
+  Worker.join();
   EXPECT_EQ(RanOn, std::this_thread::get_id());
 }
 
