@@ -76,7 +76,7 @@ PLATFORM_API void SetMainThreadId(std::thread::id Id);
 PLATFORM_API bool IsMainThread();
 // Runs the synchronized calls waiting for the main thread; answers whether
 // it ran any. Call it on the main thread. While a QCoreApplication exists,
-// every queued call also posts an event that runs this from its event loop.
+// every queued call also wakes its event loop, which then runs this.
 PLATFORM_API bool CheckSynchronize();
 
 // ---- TThread --------------------------------------------------------------
