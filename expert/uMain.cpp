@@ -1,5 +1,6 @@
 #include "expert/uMain.h"
 
+#include "finder/uUnitFinder.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
@@ -137,7 +138,11 @@ std::string TExpert::GetName() { return "Tolvane"; }
 TWizardState TExpert::GetState() { return 0; }
 void TExpert::Execute() {}
 
-void TExpert::UnitFinderExecute(TObject* Sender) {}
+void TExpert::UnitFinderExecute(TObject* Sender) {
+    TFormPtr<TFrmUnitFinder> Finder = TForm::Create<TFrmUnitFinder>(nullptr);
+    if (Finder->ShowModal() != mrOk) return;
+    for (const std::string& FileName : Finder->ChosenPaths()) OpenFileInEditor(FileName);
+}
 void TExpert::UnitAdderExecute(TObject* Sender) {}
 void TExpert::ProjectFinderExecute(TObject* Sender) {}
 void TExpert::RenameUnitExecute(TObject* Sender) {}
