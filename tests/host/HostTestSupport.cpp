@@ -35,6 +35,19 @@ std::string TTempDir::Read(const std::string& Name) const {
 
 bool TTempDir::Exists(const std::string& Name) const { return std::filesystem::exists(Path(Name)); }
 
+TPrivateRegistry::TPrivateRegistry() {
+    if (const char* Previous = std::getenv("TOLVANE_IDE_REGISTRY")) FPrevious = Previous;
+    setenv("TOLVANE_IDE_REGISTRY", FDir.Path("registry.reg").c_str(), 1);
+}
+
+TPrivateRegistry::~TPrivateRegistry() {
+    if (FPrevious) {
+        setenv("TOLVANE_IDE_REGISTRY", FPrevious->c_str(), 1);
+    } else {
+        unsetenv("TOLVANE_IDE_REGISTRY");
+    }
+}
+
 TScriptedUser::TScriptedUser() {
     Application->OnPromptForFileName = [this](std::string& FileName, const std::string& Title, bool) {
         Prompts.push_back(Title);

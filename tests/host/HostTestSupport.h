@@ -25,6 +25,18 @@ private:
     std::string FDir;
 };
 
+// A registry file of the test's own while it lives: the test cases of one
+// executable share one otherwise, and CTest runs them side by side.
+class TPrivateRegistry {
+public:
+    TPrivateRegistry();
+    ~TPrivateRegistry();
+
+private:
+    TTempDir FDir;
+    std::optional<std::string> FPrevious;
+};
+
 // Answers file-name prompts and message boxes from its queues (a prompt
 // without an answer is cancelled; a message box without one answers its
 // default button) and records what was asked and every exception shown.

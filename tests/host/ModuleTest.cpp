@@ -197,3 +197,18 @@ TEST(ModuleClose, AsksAboutUnsavedChanges) {
         EXPECT_EQ(Disk.Read("A.pas"), C.OnDisk);
     }
 }
+
+TEST(Module, NewUnitTakesTheFirstFreeNameAndIsUnsaved) {
+    TTempDir Disk;
+    Disk.Write("Unit1.pas", Unit1);
+    THostIDE IDE;
+    InterfacePtr<TModule> Module = IDE.NewUnit(Disk.Dir());
+    EXPECT_EQ(Module->GetFileName(), Disk.Path("Unit2.pas"));
+    EXPECT_EQ(IDE.CurrentModule().get(), static_cast<IOTAModule*>(Module.get()));
+    EXPECT_EQ(Module->SourceEditor().Text().substr(0, 13), "unit Unit2;\r\n");
+    EXPECT_TRUE(Module->IsModified());
+    EXPECT_FALSE(Disk.Exists("Unit2.pas"));
+    EXPECT_EQ(IDE.NewUnit(Disk.Dir())->GetFileName(), Disk.Path("Unit3.pas"));
+    ASSERT_TRUE(Module->Save(false, false));
+    EXPECT_EQ(Disk.Read("Unit2.pas").substr(0, 12), "unit Unit2;\n");  // a new file has this system's line ends
+}

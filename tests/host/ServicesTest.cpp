@@ -232,18 +232,18 @@ TEST(Services, AddMaskedAnswersTheImageIndex) {
 }
 
 TEST(EnvironmentOptions, LiveInTheRegistry) {
+    TPrivateRegistry Registry;
     THostIDE IDE;
     InterfacePtr<IOTAEnvironmentOptions> Options = IDE.GetEnvironmentOptions();
-    IDE.SetLibraryPath("");
-    EXPECT_EQ(Options->GetOptionValue("NoSuchOption"), "");
+    EXPECT_EQ(Options->GetOptionValue("LibraryPath"), "");
     IDE.SetLibraryPath("$(BDS)/lib;/opt/units");
     IDE.SetBrowsingPath("$(BDS)/source");
     EXPECT_EQ(Options->GetOptionValue("LibraryPath"), "$(BDS)/lib;/opt/units");
     EXPECT_EQ(Options->GetOptionValue("BrowsingPath"), "$(BDS)/source");
 
-    TRegistry Registry(KEY_READ);
-    ASSERT_TRUE(Registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey));
-    EXPECT_EQ(Registry.ReadString("LibraryPath"), "$(BDS)/lib;/opt/units");
+    TRegistry Store(KEY_READ);
+    ASSERT_TRUE(Store.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey));
+    EXPECT_EQ(Store.ReadString("LibraryPath"), "$(BDS)/lib;/opt/units");
     EXPECT_EQ(IDE.LibraryPath(), "$(BDS)/lib;/opt/units");
     EXPECT_EQ(IDE.BrowsingPath(), "$(BDS)/source");
 }
@@ -260,6 +260,7 @@ TEST(Services, ScanThreadCallsAreSafeWhileModulesChange) {
     for (int I = 0; I < 8; ++I) Disk.Write("U" + std::to_string(I) + ".pas", "unit U" + std::to_string(I) + ";");
     Disk.Write("App.dpr", "program App; uses U0 in 'U0.pas', U1 in 'U1.pas'; begin end.");
     Disk.Write("App.dof", "[Directories]\nUnitDir=Shared\n");
+    TPrivateRegistry Registry;
     TScriptedUser User;
     THostIDE IDE;
     IDE.SetLibraryPath("/lib");
