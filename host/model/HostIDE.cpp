@@ -2,19 +2,14 @@
 
 #include "host/model/BufferOptions.h"
 #include "host/model/EnvironmentOptions.h"
-#include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
 #include "host/model/Module.h"
-#include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
-#include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Menus.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -22,11 +17,6 @@ namespace {
 bool RegisterWizard(const InterfacePtr<IOTAWizard>& Wizard) {
     InterfacePtr<IOTAWizardServices> Services = IDEService<IOTAWizardServices>();
     return Services && Services->AddWizard(Wizard) >= 0;
-}
-
-std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
-bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
 }
 
 }  // namespace
@@ -87,234 +77,6 @@ void THostIDE::UnloadExperts() {
     FWizards.Clear();
     FKeyBindings.Clear();
     FObservers.Notify(THostChange::Experts);
-}
-
-// --- Module services -------------------------------------------------------
-
-InterfacePtr<IOTAModule> THostIDE::CurrentModule() {
-    std::lock_guard Lock(FLock);
-    if (FShownEditors.empty()) return nullptr;
-    return InterfacePtr<IOTAModule>(FShownEditors.back()->Module());
-}
-
-InterfacePtr<IOTAModule> THostIDE::FindModule(const std::string& FileName) {
-    return InterfacePtr<IOTAModule>(FindOpenModule(FileName).get());
-}
-
-InterfacePtr<TModule> THostIDE::FindOpenModule(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
-    std::lock_guard Lock(FLock);
-    for (auto& Module : FModules)
-        for (int I = 0; I < Module->GetModuleFileCount(); ++I)
-            if (Module->GetModuleFileEditor(I)->GetFileName() == Name) return Module;
-    return nullptr;
-}
-
-int THostIDE::GetModuleCount() {
-    std::lock_guard Lock(FLock);
-    return int(FModules.size());
-}
-
-InterfacePtr<IOTAModule> THostIDE::GetModule(int Index) {
-    std::lock_guard Lock(FLock);
-    if (Index < 0 || Index >= int(FModules.size())) return nullptr;
-    return InterfacePtr<IOTAModule>(FModules[Index].get());
-}
-
-std::vector<InterfacePtr<TModule>> THostIDE::Modules() {
-    std::lock_guard Lock(FLock);
-    return FModules;
-}
-
-InterfacePtr<TModuleFileEditor> THostIDE::FrontEditor() {
-    std::lock_guard Lock(FLock);
-    return FShownEditors.empty() ? nullptr : FShownEditors.back();
-}
-
-void THostIDE::SetFrontEditor(TModuleFileEditor* Editor) {
-    {
-        std::lock_guard Lock(FLock);
-        InterfacePtr<TModuleFileEditor> Shown(Editor);
-        std::erase(FShownEditors, Shown);
-        FShownEditors.push_back(Shown);
-    }
-    FObservers.Notify(THostChange::FrontEditor);
-}
-
-InterfacePtr<TProjectGroup> THostIDE::ProjectGroup() {
-    std::lock_guard Lock(FLock);
-    return FProjectGroup;
-}
-
-InterfacePtr<TProject> THostIDE::ActiveProject() {
-    InterfacePtr<TProjectGroup> Group = ProjectGroup();
-    if (!Group) return nullptr;
-    return InterfacePtr<TProject>(dynamic_cast<TProject*>(Group->GetActiveProject().get()));
-}
-
-// --- Editor services -------------------------------------------------------
-
-InterfacePtr<IOTAEditBuffer> THostIDE::TopBuffer() { return Supports<IOTAEditBuffer>(FrontEditor()); }
-
-InterfacePtr<IOTAEditView> THostIDE::TopView() {
-    InterfacePtr<IOTAEditBuffer> Buffer = TopBuffer();
-    return Buffer ? Buffer->GetTopView() : nullptr;
-}
-
-// --- Opening and closing ---------------------------------------------------
-
-InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
-    std::string Content;
-    if (!ReadFileBytes(FileName, Content)) return nullptr;
-    if (IsProjectFile(FileName)) return InterfacePtr<TModule>(new TProject(this, FileName, Content));
-    if (Extension(FileName) == ".bpg") return InterfacePtr<TModule>(new TProjectGroup(this, FileName, Content));
-    std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (Extension(FileName) == ".pas" && ReadFileBytes(FormFile, FormContent))
-        return InterfacePtr<TModule>(new TModule(this, FileName, Content, FormFile, FormContent));
-    return InterfacePtr<TModule>(new TModule(this, FileName, Content));
-}
-
-void THostIDE::AddModule(const InterfacePtr<TModule>& Module) {
-    {
-        std::lock_guard Lock(FLock);
-        FModules.push_back(Module);
-    }
-    FObservers.Notify(THostChange::Modules);
-}
-
-InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
-    if (InterfacePtr<TModule> Open = FindOpenModule(Name)) return Open;
-    InterfacePtr<TModule> Module = CreateModule(Name);
-    if (Module) AddModule(Module);
-    return Module;
-}
-
-void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
-
-bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
-    if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
-    InterfacePtr<TModule> Module = OpenModule(Name);
-    if (!Module) return false;
-    ShowSourceEditor(*Module);
-    return true;
-}
-
-bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
-    if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
-    if (!IsProjectFile(Name) || !FileExists(Name)) return false;
-    if (NewProjGroup && !CloseProjectGroup()) return false;
-    auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(Name).get()));
-    if (!Project) return false;
-    InterfacePtr<TProjectGroup> Group = ProjectGroup();
-    if (!Group) {
-        Group = new TProjectGroup(this, ChangeFileExt(Name, "") + "Group.bpg", "");
-        AddModule(InterfacePtr<TModule>(Group.get()));
-        std::lock_guard Lock(FLock);
-        FProjectGroup = Group;
-    }
-    Group->AddProject(Project);
-    Group->SetActiveProject(InterfacePtr<IOTAProject>(Project.get()));
-    FObservers.Notify(THostChange::ProjectGroup);
-    return true;
-}
-
-bool THostIDE::OpenProjectGroup(const std::string& FileName) {
-    std::string Content;
-    if (!ReadFileBytes(FileName, Content) || !CloseProjectGroup()) return false;
-    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, Content));
-    AddModule(InterfacePtr<TModule>(Group.get()));
-    {
-        std::lock_guard Lock(FLock);
-        FProjectGroup = Group;
-    }
-    for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
-        if (!IsProjectFile(ProjectFile)) continue;
-        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(ProjectFile).get())))
-            Group->AddProject(Project, false);
-    }
-    FObservers.Notify(THostChange::ProjectGroup);
-    return true;
-}
-
-bool THostIDE::CloseProjectGroup() {
-    InterfacePtr<TProjectGroup> Group = ProjectGroup();
-    return !Group || Group->Close();
-}
-
-bool THostIDE::CloseFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Close();
-}
-
-bool THostIDE::SaveFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Save(false, true);
-}
-
-bool THostIDE::SaveAll() {
-    bool Saved = true;
-    for (auto& Module : Modules()) Saved = Module->Save(false, false) && Saved;
-    return Saved;
-}
-
-bool THostIDE::CloseAll() {
-    if (!CloseProjectGroup()) return false;
-    for (auto& Module : Modules())
-        if (!Module->Close()) return false;
-    return true;
-}
-
-InterfacePtr<TModule> THostIDE::NewUnit(const std::string& Dir) {
-    std::string FileName, UnitName;
-    for (int N = 1; FileName.empty() || FileExists(FileName) || FindOpenModule(FileName); ++N) {
-        UnitName = "Unit" + IntToStr(N);
-        FileName = NormalizeFileName(IncludeTrailingPathDelimiter(Dir) + UnitName + ".pas");
-    }
-    InterfacePtr<TModule> Module(new TModule(this, FileName, ""));
-    Module->SourceEditor().Replace(0, 0, "unit " + UnitName + ";\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
-    AddModule(Module);
-    ShowSourceEditor(*Module);
-    return Module;
-}
-
-void THostIDE::CloseModule(TModule& Module) {
-    InterfacePtr<TModule> Closed(&Module);  // alive until the lists let go of it
-    bool FrontChanged = false, GroupChanged = false;
-    InterfacePtr<TProjectGroup> Group;
-    {
-        std::lock_guard Lock(FLock);
-        std::erase(FModules, Closed);
-        size_t Shown = FShownEditors.size();
-        std::erase_if(FShownEditors, [&](const auto& Editor) { return Editor->Module() == &Module; });
-        FrontChanged = Shown != FShownEditors.size();
-        if (FProjectGroup.get() == &Module) {
-            FProjectGroup.reset();
-            GroupChanged = true;
-        }
-        Group = FProjectGroup;
-    }
-    if (auto* Project = dynamic_cast<TProject*>(&Module); Project && Group) {
-        Group->RemoveProject(Project);
-        GroupChanged = true;
-    }
-    Module.Detach();
-    FObservers.Notify(THostChange::Modules);
-    if (FrontChanged) FObservers.Notify(THostChange::FrontEditor);
-    if (GroupChanged) FObservers.Notify(THostChange::ProjectGroup);
-}
-
-void THostIDE::ModuleRenamed(TModule& Module, const std::string& OldFileName) {
-    const std::string NewFileName = Module.GetFileName();
-    for (auto& Open : Modules()) {
-        auto* Project = dynamic_cast<TProject*>(Open.get());
-        if (Project && Project != &Module) Project->ModuleFileRenamed(OldFileName, NewFileName);
-    }
-    InterfacePtr<TProjectGroup> Group = ProjectGroup();
-    if (Group && dynamic_cast<TProject*>(&Module)) Group->ProjectRenamed();
-    FObservers.Notify(THostChange::Modules);
 }
 
 // --- Options ---------------------------------------------------------------

@@ -153,6 +153,8 @@ private:
     InterfacePtr<TModule> CreateModule(const std::string& FileName);
     void AddModule(const InterfacePtr<TModule>& Module);
     bool OpenProjectGroup(const std::string& FileName);
+    // The group joins the module list and becomes the IDE's group at once.
+    void InstallProjectGroup(const InterfacePtr<TProjectGroup>& Group);
     void ShowSourceEditor(TModule& Module);
 
     const std::string FRootDir;
