@@ -63,7 +63,12 @@ constexpr std::array<TPasKeyword, kKeywordCount> kKeywords = [] {
 }();
 
 // The keywords selected by a hash: up to three indexes into kKeywordRows, plus one, 0 ending.
-constexpr int kHashLimit = 1088;  // the largest keyword hash is 1087
+constexpr int kHashLimit = [] {
+    int largest = 0;
+    for (const TKeywordRow& row : kKeywordRows) largest = row.Hash > largest ? row.Hash : largest;
+    return largest + 1;
+}();
+static_assert(kHashLimit == 1088, "the largest keyword hash is 1087 (STRINGRESOURCE)");
 constexpr int kMaxSharing = 3;
 using THashSlots = std::array<uint8_t, kMaxSharing>;
 

@@ -15,7 +15,8 @@ void LocateUnitSections(const std::string& Text, int32_t& InterfaceEnd, int32_t&
 void LocateProgramUses(const std::string& Text, int32_t& HeadingEnd, int32_t& UsesPos);
 
 // Walks the list after the USES keyword at Pos; true when it ends in a semicolon. Pos becomes
-// the position of the token that ended the walk. A program file's list may hold IN 'file'.
+// the position of the token that ended the walk (Pos outside the text: false, Pos unchanged).
+// A program file's list may also hold IN 'file'.
 bool FindUsesListEnd(int32_t& Pos, const std::string& Text, bool IsProgramFile);
 
 // True when Pos lies before the IMPLEMENTATION keyword, or the text has none.
@@ -25,10 +26,9 @@ bool IsInInterfacePart(const std::string& Text, int32_t Pos);
 // without regard to case); Clause is 0 or 1 for the clause it stands in.
 int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32_t& Clause);
 
-// What to delete, [RemovalStart, RemovalEnd), to take the list entry holding the name at Pos
-// out of its uses clause and leave a valid list: the entry to the next one when a comma follows,
-// from the end of the previous entry when it is the last, the whole clause when it is the only one.
-// An entry is a dotted name, maybe IN 'file', with the comments after it up to its separator.
-// Pos not in any uses list: the token at Pos alone.
+// [RemovalStart, RemovalEnd) is what to delete to take the entry holding the name at Pos (a
+// dotted name, maybe IN 'file', with the comments after it) out of its list and leave the list
+// valid: up to the next entry when a comma follows; from the end of the previous entry when it is
+// the last; the whole clause, USES through ";", when it is the only one. Elsewhere: the token at Pos.
 void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalStart,
                          int32_t& RemovalEnd);

@@ -371,3 +371,28 @@ TEST(GetUnitRemovalRange, StaysInsideTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetUnitRemovalRange, FirstOfTwoRunsToTheNextName) {
+    int32_t start, end;
+    GetUnitRemovalRange("uses A, B;", 5, start, end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 8);  // B
+    GetUnitRemovalRange("uses A, B;", 8, start, end);
+    EXPECT_EQ(start, 6);  // the end of A
+    EXPECT_EQ(end, 9);
+    GetUnitRemovalRange("uses A;", 5, start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 7);
+}
+
+TEST(FindUsesListEnd, PosOutsideTheTextGivesFalse) {
+    for (int32_t outside : {-1, 8, 1000}) {
+        int32_t pos = outside;
+        EXPECT_FALSE(FindUsesListEnd(pos, "uses A;", false));
+        EXPECT_EQ(pos, outside);
+    }
+}
+
+}  // namespace
