@@ -43,8 +43,9 @@ EditorTab::EditorTab(InterfacePtr<TSourceEditor> Editor, QWidget* Parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 8);
     FBuffer = FEditor->Text();
-    document()->setPlainText(ShownText(FBuffer));
+    setPlainText(ShownText(FBuffer));
     document()->setUndoRedoEnabled(false);
+    moveCursor(QTextCursor::Start);
     FShown = document()->toRawText();
     connect(document(), &QTextDocument::contentsChanged, this, &EditorTab::TakeUserEdit);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorTab::CursorChanged);

@@ -20,13 +20,13 @@ ExpertsDialog::ExpertsDialog(const std::vector<TExpertModule>& Modules,
 
     layout->addWidget(new QLabel(tr("Expert modules:")));
     FModules->setRootIsDecorated(false);
-    FModules->setHeaderLabels({tr("Module"), tr("State"), tr("File")});
+    FModules->setHeaderLabels({tr("Module"), tr("File"), tr("State")});
     for (const TExpertModule& module : Modules) {
         QString fileName = Q(module.FileName);
         auto* row = new QTreeWidgetItem(
-            {QFileInfo(fileName).fileName(), module.Loaded ? tr("Loaded") : tr("Not loaded: %1").arg(Q(module.Error)),
-             fileName});
-        row->setToolTip(1, row->text(1));
+            {QFileInfo(fileName).fileName(), fileName,
+             module.Loaded ? tr("Loaded") : tr("Not loaded: %1").arg(Q(module.Error))});
+        row->setToolTip(2, row->text(2));
         FModules->addTopLevelItem(row);
     }
     FModules->header()->setStretchLastSection(true);

@@ -129,14 +129,14 @@ TMenuItem* MainWindow::Item(const char* Name) const {
 }
 
 // The model's menus hold the items every IDE has; the window adds those that only a window needs.
-TMenuItem* MainWindow::EnsureItem(const char* MenuName, const char* Name, const char* Caption) {
+TMenuItem* MainWindow::EnsureItem(const char* MenuName, const char* Name, const char* Caption, int Index) {
     if (TMenuItem* item = Item(Name)) return item;
     TMenuItem* parent = Item(MenuName);
     if (!parent) return nullptr;
     auto* item = new TMenuItem(FHost.GetMainMenu());
     item->SetName(Name);
     item->SetCaption(Caption);
-    parent->Add(item);
+    parent->Insert(Index < 0 ? parent->Count() : std::min(Index, parent->Count()), item);
     return item;
 }
 
@@ -149,7 +149,7 @@ void MainWindow::AttachCommands() {
     EnsureItem("EditMenu", "EditCutItem", "Cu&t");
     EnsureItem("EditMenu", "EditCopyItem", "&Copy");
     EnsureItem("EditMenu", "EditPasteItem", "&Paste");
-    EnsureItem("ViewMenu", "ViewProjectManagerItem", "&Project Manager");
+    EnsureItem("ViewMenu", "ViewProjectManagerItem", "&Project Manager", 0);
     EnsureItem("ToolsMenu", "ToolsExpertsItem", "E&xperts...");
 
     const std::pair<const char*, TShortCut> keys[] = {

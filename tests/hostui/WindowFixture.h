@@ -4,6 +4,8 @@
 // temporary folder. Message boxes are answered by the test.
 
 #include "host/model/HostIDE.h"
+#include "host/model/Module.h"
+#include "host/model/SourceEditor.h"
 #include "host/ui/EditorTab.h"
 #include "host/ui/MainWindow.h"
 #include "host/ui/MenuBridge.h"
@@ -22,13 +24,22 @@
 #include <string>
 #include <vector>
 
-inline QApplication& TestApplication() {
-    static int argc = 1;
-    static char name[] = "hostui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+// The one QApplication of the test program; it goes when the tests are done,
+// before the program's static objects, which Qt's own may not outlive.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "hostui_tests";
+        static char* argv[] = {name, nullptr};
+        FApp = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QApplication> FApp;
+};
+inline ::testing::Environment* const TheQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 struct TAskedBox {
     std::string Text;
@@ -39,13 +50,15 @@ struct TAskedBox {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestApplication();
         ASSERT_TRUE(FDir.isValid());
         FHost = std::make_unique<THostIDE>();
         FWindow = std::make_unique<MainWindow>(*FHost);
         ASSERT_TRUE(FHost->LoadExpert(TOLVANE_BIN_DIR "/libtolvane.so")) << FHost->Experts().back().Error;
         FWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
+        // Keys go to the active window only, as they do for a person.
+        FWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
         // Nobody is there to answer: a box nobody scripted fails the test.
         Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
             FAsked.push_back({Text, Caption, Flags});

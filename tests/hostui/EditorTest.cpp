@@ -1,0 +1,158 @@
+// Source editors over the edit buffers: what the user types is what the
+// expert reads, undo covers everyone's edits, and closing asks first.
+
+#include "WindowFixture.h"
+
+#include "host/model/SourceEditor.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QStatusBar>
+#include <QCloseEvent>
+#include <QTabWidget>
+
+namespace {
+
+std::string ReaderText(TSourceEditor& Editor) {
+    InterfacePtr<IOTAEditReader> reader = Editor.CreateReader();
+    std::string text;
+    char block[7];  // small, so that reading crosses many blocks
+    for (int copied; (copied = reader->GetText(int(text.size()), block, sizeof block)) > 0;) text.append(block, copied);
+    return text;
+}
+
+class EditorTest : public WindowTest {
+protected:
+    // The widget shows exactly the buffer as a reader sees it.
+    void ExpectInStep(EditorTab* Tab) {
+        EXPECT_EQ(Tab->document()->toRawText(), EditorTab::ShownText(ReaderText(*Tab->Editor())));
+    }
+};
+
+TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEveryByte) {
+    // A Latin-1 byte and a UTF-8 sequence must both come back unchanged.
+    EditorTab* tab = Open(Write("Unit1.pas", "unit Unit1;\n\ninterface\n\n{ caf\xe9 caf\xc3\xa9 }\n\nimplementation\n\nend.\n"));
+    ASSERT_NE(tab, nullptr);
+    TSourceEditor& editor = *tab->Editor();
+    const std::string original = editor.Text();
+
+    tab->SetCursor(3, 10);
+    QTest::keyClicks(tab, " uses");
+    ExpectInStep(tab);
+    QTest::keyClick(tab, Qt::Key_Return);
+    QTest::keyClicks(tab, "Foo");
+    QTest::keyClick(tab, Qt::Key_Return, Qt::ShiftModifier);  // a line separator: a CR LF in the buffer
+    ExpectInStep(tab);
+    QApplication::clipboard()->setText("Bar,\nBaz;");
+    tab->paste();
+    ExpectInStep(tab);
+    QTest::keyClick(tab, Qt::Key_Backspace);
+    QTest::keyClick(tab, Qt::Key_Home);
+    QTest::keyClick(tab, Qt::Key_Delete);
+    ExpectInStep(tab);
+    EXPECT_NE(editor.Text().find("interface uses\r\nFoo\r\nBar,\r\naz"), std::string::npos) << editor.Text();
+
+    // The expert's writer: one step of its own, with the lone carriage return
+    // that Add Unit writes shown as a line break.
+    {
+        InterfacePtr<IOTAEditWriter> writer = editor.CreateUndoableWriter();
+        writer->CopyTo(int(editor.Text().find("Unit1;")) + 5);
+        writer->Insert(",\r  Qux");
+    }
+    ExpectInStep(tab);
+    const std::string edited = editor.Text();
+    EXPECT_TRUE(editor.GetModified());
+
+    int undone = 0;
+    while (editor.EditText().CanUndo()) {
+        QTest::keyClick(tab, Qt::Key_Z, Qt::ControlModifier);
+        ExpectInStep(tab);
+        ASSERT_LT(++undone, 100);
+    }
+    EXPECT_EQ(editor.Text(), original);
+    EXPECT_FALSE(editor.GetModified());
+    while (editor.EditText().CanRedo()) tab->Redo();
+    EXPECT_EQ(editor.Text(), edited);
+    ExpectInStep(tab);
+}
+
+TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
+    const std::string content = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
+    struct {
+        int Answer;
+        bool Closed;
+        std::string OnDisk;
+    } cases[] = {
+        {IDYES, true, "X" + content},
+        {IDNO, true, content},
+        {IDCANCEL, false, content},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Answer);
+        std::string file = Write("Unit1.pas", content);
+        EditorTab* tab = Open(file);
+        ASSERT_NE(tab, nullptr);
+        tab->SetCursor(1, 1);
+        QTest::keyClicks(tab, "X");
+        FAsked.clear();
+        FAnswers = {each.Answer};
+        emit FWindow->Tabs()->tabCloseRequested(FWindow->Tabs()->indexOf(tab));
+        ASSERT_EQ(FAsked.size(), 1u);
+        EXPECT_NE(FAsked[0].Text.find("Unit1.pas"), std::string::npos) << FAsked[0].Text;
+        EXPECT_EQ(FAsked[0].Flags & 0xF, MB_YESNOCANCEL);
+        EXPECT_EQ(FHost->FindOpenModule(file) == nullptr, each.Closed);
+        EXPECT_EQ(FWindow->TabOf(tab->Editor()) == nullptr, each.Closed);
+        EXPECT_EQ(Read(file), each.OnDisk);
+        if (!each.Closed) {
+            EXPECT_TRUE(tab->Editor()->GetModified());
+            EXPECT_EQ(tab->Editor()->Text().substr(0, 2), "Xu");
+            FAnswers = {IDNO};
+            EXPECT_TRUE(FWindow->CloseTab(tab));
+        }
+    }
+}
+
+TEST_F(EditorTest, ExitAsksForEveryModifiedModuleAndCancelKeepsTheIDE) {
+    std::string first = Write("First.pas", "unit First;\n"), second = Write("Second.pas", "unit Second;\n");
+    for (const std::string& file : {first, second}) {
+        EditorTab* tab = Open(file);
+        tab->SetCursor(1, 1);
+        QTest::keyClicks(tab, "{x}");
+    }
+    FAnswers = {IDYES, IDCANCEL};
+    EXPECT_FALSE(FWindow->close());
+    EXPECT_TRUE(FWindow->isVisible());
+    EXPECT_EQ(Read(first), "{x}unit First;\n");
+    InterfacePtr<TModule> kept = FHost->FindOpenModule(second);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->SourceEditor().GetModified());
+    kept.reset();
+
+    FAnswers = {IDNO};
+    EXPECT_TRUE(FWindow->close());
+    EXPECT_EQ(Read(second), "unit Second;\n");
+    EXPECT_EQ(FAsked.size(), 3u);
+}
+
+TEST_F(EditorTest, StatusBarAndTabShowCursorAndModifiedMarker) {
+    EditorTab* tab = Open(Write("Unit1.pas", "unit Unit1;\n\ninterface\n"));
+    tab->SetCursor(3, 4);
+    FWindow->Idle();
+    int index = FWindow->Tabs()->indexOf(tab);
+    EXPECT_EQ(FWindow->Tabs()->tabText(index), "Unit1.pas");
+    QTest::keyClicks(tab, "ab");
+    EXPECT_EQ(tab->Editor()->GetTopView()->GetCursorPos().Col, 6);
+    EXPECT_EQ(tab->Editor()->GetTopView()->GetCursorPos().Line, 3);
+    FWindow->Idle();
+    EXPECT_EQ(FWindow->Tabs()->tabText(index), "Unit1.pas *");
+    EXPECT_TRUE(FWindow->statusBar()->findChildren<QLabel*>().size() >= 2);
+    QStringList shown;
+    for (QLabel* label : FWindow->statusBar()->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.contains("Line 3, Col 6")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("Modified")) << shown.join('|').toStdString();
+    tab->Editor()->Module()->Save(false, true);
+    FWindow->Idle();
+    EXPECT_EQ(FWindow->Tabs()->tabText(index), "Unit1.pas");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The message view, the project manager, File | Reopen and the two dialogs of
+// the Tools menu.
+
+#include "WindowFixture.h"
+
+#include "host/model/Project.h"
+#include "host/ui/ExpertsDialog.h"
+#include "host/ui/MessageView.h"
+#include "host/ui/OptionsDialog.h"
+#include "host/ui/ProjectManager.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace {
+
+using PanesTest = WindowTest;
+
+TEST_F(PanesTest, MessageLinesShowWhereAndDoubleClickOpensThere) {
+    std::string file = Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nuses\n  Classes, Old;\n");
+    FHost->AddToolMessage(file, "Replaced Old with New", "Rename Unit", 6, 12);
+    QTreeWidget* view = FWindow->Messages();
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = view->topLevelItem(0);
+    QStringList columns;
+    for (int i = 0; i < row->columnCount(); ++i) columns << row->text(i);
+    EXPECT_EQ(columns, QStringList({"Rename Unit", "Unit1.pas", "6", "12", "Replaced Old with New"}));
+    EXPECT_EQ(row->toolTip(1).toStdString(), file);
+
+    emit view->itemActivated(row, 0);
+    EditorTab* tab = FWindow->CurrentTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Editor()->GetFileName(), file);
+    EXPECT_EQ(tab->CursorLine(), 6);
+    EXPECT_EQ(tab->CursorColumn(), 12);
+
+    FHost->ClearToolMessages();
+    EXPECT_EQ(view->topLevelItemCount(), 0);
+}
+
+TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
+    Write("U1.pas", "unit U1;\n");
+    Write("P1.dpr", "program P1;\n\nuses\n  SysUtils,\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
+    Write("P2.dpr", "program P2;\n\nbegin\nend.\n");
+    Write("G.bpg", "PROJECTS = P1.exe P2.exe\n\nP1.exe: P1.dpr\n\nP2.exe: P2.dpr\n");
+    ASSERT_TRUE(FHost->OpenFile(Path("G.bpg")));
+
+    ProjectManager* tree = FWindow->Projects();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* group = tree->topLevelItem(0);
+    EXPECT_EQ(group->text(0), "G.bpg");
+    ASSERT_EQ(group->childCount(), 2);
+    QTreeWidgetItem* p1 = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
+    QTreeWidgetItem* p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
+    ASSERT_TRUE(p1 && p2);
+    EXPECT_TRUE(p1->font(0).bold());
+    EXPECT_FALSE(p2->font(0).bold());
+    ASSERT_EQ(p1->childCount(), 2);
+    EXPECT_EQ(p1->child(0)->text(0), "SysUtils");
+    EXPECT_EQ(p1->child(1)->text(0), "U1.pas");
+
+    emit tree->itemActivated(p2, 0);
+    ASSERT_NE(FHost->ActiveProject(), nullptr);
+    EXPECT_EQ(FHost->ActiveProject()->GetFileName(), Path("P2.dpr"));
+    p1 = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
+    p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
+    EXPECT_FALSE(p1->font(0).bold());
+    EXPECT_TRUE(p2->font(0).bold());
+
+    emit tree->itemActivated(p1->child(1), 0);
+    ASSERT_NE(FWindow->CurrentTab(), nullptr);
+    EXPECT_EQ(FWindow->CurrentTab()->Editor()->GetFileName(), Path("U1.pas"));
+
+    // An entry added to the project's text shows without anyone asking.
+    InterfacePtr<TProject> project = FHost->ActiveProject();
+    project->SourceEditor().Replace(int(project->SourceEditor().Text().find("begin")), 0, "uses U2 in 'U2.pas';\r\n");
+    FWindow->Idle();
+    p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
+    ASSERT_EQ(p2->childCount(), 1);
+    EXPECT_EQ(p2->child(0)->text(0), "U2.pas");
+}
+
+TEST_F(PanesTest, ReopenListsClosedFilesAndOpensThemAgain) {
+    std::string file = Write("Closed.pas", "unit Closed;\n");
+    EditorTab* tab = Open(file);
+    ASSERT_TRUE(FWindow->CloseTab(tab));
+    QApplication::processEvents();
+    TMenuItem* reopen = Item("FileClosedFilesItem");
+    ASSERT_GE(reopen->Count(), 1);
+    EXPECT_EQ(reopen->Items(0)->Caption(), "&1 " + file);
+    QMenu* shown = FWindow->Menus()->MenuOf(reopen);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_FALSE(shown->actions().isEmpty());
+    shown->actions().first()->trigger();
+    ASSERT_NE(FWindow->CurrentTab(), nullptr);
+    EXPECT_EQ(FWindow->CurrentTab()->Editor()->GetFileName(), file);
+    QApplication::processEvents();
+    for (int i = 0; i < reopen->Count(); ++i) EXPECT_NE(reopen->Items(i)->Caption(), "&1 " + file);
+}
+
+TEST_F(PanesTest, OptionsDialogStoresThePathsExactlyAsEdited) {
+    InterfacePtr<IOTAEnvironmentOptions> options = FHost->GetEnvironmentOptions();
+    options->SetOptionValue("LibraryPath", "$(BDS)/lib; with blank;;/usr/lib");
+    options->SetOptionValue("BrowsingPath", "");
+    OptionsDialog dialog(options, QString::fromStdString(FHost->RootDir()));
+    EXPECT_EQ(dialog.LibraryPathEdit()->toPlainText(), "$(BDS)/lib\n with blank\n\n/usr/lib");
+    dialog.BrowsingPathEdit()->setPlainText("/src/a\n/src/b\n");
+    dialog.accept();
+    EXPECT_EQ(options->GetOptionValue("LibraryPath"), "$(BDS)/lib; with blank;;/usr/lib");
+    EXPECT_EQ(options->GetOptionValue("BrowsingPath"), "/src/a;/src/b");
+}
+
+TEST_F(PanesTest, ExpertThatFailsToLoadIsReportedAndTheIDEGoesOn) {
+    EXPECT_FALSE(FHost->LoadExpert(Path("missing.so")));
+    ExpertsDialog dialog(FHost->Experts(), FHost->Wizards(), "");
+    QTreeWidget* list = dialog.ModuleList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "Loaded");
+    EXPECT_TRUE(list->topLevelItem(1)->text(2).startsWith("Not loaded: ")) << list->topLevelItem(1)->text(2).toStdString();
+    EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), Path("missing.so"));
+    // The expert that did load still works.
+    EXPECT_NE(Item("FindUnit"), nullptr);
+}
+
+}  // namespace
