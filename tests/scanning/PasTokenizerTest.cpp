@@ -155,7 +155,7 @@ class TokenCases : public ::testing::TestWithParam<TTokenCase> {};
 
 TEST_P(TokenCases, ReadsAsTheTableSays) { ExpectTokens(GetParam().Source, GetParam().Expected); }
 
-INSTANTIATE_TEST_SUITE_P(Part21, TokenCases, ::testing::ValuesIn(kTokenCases),
+INSTANTIATE_TEST_SUITE_P(Tokenizer, TokenCases, ::testing::ValuesIn(kTokenCases),
                          [](const auto& info) { return CaseName(info.param.Name); });
 
 TEST(Tokenizer, UsesIsFoundOnlyOutsideCommentsAndStrings) {
@@ -295,8 +295,8 @@ TEST(Tokenizer, LongRunsOfLFDoNotGrowTheStack) {
 
 // --- The kinds' table and the keyword table ---------------------------------
 
-// Part 2.1's list of keywords, written here as the spec writes it.
-const std::vector<std::string> kSpecKeywords = {
+// The language's keywords, listed independently of the kinds table.
+const std::vector<std::string> kListedKeywords = {
     "ABSOLUTE", "ABSTRACT", "AND", "ARRAY", "AS", "ASM", "ASSEMBLER", "AUTOMATED", "BEGIN", "CASE",
     "CDECL", "CLASS", "CONST", "CONSTRUCTOR", "DEFAULT", "DESTRUCTOR", "DISPID", "DISPINTERFACE", "DIV",
     "DO", "DOWNTO", "DYNAMIC", "ELSE", "END", "EXCEPT", "EXPORT", "EXPORTS", "EXTERNAL", "FAR", "FILE",
@@ -315,13 +315,13 @@ std::string KindNameOf(const std::string& keyword) {
     return name;
 }
 
-TEST(KeywordTable, HoldsThe104KeywordsOfPart21) {
+TEST(KeywordTable, HoldsThe104Keywords) {
     const auto keywords = PasKeywords();
     ASSERT_EQ(keywords.size(), 104u);
     for (size_t i = 0; i < keywords.size(); ++i) {
-        EXPECT_EQ(keywords[i].Spelling, kSpecKeywords[i]);
-        EXPECT_EQ(TokenKindName(keywords[i].Kind), KindNameOf(kSpecKeywords[i]));
-        EXPECT_EQ(keywords[i].Hash, KeywordHash(kSpecKeywords[i]));
+        EXPECT_EQ(keywords[i].Spelling, kListedKeywords[i]);
+        EXPECT_EQ(TokenKindName(keywords[i].Kind), KindNameOf(kListedKeywords[i]));
+        EXPECT_EQ(keywords[i].Hash, KeywordHash(kListedKeywords[i]));
     }
     EXPECT_EQ(KeywordHash("INT64"), 341);
     EXPECT_EQ(KeywordHash("int64"), 341);

@@ -107,7 +107,7 @@ TEST_P(SectionsCases, LocateUnitSections) {
     EXPECT_EQ(implementationUses, c.ImplementationUses.In(text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, SectionsCases,
+INSTANTIATE_TEST_SUITE_P(Locator, SectionsCases,
                          ::testing::Combine(::testing::ValuesIn(kSectionsCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TSectionsCase>);
 
@@ -148,7 +148,7 @@ TEST_P(ProgramCases, LocateProgramUses) {
     EXPECT_EQ(usesPos, c.UsesPos.In(text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, ProgramCases,
+INSTANTIATE_TEST_SUITE_P(Locator, ProgramCases,
                          ::testing::Combine(::testing::ValuesIn(kProgramCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TProgramCase>);
 
@@ -190,7 +190,7 @@ TEST_P(ListCases, FindUsesListEnd) {
     EXPECT_EQ(pos, c.Stop.Word ? c.Stop.In(text) : int32_t(text.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, ListCases,
+INSTANTIATE_TEST_SUITE_P(Locator, ListCases,
                          ::testing::Combine(::testing::ValuesIn(kListCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TListCase>);
 
@@ -268,7 +268,7 @@ TEST_P(FindCases, FindUsedUnit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, FindCases,
+INSTANTIATE_TEST_SUITE_P(Locator, FindCases,
                          ::testing::Combine(::testing::ValuesIn(kFindCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TFindCase>);
 
@@ -342,7 +342,7 @@ TEST_P(RemovalCases, LeavesAValidList) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Part22, RemovalCases,
+INSTANTIATE_TEST_SUITE_P(Locator, RemovalCases,
                          ::testing::Combine(::testing::ValuesIn(kRemovalCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TRemovalCase>);
 
