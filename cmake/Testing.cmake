@@ -13,6 +13,7 @@ function(tolvane_add_test name)
     TOLVANE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TOLVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOLVANE_IDE_REGISTRY=${CMAKE_BINARY_DIR}/test-registry/${name}.reg"
