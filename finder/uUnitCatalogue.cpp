@@ -50,9 +50,10 @@ bool TUnitCatalogue::Less(uint32_t A, uint32_t B) const { return Compare(A, Uppe
 
 uint32_t TUnitCatalogue::FindSlot(std::string_view Upper, uint64_t Hash) const {
   const size_t Mask = FIndex.size() - 1;
+  const uint64_t Key = KeyOf(Upper);
   for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask) {
     const uint32_t Entry = FIndex[Slot];
-    if (Entry == NoEntry || UpperName(Entry) == Upper) return uint32_t(Slot);
+    if (Entry == NoEntry || (FEntries[Entry].Key == Key && UpperName(Entry) == Upper)) return uint32_t(Slot);
   }
 }
 
@@ -70,10 +71,13 @@ void TUnitCatalogue::InsertSorted(uint32_t Entry) {
     return;
   }
   // The first run whose last name is not below the new one, else the last run.
+  const std::string_view Upper = UpperName(Entry);
+  const uint64_t Key = FEntries[Entry].Key;
+  const auto Below = [&](uint32_t E) { return Compare(E, Upper, Key) < 0; };
   auto Run = std::partition_point(FRuns.begin(), FRuns.end(),
-                                  [&](const std::vector<uint32_t>& R) { return Less(R.back(), Entry); });
+                                  [&](const std::vector<uint32_t>& R) { return Below(R.back()); });
   if (Run == FRuns.end()) --Run;
-  auto At = std::partition_point(Run->begin(), Run->end(), [&](uint32_t E) { return Less(E, Entry); });
+  auto At = std::partition_point(Run->begin(), Run->end(), Below);
   Run->insert(At, Entry);
   if (Run->size() > RunCapacity) {
     std::vector<uint32_t> Upper;

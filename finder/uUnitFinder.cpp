@@ -17,7 +17,7 @@
 
 #include <climits>
 #include <deque>
-#include <set>
+#include <unordered_set>
 
 // The list box's items after a filter: entries of one catalogue, in its order.
 // Read on the user-interface thread; the catalogue may be growing meanwhile.
@@ -66,6 +66,10 @@ bool EndsWithText(std::string_view Name, const std::string& Ending) {
     if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
   return true;
 }
+
+struct TIdentityHash {
+  size_t operator()(const std::pair<dev_t, ino_t>& Id) const { return std::hash<uint64_t>()(Id.first * 0x9E3779B97F4A7C15ull ^ Id.second); }
+};
 
 // Whether the file search for Dir + "*" + Extension takes Name.
 class TExtensionMatch {
@@ -148,7 +152,7 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
   const size_t Listed = Queue.size();
   // A symbolic link can lead the walk back to a directory it has been in; such
   // a directory is not searched again (a listed one is, as listed).
-  std::set<std::pair<dev_t, ino_t>> Walked;
+  std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
   TDirectoryListing Listing;
   for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
     const std::string& Dir = Queue.front();

@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace {
@@ -95,6 +97,25 @@ TEST_F(HostScanTest, ThePrePassTakesOnlySearchedExtensions) {
   OpenProject();
   WriteFindExtensions(".TXT");
   EXPECT_EQ(Scan(), (TEntries{{"App.dpr", Tree / "proj/App.dpr"}, {"Notes.txt", Tree / "proj/src/Notes.txt"}}));
+}
+
+TEST_F(HostScanTest, AStopInTheProjectsModulesEndsTheRunQuietly) {
+  Tree.File("lib/Lib.pas");
+  IDE.SetLibraryPath(Tree / "lib");
+  OpenProject();
+  TTestFinder* Self = nullptr;
+  std::atomic<bool> Typed{false};
+  TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(TFinderSetup{.OnScan = [&](TScanPoint P) {
+    while (!Typed) std::this_thread::yield();
+    if (P == TScanPoint::Keep) Self->RequestStop();
+  }});
+  Self = Finder.get();
+  Finder->edUnitName->SetText("a");
+  Typed = true;
+  Finder->WaitForScan();
+  EXPECT_EQ(Finder->Entries(), (TEntries{{"Main.pas", Tree / "proj/src/Main.pas"}}));
+  EXPECT_EQ(Finder->lbUnits->Count(), 0);
+  EXPECT_EQ(Finder->Caption(), "Find Unit  (Running..)");
 }
 
 }  // namespace
