@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QListView>
 
 #include <dirent.h>
 
@@ -147,6 +146,19 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
   State.counters["names"] = double(Finder->Count());
   State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
 }
+
+// The catalogue's own share of a keystroke.
+void BM_Filter(benchmark::State& State) {
+  TUnitCatalogue Catalogue;
+  for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
+  std::vector<uint32_t> Entries;
+  for (auto _ : State) {
+    Catalogue.Filter("e", Entries);
+    benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, "e"));
+  }
+  State.counters["listed"] = double(Entries.size());
+}
+BENCHMARK(BM_Filter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeTyping(benchmark::State& State) {
   Keystrokes(State, {"s", "sy", "sys", "sysu", "sysut", "sysuti", "sysutil", "sysutils"});

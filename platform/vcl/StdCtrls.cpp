@@ -3,7 +3,6 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Keys.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,15 +25,6 @@ int ByteOffset(const QString& Text, int CharOffset) {
 int CharOffset(const QString& Text, int ByteOffset) {
   const QByteArray Bytes = Text.toUtf8();
   return int(QString::fromUtf8(Bytes.left(ByteOffset)).size());
-}
-
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-
-bool BeginsWithText(const std::string& S, const std::string& Prefix) {
-  if (S.size() < Prefix.size()) return false;
-  for (size_t I = 0; I < Prefix.size(); ++I)
-    if (Fold(S[I]) != Fold(Prefix[I])) return false;
-  return true;
 }
 
 struct TKeyPair {
@@ -209,150 +199,70 @@ void TGroupBox::SetCaption(const std::string& Value) { FGroup->setTitle(Q(Value)
 
 // ---- TListBox -------------------------------------------------------------
 
-int TListSource::IndexOfPrefix(const std::string& Text) const {
-  for (int I = 0, N = Count(); I < N; ++I)
-    if (BeginsWithText(Strings(I), Text)) return I;
-  return -1;
-}
-
-namespace {
-
-class TStringsSource : public TListSource {
-public:
-  int Count() const override { return int(FItems.size()); }
-  std::string Strings(int Index) const override { return FItems[size_t(Index)]; }
-  std::vector<std::string> FItems;
-};
-
-}  // namespace
-
-// The Qt model over the list box's source. The source changes only inside a
-// reset (or an insertion at the end), so the view never reads a half-changed list.
-class TListBoxModel : public QAbstractListModel {
-public:
-  int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : Source().Count(); }
-  QVariant data(const QModelIndex& Index, int Role) const override {
-    if (Role != Qt::DisplayRole || !Index.isValid()) return {};
-    return Q(Source().Strings(Index.row()));
-  }
-
-  const TListSource& Source() const { return FSource ? *FSource : FOwn; }
-
-  void Begin() {
-    if (FUpdates++ == 0) beginResetModel();
-  }
-  void End() {
-    if (--FUpdates == 0) endResetModel();
-  }
-  bool Updating() const { return FUpdates > 0; }
-
-  void SetSource(const TListSource* Source) {
-    Begin();
-    FSource = Source;
-    FOwn.FItems.clear();
-    End();
-  }
-  void Add(const std::string& S) {
-    if (FSource) SetSource(nullptr);
-    const int Row = FOwn.Count();
-    if (!Updating()) beginInsertRows(QModelIndex(), Row, Row);
-    FOwn.FItems.push_back(S);
-    if (!Updating()) endInsertRows();
-  }
-
-private:
-  const TListSource* FSource = nullptr;
-  TStringsSource FOwn;
-  int FUpdates = 0;
-};
-
-TListBoxView::TListBoxView(QWidget* Parent) : QListView(Parent) {
-  setUniformItemSizes(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-}
-
-void TListBoxView::keyPressEvent(QKeyEvent* Event) {
-  const QModelIndex Before = currentIndex();
-  const QItemSelection Selection = selectionModel() ? selectionModel()->selection() : QItemSelection();
-  QListView::keyPressEvent(Event);
-  if (!OnKeySelect || !selectionModel()) return;
-  if (currentIndex() != Before || selectionModel()->selection() != Selection) OnKeySelect();
-}
-
-TListBox::TListBox(TForm* Form, TListBoxView* Widget)
-    : TControl(Form, Widget), FView(Widget), FModel(std::make_unique<TListBoxModel>()) {
-  FView->setModel(FModel.get());
-  FView->OnKeySelect = [this] {
+TListBox::TListBox(TForm* Form, TListBoxView* Widget) : TControl(Form, Widget), FView(Widget) {
+  FView->OnSelect = [this] {
     if (OnClick) OnClick(this);
   };
-  Connect(QObject::connect(FView, &QListView::clicked, [this] {
-    if (OnClick) OnClick(this);
-  }));
-  Connect(QObject::connect(FView, &QListView::doubleClicked, [this] {
+  FView->OnDoubleClick = [this] {
     if (OnDblClick) OnDblClick(this);
-  }));
+  };
 }
 
 TListBox::~TListBox() {
-  FView->OnKeySelect = nullptr;
-  FView->setModel(nullptr);
+  FView->OnSelect = nullptr;
+  FView->OnDoubleClick = nullptr;
+  FView->Reset(nullptr);
 }
 
-int TListBox::Count() const { return FModel->Source().Count(); }
-std::string TListBox::Items(int Index) const { return FModel->Source().Strings(Index); }
-void TListBox::AddItem(const std::string& S) { FModel->Add(S); }
-void TListBox::Clear() { FModel->SetSource(nullptr); }
-void TListBox::SetSource(const TListSource* Source) { FModel->SetSource(Source); }
-void TListBox::BeginUpdate() { FModel->Begin(); }
-void TListBox::EndUpdate() { FModel->End(); }
-
-bool TListBox::MultiSelect() const { return FView->selectionMode() == QAbstractItemView::ExtendedSelection; }
-void TListBox::SetMultiSelect(bool Value) {
-  FView->setSelectionMode(Value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+void TListBox::Show() {
+  if (FUpdates == 0) FView->Reset(&Source());
 }
 
-int TListBox::ItemIndex() const {
-  const QModelIndex Current = FView->currentIndex();
-  return Current.isValid() ? Current.row() : -1;
-}
+int TListBox::Count() const { return Source().Count(); }
+std::string TListBox::Items(int Index) const { return Source().Strings(Index); }
 
-void TListBox::SetItemIndex(int Index) {
-  QItemSelectionModel* Selection = FView->selectionModel();
-  const QModelIndex Item = FModel->index(Index, 0);
-  if (!Item.isValid()) {
-    Selection->clear();
-    return;
+void TListBox::AddItem(const std::string& S) {
+  if (FSource) {
+    FSource = nullptr;
+    FOwn.FItems.clear();
+    FOwn.FItems.push_back(S);
+    return Show();
   }
-  Selection->setCurrentIndex(Item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  FView->scrollTo(Item);
+  FOwn.FItems.push_back(S);
+  if (FUpdates == 0) FView->Grown();
 }
 
-bool TListBox::Selected(int Index) const { return FView->selectionModel()->isSelected(FModel->index(Index, 0)); }
-
-void TListBox::SetSelected(int Index, bool Value) {
-  const QModelIndex Item = FModel->index(Index, 0);
-  if (!Item.isValid()) return;
-  FView->selectionModel()->select(Item, (Value ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                            QItemSelectionModel::Rows);
+void TListBox::Clear() {
+  FSource = nullptr;
+  FOwn.FItems.clear();
+  Show();
 }
 
-int TListBox::SelCount() const {
-  int Count = 0;
-  for (const QItemSelectionRange& Range : FView->selectionModel()->selection()) Count += Range.height();
-  return Count;
+void TListBox::SetSource(const TListSource* Source) {
+  FSource = Source;
+  FOwn.FItems.clear();
+  Show();
 }
 
-std::vector<int> TListBox::SelectedItems() const {
-  std::vector<int> Items;
-  for (const QItemSelectionRange& Range : FView->selectionModel()->selection())
-    for (int Row = Range.top(); Row <= Range.bottom(); ++Row) Items.push_back(Row);
-  std::sort(Items.begin(), Items.end());
-  Items.erase(std::unique(Items.begin(), Items.end()), Items.end());
-  return Items;
+// While the items change the view shows nothing, so it never reads a
+// half-changed source.
+void TListBox::BeginUpdate() {
+  if (FUpdates++ == 0) FView->Reset(nullptr);
 }
 
-int TListBox::FindString(const std::string& Prefix) const { return FModel->Source().IndexOfPrefix(Prefix); }
+void TListBox::EndUpdate() {
+  if (--FUpdates == 0) Show();
+}
+
+bool TListBox::MultiSelect() const { return FView->MultiSelect(); }
+void TListBox::SetMultiSelect(bool Value) { FView->SetMultiSelect(Value); }
+int TListBox::ItemIndex() const { return FView->CurrentRow(); }
+void TListBox::SetItemIndex(int Index) { FView->SelectOnly(Index); }
+bool TListBox::Selected(int Index) const { return FView->IsSelected(Index); }
+void TListBox::SetSelected(int Index, bool Value) { FView->SetSelected(Index, Value); }
+int TListBox::SelCount() const { return int(FView->SelectedRows().size()); }
+std::vector<int> TListBox::SelectedItems() const { return FView->SelectedRows(); }
+int TListBox::FindString(const std::string& Prefix) const { return Source().IndexOfPrefix(Prefix); }
 
 void TListBox::SendKeyDown(uint16_t Key) {
   const int Code = QtKey(Key);

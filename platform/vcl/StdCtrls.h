@@ -4,9 +4,9 @@
 // The form frees its controls before its window, so a control's widget
 // outlives it. Text is UTF-8; positions and lengths in it count bytes.
 #include "platform/vcl/Component.h"
+#include "platform/vcl/ListBoxView.h"
 #include "platform/vcl/Menus.h"
 
-#include <QListView>
 #include <QMetaObject>
 
 #include <cstdint>
@@ -21,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TForm;
-class TListBoxModel;
 
 // Key is a virtual key (Keys.h); a handler that sets it to 0 consumes the key.
 using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
@@ -155,28 +154,6 @@ private:
 
 // ---- List box -------------------------------------------------------------
 
-// What a list box shows: a count and the text of each item.
-class PLATFORM_API TListSource {
-public:
-  virtual ~TListSource() = default;
-  virtual int Count() const = 0;
-  virtual std::string Strings(int Index) const = 0;
-  // The first item that begins with Text, ignoring the case of a to z; -1
-  // when none does. The default looks at every item in turn.
-  virtual int IndexOfPrefix(const std::string& Text) const;
-};
-
-// The view a layout puts where a list box goes. It reports the selection
-// changes that keys make, which the list box raises as clicks.
-class PLATFORM_API TListBoxView : public QListView {
-public:
-  explicit TListBoxView(QWidget* Parent = nullptr);
-  std::function<void()> OnKeySelect;
-
-protected:
-  void keyPressEvent(QKeyEvent* Event) override;
-};
-
 class PLATFORM_API TListBox : public TControl {
 public:
   TListBox(TForm* Form, TListBoxView* Widget);
@@ -218,8 +195,19 @@ public:
   TNotifyEvent OnDblClick;
 
 private:
+  const TListSource& Source() const { return FSource ? *FSource : FOwn; }
+  void Show();  // hands the items to the view unless an update is open
+
+  class TOwnItems : public TListSource {
+  public:
+    int Count() const override { return int(FItems.size()); }
+    std::string Strings(int Index) const override { return FItems[size_t(Index)]; }
+    std::vector<std::string> FItems;
+  };
   TListBoxView* FView;
-  std::unique_ptr<TListBoxModel> FModel;
+  const TListSource* FSource = nullptr;  // none: FOwn
+  TOwnItems FOwn;
+  int FUpdates = 0;
 };
 
 // Holds a list box's items in one update for its lifetime.

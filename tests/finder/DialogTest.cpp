@@ -10,7 +10,6 @@
 
 #include <QDialog>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -44,10 +43,7 @@ protected:
     return R;
   }
   static std::string Selected(TTestFinder& F) { return Edit(F)->selectedText().toStdString(); }
-  QPoint ItemCenter(TTestFinder& F, int Row) {
-    QListView* View = F.lbUnits->View();
-    return View->visualRect(View->model()->index(Row, 0)).center();
-  }
+  QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
 
   TTempTree Tree;
   std::string Lib;
