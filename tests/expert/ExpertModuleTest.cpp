@@ -132,6 +132,13 @@ TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
         {ShortCut('U', ssCtrl | ssAlt), "FindProject"},
     };
     ASSERT_EQ(bindings[0].Keys.size(), 3u);
+    // The commands' own dialogs are not what this shows: each action records
+    // that its menu item ran it.
+    std::string ran;
+    for (TAction* action : TolvaneActions(IDE)) {
+        action->OnUpdate = [action](TObject*) { action->SetEnabled(true); };
+        action->OnExecute = [&ran, action](TObject*) { ran = action->Name(); };
+    }
     for (size_t i = 0; i < 3; ++i) {
         const TKeyBinding& key = bindings[0].Keys[i];
         EXPECT_EQ(key.Keys, std::vector<TShortCut>{expected[i].first});
@@ -141,7 +148,9 @@ TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
         EXPECT_EQ(key.Keyboard, "QZ.Tolvane");
         EXPECT_EQ(key.MenuItemName, expected[i].second);
         EXPECT_NE(IDE.GetMainMenu()->FindItemByName(key.MenuItemName), nullptr);
+        ran.clear();
         EXPECT_TRUE(IDE.PressShortCut(expected[i].first));
+        EXPECT_EQ(ran, expected[i].second);
     }
 }
 
