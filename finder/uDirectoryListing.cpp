@@ -60,8 +60,9 @@ bool TDirectoryListing::Read(bool SubDirs, const std::function<bool()>& Stop) {
     FNames.append(N, Length);
   }
   Close();
-  std::sort(FItems.begin(), FItems.end(), [this](const TItem& A, const TItem& B) {
-    return std::string_view(FNames).substr(A.Offset, A.Length) < std::string_view(FNames).substr(B.Offset, B.Length);
-  });
   return true;
+}
+
+void TDirectoryListing::SortByName(std::vector<uint32_t>& Indexes) const {
+  std::sort(Indexes.begin(), Indexes.end(), [this](uint32_t A, uint32_t B) { return Name(A) < Name(B); });
 }

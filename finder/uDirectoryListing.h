@@ -1,7 +1,8 @@
 #pragma once
 // One read of a directory for everything a scan does there: the file search
-// for each extension and the walk into the subdirectories. The entries come as
-// the platform's file search gives them, sorted by the bytes of their names.
+// for each extension and the walk into the subdirectories. The entries come in
+// the directory's own order; SortByName puts a selection of them in the order
+// the platform's file search gives, by the bytes of the names.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -28,6 +29,7 @@ public:
   bool Read(bool SubDirs, const std::function<bool()>& Stop);
 
   size_t Count() const { return FItems.size(); }
+  void SortByName(std::vector<uint32_t>& Indexes) const;
   // Every entry, "." and ".." included: what a search with attribute mask 63 takes.
   std::string_view Name(size_t Index) const {
     return std::string_view(FNames).substr(FItems[Index].Offset, FItems[Index].Length);

@@ -8,19 +8,18 @@ namespace {
 
 char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 
-// The first 8 bytes, big-endian and padded with zeros, so that keys compare as
-// the bytes do; no name holds a NUL.
-uint64_t KeyOf(std::string_view Upper) {
+// 8 bytes from From on, big-endian and padded with zeros, so that keys
+// compare as the bytes do; no name holds a NUL.
+uint64_t KeyOf(std::string_view Upper, size_t From) {
   uint64_t Key = 0;
-  for (size_t I = 0; I < 8; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
+  for (size_t I = From; I < From + 8; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
   return Key;
 }
 
-uint64_t HashOf(std::string_view Upper) {
-  uint64_t Hash = 0xcbf29ce484222325ull;
-  for (char C : Upper) Hash = (Hash ^ uint8_t(C)) * 0x100000001b3ull;
-  return Hash ^ (Hash >> 29);
-}
+struct TKey {
+  uint64_t Parts[2];
+  explicit TKey(std::string_view Upper) : Parts{KeyOf(Upper, 0), KeyOf(Upper, 8)} {}
+};
 
 std::string FoldedCopy(std::string_view Text) {
   std::string Upper(Text);
@@ -40,51 +39,44 @@ std::string_view TUnitCatalogue::UpperName(uint32_t Entry) const {
   return std::string_view(FUpper).substr(E.Upper, E.NameLength);
 }
 
-int TUnitCatalogue::Compare(uint32_t A, std::string_view UpperB, uint64_t KeyB) const {
-  const uint64_t KeyA = FEntries[A].Key;
-  if (KeyA != KeyB) return KeyA < KeyB ? -1 : 1;
-  return UpperName(A).compare(UpperB);
+int TUnitCatalogue::Compare(uint32_t A, std::string_view UpperB, const uint64_t* KeyB) const {
+  const uint64_t* KeyA = FEntries[A].Key;
+  if (KeyA[0] != KeyB[0]) return KeyA[0] < KeyB[0] ? -1 : 1;
+  if (KeyA[1] != KeyB[1]) return KeyA[1] < KeyB[1] ? -1 : 1;
+  const std::string_view NameA = UpperName(A);
+  if (NameA.size() <= 16 && UpperB.size() <= 16) return 0;  // the keys held all of both
+  return NameA.substr(std::min<size_t>(16, NameA.size())).compare(UpperB.substr(std::min<size_t>(16, UpperB.size())));
 }
 
 bool TUnitCatalogue::Less(uint32_t A, uint32_t B) const { return Compare(A, UpperName(B), FEntries[B].Key) < 0; }
 
-uint32_t TUnitCatalogue::FindSlot(std::string_view Upper, uint64_t Hash) const {
-  const size_t Mask = FIndex.size() - 1;
-  const uint64_t Key = KeyOf(Upper);
-  for (size_t Slot = Hash & Mask;; Slot = (Slot + 1) & Mask) {
-    const uint32_t Entry = FIndex[Slot];
-    if (Entry == NoEntry || (FEntries[Entry].Key == Key && UpperName(Entry) == Upper)) return uint32_t(Slot);
-  }
+TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
+  if (FRuns.empty()) return TPlace{0, 0, false};
+  const TKey Key(Upper);
+  const auto Below = [&](uint32_t E) { return Compare(E, Upper, Key.Parts) < 0; };
+  // The first run whose last name is not below this one, else the last run.
+  auto Run = std::partition_point(FRuns.begin(), FRuns.end(),
+                                  [&](const std::vector<uint32_t>& R) { return Below(R.back()); });
+  if (Run == FRuns.end()) --Run;
+  auto At = std::partition_point(Run->begin(), Run->end(), Below);
+  return TPlace{size_t(Run - FRuns.begin()), size_t(At - Run->begin()),
+                At != Run->end() && Compare(*At, Upper, Key.Parts) == 0};
 }
 
-void TUnitCatalogue::GrowIndex() {
-  std::vector<uint32_t> Old(std::max<size_t>(FIndex.size() * 2, 64), NoEntry);
-  Old.swap(FIndex);
-  for (uint32_t Entry : Old)
-    if (Entry != NoEntry) FIndex[FindSlot(UpperName(Entry), HashOf(UpperName(Entry)))] = Entry;
-}
-
-void TUnitCatalogue::InsertSorted(uint32_t Entry) {
+void TUnitCatalogue::Insert(const TPlace& Place, uint32_t Entry) {
   if (FRuns.empty()) {
     FRuns.emplace_back().reserve(RunCapacity + 1);
     FRuns.back().push_back(Entry);
     return;
   }
-  // The first run whose last name is not below the new one, else the last run.
-  const std::string_view Upper = UpperName(Entry);
-  const uint64_t Key = FEntries[Entry].Key;
-  const auto Below = [&](uint32_t E) { return Compare(E, Upper, Key) < 0; };
-  auto Run = std::partition_point(FRuns.begin(), FRuns.end(),
-                                  [&](const std::vector<uint32_t>& R) { return Below(R.back()); });
-  if (Run == FRuns.end()) --Run;
-  auto At = std::partition_point(Run->begin(), Run->end(), Below);
-  Run->insert(At, Entry);
-  if (Run->size() > RunCapacity) {
+  std::vector<uint32_t>& Run = FRuns[Place.Run];
+  Run.insert(Run.begin() + std::ptrdiff_t(Place.At), Entry);
+  if (Run.size() > RunCapacity) {
     std::vector<uint32_t> Upper;
     Upper.reserve(RunCapacity + 1);
-    Upper.assign(Run->begin() + RunCapacity / 2, Run->end());
-    Run->resize(RunCapacity / 2);
-    FRuns.insert(Run + 1, std::move(Upper));
+    Upper.assign(Run.begin() + RunCapacity / 2, Run.end());
+    Run.resize(RunCapacity / 2);
+    FRuns.insert(FRuns.begin() + std::ptrdiff_t(Place.Run) + 1, std::move(Upper));
   }
 }
 
@@ -105,20 +97,19 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
   FUpper.back() = '\0';
   const std::string_view Upper = std::string_view(FUpper).substr(UpperAt, Name.size());
 
-  if ((FEntries.size() + 1) * 2 > FIndex.size()) GrowIndex();
-  const uint32_t Slot = FindSlot(Upper, HashOf(Upper));
-  if (FIndex[Slot] != NoEntry) {
+  const TPlace Place = Find(Upper);
+  if (Place.Found) {
     FUpper.resize(UpperAt);
     return false;
   }
 
   if (FDirs.empty() || FDirs.back() != Dir) FDirs.emplace_back(Dir);
   const uint32_t Entry = uint32_t(FEntries.size());
+  const TKey Key(Upper);
   FEntries.push_back(TEntry{uint32_t(FText.size()), uint32_t(UpperAt), uint32_t(FDirs.size() - 1),
-                            uint16_t(FileName.size()), uint16_t(Name.size()), KeyOf(Upper)});
+                            uint16_t(FileName.size()), uint16_t(Name.size()), {Key.Parts[0], Key.Parts[1]}});
   FText.append(FileName);
-  FIndex[Slot] = Entry;
-  InsertSorted(Entry);
+  Insert(Place, Entry);
   return true;
 }
 
@@ -128,15 +119,13 @@ void TUnitCatalogue::Clear() {
   std::string().swap(FText);
   std::string().swap(FUpper);
   std::vector<std::string>().swap(FDirs);
-  std::vector<uint32_t>().swap(FIndex);
   std::vector<std::vector<uint32_t>>().swap(FRuns);
   std::vector<uint64_t>().swap(FHits);
 }
 
 int TUnitCatalogue::IndexOf(std::string_view Name) const {
-  if (FIndex.empty()) return -1;
-  const std::string Upper = FoldedCopy(Name);
-  return int(int32_t(FIndex[FindSlot(Upper, HashOf(Upper))]));
+  const TPlace Place = Find(FoldedCopy(Name));
+  return Place.Found ? int(FRuns[Place.Run][Place.At]) : -1;
 }
 
 std::string_view TUnitCatalogue::UnitName(int Entry) const {
@@ -211,15 +200,15 @@ int TUnitCatalogue::IndexOfPrefix(const std::vector<uint32_t>& Entries, std::str
   // Names that begin with a text follow each other in the collation, from the
   // first one not below the text.
   const std::string U = FoldedCopy(Text);
-  const uint64_t Key = KeyOf(U);
+  const TKey Key(U);
   auto At = std::partition_point(Entries.begin(), Entries.end(),
-                                 [&](uint32_t E) { return Compare(E, U, Key) < 0; });
+                                 [&](uint32_t E) { return Compare(E, U, Key.Parts) < 0; });
   if (At == Entries.end() || UpperName(*At).substr(0, U.size()) != U) return -1;
   return int(At - Entries.begin());
 }
 
 size_t TUnitCatalogue::MemoryUsed() const {
-  size_t Total = Bytes(FEntries) + FText.capacity() + FUpper.capacity() + Bytes(FIndex) + Bytes(FRuns) + Bytes(FHits);
+  size_t Total = Bytes(FEntries) + FText.capacity() + FUpper.capacity() + Bytes(FRuns) + Bytes(FHits);
   for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
   for (const std::vector<uint32_t>& Run : FRuns) Total += Bytes(Run);
   return Total;

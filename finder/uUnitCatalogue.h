@@ -5,10 +5,12 @@
 // name keeps it.
 //
 // Entries are numbered in the order they were added and never move: the text
-// lives in append-only buffers, the sorted order is a list of short runs of
-// entry numbers (an insertion shifts at most one run), and a hash index finds
-// a name. Each name's upper-case form is kept once, beside the others, so a
-// filter is one pass over one buffer and allocates nothing per name.
+// lives in append-only buffers, and the sorted order is a list of short runs
+// of entry numbers (an insertion shifts at most one run), searched by binary
+// search both to find a name and to find where a new one goes. Nothing ever
+// rehashes or re-sorts the whole catalogue, so no single insertion takes long.
+// Each name's upper-case form is kept once, beside the others, so a filter is
+// one pass over one buffer and allocates nothing per name.
 //
 // Not locked: the dialog that owns a catalogue guards it.
 #include <cstdint>
@@ -51,23 +53,27 @@ private:
     uint32_t Dir;    // index in FDirs
     uint16_t FileLength;
     uint16_t NameLength;
-    uint64_t Key;  // the first 8 bytes of the upper-case name, big-endian: most compares end here
+    uint64_t Key[2];  // the first 16 bytes of the upper-case name, big-endian: most compares end here
   };
-  static constexpr uint32_t NoEntry = UINT32_MAX;
   static constexpr size_t RunCapacity = 512;
+
+  // Where a name with this upper-case form is, or would go.
+  struct TPlace {
+    size_t Run;
+    size_t At;
+    bool Found;
+  };
 
   std::string_view UpperName(uint32_t Entry) const;
   bool Less(uint32_t A, uint32_t B) const;
-  int Compare(uint32_t A, std::string_view UpperB, uint64_t KeyB) const;
-  uint32_t FindSlot(std::string_view Upper, uint64_t Hash) const;
-  void GrowIndex();
-  void InsertSorted(uint32_t Entry);
+  int Compare(uint32_t A, std::string_view UpperB, const uint64_t* KeyB) const;
+  TPlace Find(std::string_view Upper) const;
+  void Insert(const TPlace& Place, uint32_t Entry);
 
   std::vector<TEntry> FEntries;
   std::string FText;   // file names
   std::string FUpper;  // upper-case display names, each followed by a NUL
   std::vector<std::string> FDirs;
-  std::vector<uint32_t> FIndex;              // open addressing: entry numbers or NoEntry
   std::vector<std::vector<uint32_t>> FRuns;  // the sorted order, in runs of at most RunCapacity
   mutable std::vector<uint64_t> FHits;       // scratch of Filter: one bit per entry
 };

@@ -154,23 +154,31 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
   // a directory is not searched again (a listed one is, as listed).
   std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
   TDirectoryListing Listing;
+  std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
   for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
     const std::string& Dir = Queue.front();
     if (Listing.Open(Dir)) {
       if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
       if (!Listing.Read(SubDirs, Stop)) return false;
     }
-    for (const TExtensionMatch& Match : Matches)
-      for (size_t I = 0; I < Listing.Count(); ++I) {
-        if (!Match(Listing.Name(I))) continue;
+    for (const TExtensionMatch& Match : Matches) {
+      Found.clear();
+      for (uint32_t I = 0; I < Listing.Count(); ++I)
+        if (Match(Listing.Name(I))) Found.push_back(I);
+      Listing.SortByName(Found);
+      for (uint32_t I : Found) {
         FFinder.AddEntry(Listing.Name(I), Dir);
         if (Terminated()) return false;
       }
+    }
     if (Terminated()) return false;
     if (SubDirs) {
+      Found.clear();
+      for (uint32_t I = 0; I < Listing.Count(); ++I)
+        if (Listing.IsSubDir(I)) Found.push_back(I);
+      Listing.SortByName(Found);
       const std::string Base = IncludeTrailingPathDelimiter(Dir);
-      for (size_t I = 0; I < Listing.Count(); ++I)
-        if (Listing.IsSubDir(I)) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
+      for (uint32_t I : Found) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
     }
   }
   return true;
