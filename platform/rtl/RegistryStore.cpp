@@ -2,6 +2,7 @@
 #include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 // ---- The data -------------------------------------------------------------
@@ -76,23 +78,29 @@ public:
       From = To + 1;
     }
     if (!FLines.empty() && FLines[0].compare(0, 3, "\xEF\xBB\xBF") == 0) FLines[0].erase(0, 3);
+    FBlank = std::all_of(FLines.begin(), FLines.end(), [](const std::string& L) { return Trim(L).empty(); });
   }
 
   TRegistryData Parse() {
     TRegistryData Data;
-    if (Trim(Join()).empty()) return Data;
+    if (FBlank) return Data;
     if (Trim(FLines[0]) != "REGEDIT4") Fail(1, "the first line must be REGEDIT4");
     TRegKey* Key = nullptr;
+    std::unordered_map<std::string, size_t> ValueIndex;  // the key's values by upper-case name
     for (FLine = 1; FLine < FLines.size(); ++FLine) {
       const std::string Line = TrimLeft(FLines[FLine]);
       if (Line.empty() || Line[0] == ';') continue;
       if (Line[0] == '[') {
         Key = &Data.AddKey(SectionName(TrimRight(Line)));
+        ValueIndex.clear();
+        for (size_t I = 0; I < Key->Values.size(); ++I) ValueIndex[UpperCase(Key->Values[I].Name)] = I;
       } else if (Line[0] == '"' || Line[0] == '@') {
         if (!Key) Fail(FLine + 1, "a value before the first key");
         TRegValue V = Value(Line);
-        if (TRegValue* Old = Key->FindValue(V.Name)) *Old = std::move(V);
-        else Key->Values.push_back(std::move(V));
+        // A name given twice keeps the last value, as an import would.
+        auto [It, Added] = ValueIndex.try_emplace(UpperCase(V.Name), Key->Values.size());
+        if (Added) Key->Values.push_back(std::move(V));
+        else Key->Values[It->second] = std::move(V);
       } else {
         Fail(FLine + 1, "neither a key nor a value");
       }
@@ -105,12 +113,6 @@ private:
     throw ERegistryException(FFileName + "(" + IntToStr(int64_t(Line)) + "): " + Reason);
   }
 
-  std::string Join() const {
-    std::string R;
-    for (const std::string& L : FLines) R += L;
-    return R;
-  }
-
   std::string SectionName(const std::string& Line) const {
     if (Line.size() < 3 || Line.back() != ']') Fail(FLine + 1, "a key name must be closed by ]");
     if (Line[1] == '-') Fail(FLine + 1, "removing keys is not supported");
@@ -120,23 +122,26 @@ private:
   // Reads a quoted text starting at Line[P] == '"' and leaves P after it.
   std::string Quoted(const std::string& Line, size_t& P) const {
     std::string R;
-    for (++P; P < Line.size(); ++P) {
-      char C = Line[P];
-      if (C == '"') {
-        ++P;
-        return R;
-      }
-      if (C == '\\' && P + 1 < Line.size()) {
-        char E = Line[++P];
-        if (E == 'n') R += '\n';
-        else if (E == 'r') R += '\r';
-        else if (E == '\\' || E == '"') R += E;
-        else R += {'\\', E};  // not an escape: kept as written
-      } else {
-        R += C;
-      }
+    for (++P;;) {
+      const size_t Stop = Line.find_first_of("\"\\", P);
+      if (Stop == std::string::npos) Fail(FLine + 1, "a quoted text is not closed");
+      R.append(Line, P, Stop - P);
+      P = Stop + 1;
+      if (Line[Stop] == '"') return R;
+      if (P == Line.size()) Fail(FLine + 1, "a quoted text is not closed");
+      const char E = Line[P++];
+      if (E == 'n') R += '\n';
+      else if (E == 'r') R += '\r';
+      else if (E == '\\' || E == '"') R += E;
+      else R += {'\\', E};  // not an escape: kept as written
     }
-    Fail(FLine + 1, "a quoted text is not closed");
+  }
+
+  static int HexDigit(char C) {
+    if (C >= '0' && C <= '9') return C - '0';
+    if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+    return -1;
   }
 
   TRegValue Value(const std::string& Line) {
@@ -189,19 +194,22 @@ private:
     std::string Type = LowerCase(All.substr(0, Colon));
     if (Type != "hex" && !(Type.size() > 5 && Type.compare(0, 4, "hex(") == 0 && Type.back() == ')'))
       Fail(StartLine + 1, "unknown value type");
-    std::string Bytes;
-    std::string Rest = All.substr(Colon + 1);
-    size_t P = 0;
-    while (P < Rest.size()) {
-      size_t Comma = Rest.find(',', P);
-      if (Comma == std::string::npos) Comma = Rest.size();
-      std::string Byte = Trim(Rest.substr(P, Comma - P));
-      if (Byte.size() != 2 || !std::isxdigit(static_cast<unsigned char>(Byte[0])) ||
-          !std::isxdigit(static_cast<unsigned char>(Byte[1])))
-        Fail(StartLine + 1, "hex bytes must be two hexadecimal digits each");
-      Bytes += char(std::strtoul(Byte.c_str(), nullptr, 16));
-      P = Comma + 1;
+    // Written with a raw pointer: a long value has thousands of bytes.
+    std::string Bytes(All.size() / 3 + 1, '\0');
+    char* Out = Bytes.data();
+    const char* P = All.c_str() + Colon + 1;
+    while (*P == ' ') ++P;
+    while (*P) {
+      int High = HexDigit(P[0]), Low = High < 0 ? -1 : HexDigit(P[1]);
+      if (Low < 0) Fail(StartLine + 1, "hex bytes must be two hexadecimal digits each");
+      *Out++ = char(High * 16 + Low);
+      P += 2;
+      while (*P == ' ') ++P;
+      if (*P == ',') ++P;
+      else if (*P) Fail(StartLine + 1, "hex bytes must be separated by commas");
+      while (*P == ' ') ++P;
     }
+    Bytes.resize(size_t(Out - Bytes.data()));
     if (Type == "hex(1)") {
       V.Kind = TRegValue::rkString;
       if (!Bytes.empty() && Bytes.back() == '\0') Bytes.pop_back();
@@ -214,6 +222,7 @@ private:
 
   std::string FFileName;
   std::vector<std::string> FLines;
+  bool FBlank = true;
   size_t FLine = 0;  // 0-based index of the line being read
 };
 
@@ -228,40 +237,45 @@ TRegistryData ParseRegistryText(const std::string& Text, const std::string& File
 // Line breaks only occur here in names: a string holding one is written in hex.
 static std::string QuotedText(const std::string& S) {
   std::string R = "\"";
-  for (char C : S) {
-    if (C == '\\' || C == '"') R += {'\\', C};
-    else if (C == '\n') R += "\\n";
-    else if (C == '\r') R += "\\r";
-    else R += C;
+  size_t From = 0;
+  for (;;) {
+    const size_t Stop = S.find_first_of("\\\"\n\r", From);
+    R.append(S, From, Stop == std::string::npos ? std::string::npos : Stop - From);
+    if (Stop == std::string::npos) break;
+    const char C = S[Stop];
+    R += '\\';
+    R += C == '\n' ? 'n' : C == '\r' ? 'r' : C;
+    From = Stop + 1;
   }
   return R + '"';
 }
 
 static bool HasControl(const std::string& S) {
-  for (char C : S)
-    if (static_cast<unsigned char>(C) < ' ') return true;
-  return false;
+  return std::any_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; });
 }
 
 // The bytes and a final 00, wrapped as the format's editors wrap them.
 static std::string HexString(const std::string& Prefix, const std::string& S) {
-  std::string R = Prefix + "hex(1):";
-  size_t Column = R.size();
-  const std::string Bytes = S + '\0';
-  for (size_t I = 0; I < Bytes.size(); ++I) {
-    char Byte[4];
-    std::snprintf(Byte, sizeof Byte, "%02x", static_cast<unsigned char>(Bytes[I]));
-    R += Byte;
+  static const char Digits[] = "0123456789abcdef";
+  const std::string Head = Prefix + "hex(1):";
+  const size_t Count = S.size() + 1;
+  std::string R(Head.size() + Count * 3 + (Count / 20 + 1) * 4, '\0');
+  char* Out = std::copy(Head.begin(), Head.end(), R.data());
+  size_t Column = Head.size();
+  for (size_t I = 0; I < Count; ++I) {
+    const auto B = I < S.size() ? static_cast<unsigned char>(S[I]) : 0;
+    *Out++ = Digits[B >> 4];
+    *Out++ = Digits[B & 15];
     Column += 2;
-    if (I + 1 < Bytes.size()) {
-      R += ',';
-      ++Column;
-      if (Column > 75) {
-        R += "\\\n  ";
+    if (I + 1 < Count) {
+      *Out++ = ',';
+      if (++Column > 75) {
+        Out = std::copy_n("\\\n  ", 4, Out);
         Column = 2;
       }
     }
   }
+  R.resize(size_t(Out - R.data()));
   return R;
 }
 
