@@ -1,56 +1,11 @@
 #pragma once
-// The per-user registry file: REGEDIT4 text, so that a user can read it and
-// import it elsewhere.
-//
-//   REGEDIT4
-//
-//   [HKEY_CURRENT_USER\Software\Orbisk\Vintrel]
-//   "FindExtensions"=".pas,.inc,.int"
-//   "TFrmUnitFinder-Width"=dword:00000280
-//   "Note"=hex(1):6c,69,6e,65,0a,6e,65,78,74,00
-//
-// Names and strings escape '"' and '\' with a '\'. A string holding a line
-// break (or any byte below ' ') is written as hex(1): its bytes and a final
-// 00, as the 8-bit format stores a plain string value. A name holding a line
-// break writes it as \n or \r. Values of other types and other hives are
-// kept as they are.
+// The per-user registry file, read whole and replaced whole under a lock so
+// that several processes writing at once lose nothing.
 #include "platform/rtl/Platform.h"
+#include "platform/rtl/RegistryText.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
-
-struct PLATFORM_API TRegValue {
-  enum TKind { rkString, rkInteger, rkOther };
-  std::string Name;  // "" is the key's default value, written as @
-  TKind Kind = rkString;
-  std::string Text;  // rkString: the string; rkOther: the text after '=', verbatim
-  int32_t Integer = 0;
-};
-
-struct PLATFORM_API TRegKey {
-  std::string Path;  // the section name, e.g. "HKEY_CURRENT_USER\Software\Orbisk"
-  std::vector<TRegValue> Values;
-  const TRegValue* FindValue(const std::string& Name) const;
-  TRegValue* FindValue(const std::string& Name);
-};
-
-struct PLATFORM_API TRegistryData {
-  std::vector<TRegKey> Keys;  // in file order
-  const TRegKey* FindKey(const std::string& Path) const;
-  TRegKey* FindKey(const std::string& Path);
-  // A key is there when it has a section or a subkey has one.
-  bool KeyExists(const std::string& Path) const;
-  // Adds sections for the key and its missing parents; answers the key's.
-  TRegKey& CreateKey(const std::string& Path);
-  // The key's section, added at the end when it has none.
-  TRegKey& AddKey(const std::string& Path);
-};
-
-// Raise ERegistryException "FILE(LINE): REASON" for text that does not parse.
-PLATFORM_API TRegistryData ParseRegistryText(const std::string& Text, const std::string& FileName);
-PLATFORM_API std::string RegistryText(const TRegistryData& Data);
 
 class PLATFORM_API TRegistryStore {
 public:
