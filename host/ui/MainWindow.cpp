@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -86,7 +87,13 @@ void MainWindow::BuildWindow() {
     connect(FTabs, &QTabWidget::tabCloseRequested, this,
             [this](int Index) { CloseTab(qobject_cast<EditorTab*>(FTabs->widget(Index))); });
     connect(FTabs, &QTabWidget::currentChanged, this, &MainWindow::TabChanged);
-    setCentralWidget(FTabs);
+    FNoEditorHint = new QLabel(tr("Open a file with File | Open..., or double-click a module in the Project Manager."));
+    FNoEditorHint->setAlignment(Qt::AlignCenter);
+    FNoEditorHint->setEnabled(false);
+    FEditorArea = new QStackedWidget;
+    FEditorArea->addWidget(FNoEditorHint);
+    FEditorArea->addWidget(FTabs);
+    setCentralWidget(FEditorArea);
 
     FProjects = new ProjectManager;
     FProjectsDock = new QDockWidget(tr("Project Manager"), this);
@@ -267,6 +274,7 @@ void MainWindow::ShowFrontEditor() {
 }
 
 void MainWindow::TabChanged() {
+    FEditorArea->setCurrentWidget(FTabs->count() > 0 ? static_cast<QWidget*>(FTabs) : FNoEditorHint);
     EditorTab* tab = CurrentTab();
     if (tab && FHost.FrontEditor().get() != tab->Editor()) FHost.SetFrontEditor(tab->Editor());
     ScheduleIdle();
@@ -451,9 +459,13 @@ void MainWindow::Reopen(const std::string& FileName) {
 // --- Commands ---------------------------------------------------------------------------
 
 bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
-    if (!FHost.OpenFile(FileName.toStdString())) return false;
-    InterfacePtr<TModule> module = FHost.FindOpenModule(FileName.toStdString());
+    // Taken as absolute now: opening a group makes its active project's folder the current one.
+    std::string name = QFileInfo(FileName).absoluteFilePath().toStdString();
+    if (!FHost.OpenFile(name)) return false;
+    InterfacePtr<TModule> module = FHost.FindOpenModule(name);
     if (!module) return false;
+    // A group shows in the project manager, not in an editor.
+    if (dynamic_cast<TProjectGroup*>(module.get())) return true;
     EditorTab* tab = ShowTab(module->SourceEditor());
     FTabs->setCurrentWidget(tab);
     if (Line > 0) tab->SetCursor(Line, std::max(Column, 1));
@@ -480,7 +492,9 @@ void MainWindow::OpenProject() {
 
 void MainWindow::Save(bool ChangeName) {
     EditorTab* tab = CurrentTab();
-    if (TModule* module = tab ? tab->Editor()->Module() : nullptr) module->Save(ChangeName, true);
+    TModule* module = tab ? tab->Editor()->Module() : nullptr;
+    // A new unit that was never saved is given its name the first time.
+    if (module) module->Save(ChangeName || !FileExists(module->GetFileName()), true);
     ScheduleIdle();
 }
 

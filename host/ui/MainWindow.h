@@ -24,6 +24,7 @@ class ProjectManager;
 class QDockWidget;
 class QLabel;
 class QShortcut;
+class QStackedWidget;
 class QTabWidget;
 class TMenuItem;
 class TModule;
@@ -95,6 +96,8 @@ private:
     int FHostObserver = 0;
     MenuBridge* FMenus = nullptr;
     QTabWidget* FTabs = nullptr;
+    QStackedWidget* FEditorArea = nullptr;  // the tabs, or a hint while there are none
+    QLabel* FNoEditorHint = nullptr;
     MessageView* FMessages = nullptr;
     ProjectManager* FProjects = nullptr;
     QDockWidget* FMessagesDock = nullptr;

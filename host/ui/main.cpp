@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -72,15 +73,21 @@ int main(int argc, char** argv) {
             .arg(ExpertsKey));
 
     window.show();
-    QStringList files = parser.positionalArguments();
+    QStringList files;
+    for (const QString& file : parser.positionalArguments()) files << QFileInfo(file).absoluteFilePath();
     // After the window is up, so that what fails to load or open is said over it.
     QTimer::singleShot(0, &window, [&window, &host, files, failures] {
         for (const std::string& failure : failures)
             Application->MessageBox(failure + "\n\nThe IDE runs without this expert.", "Expert not loaded",
                                     MB_OK | MB_ICONWARNING);
-        for (const QString& file : files)
-            if (!window.OpenFileAt(file) && !host.OpenProject(file.toStdString(), true))
+        for (const QString& file : files) {
+            // A project opens as the IDE's project, in a group of its own; anything else in an editor.
+            QString ext = QFileInfo(file).suffix().toLower();
+            bool opened =
+                ext == "dpr" || ext == "dpk" ? host.OpenProject(file.toStdString(), true) : window.OpenFileAt(file);
+            if (!opened)
                 Application->MessageBox("Cannot open \"" + file.toStdString() + "\".", "Open", MB_OK | MB_ICONERROR);
+        }
     });
     return app.exec();
 }

@@ -4,11 +4,13 @@
 #include "WindowFixture.h"
 
 #include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
 #include "host/ui/ExpertsDialog.h"
 #include "host/ui/MessageView.h"
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/ProjectManager.h"
 
+#include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -78,6 +80,20 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
     ASSERT_EQ(p2->childCount(), 1);
     EXPECT_EQ(p2->child(0)->text(0), "U2.pas");
+}
+
+TEST_F(PanesTest, GroupOpensByARelativeNameAndItsProjectsFolderBecomesCurrent) {
+    ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("app"));
+    Write("app/App.dpr", "program App;\n\nbegin\nend.\n");
+    Write("G.bpg", "PROJECTS = App.exe\n\nApp.exe: app/App.dpr\n");
+    QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Path(""))));
+    EXPECT_TRUE(FWindow->OpenFileAt("G.bpg"));
+    ASSERT_TRUE(FHost->ProjectGroup());
+    EXPECT_EQ(FHost->ProjectGroup()->GetFileName(), Path("G.bpg"));
+    // Relative folders of the project's options mean folders beside the project.
+    EXPECT_EQ(QDir::currentPath().toStdString(), Path("app"));
+    QDir::setCurrent(before);
 }
 
 TEST_F(PanesTest, ReopenListsClosedFilesAndOpensThemAgain) {

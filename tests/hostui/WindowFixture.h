@@ -51,6 +51,9 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FDir.isValid());
+        // A registry of each test's own: what one test leaves (closed files, options) no other sees.
+        FOldRegistry = qgetenv("TOLVANE_IDE_REGISTRY");
+        qputenv("TOLVANE_IDE_REGISTRY", FDir.filePath("registry.reg").toLocal8Bit());
         FHost = std::make_unique<THostIDE>();
         FWindow = std::make_unique<MainWindow>(*FHost);
         ASSERT_TRUE(FHost->LoadExpert(TOLVANE_BIN_DIR "/libtolvane.so")) << FHost->Experts().back().Error;
@@ -77,6 +80,7 @@ protected:
         Application->OnPromptForFileName = nullptr;
         FWindow.reset();
         FHost.reset();
+        qputenv("TOLVANE_IDE_REGISTRY", FOldRegistry);
     }
 
     std::string Path(const std::string& Name) const { return FDir.filePath(QString::fromStdString(Name)).toStdString(); }
@@ -114,6 +118,7 @@ protected:
 
 
     QTemporaryDir FDir;
+    QByteArray FOldRegistry;
     std::unique_ptr<THostIDE> FHost;
     std::unique_ptr<MainWindow> FWindow;
     std::vector<int> FAnswers;
