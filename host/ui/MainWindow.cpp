@@ -4,13 +4,14 @@
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
+#include "host/ui/BoundKeys.h"
 #include "host/ui/EditorTab.h"
 #include "host/ui/ExpertsDialog.h"
-#include "host/ui/KeyTranslation.h"
 #include "host/ui/MenuBridge.h"
 #include "host/ui/MessageView.h"
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/ProjectManager.h"
+#include "host/ui/ReopenMenu.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
@@ -23,12 +24,9 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
-
-#include <set>
 
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
@@ -36,17 +34,6 @@ QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S
 // A project's or a group's source: closing its tab leaves the project open.
 bool IsProjectModule(const TModule* Module) {
     return dynamic_cast<const TProject*>(Module) || dynamic_cast<const TProjectGroup*>(Module);
-}
-
-bool IsProjectFile(const std::string& FileName) {
-    std::string ext = LowerCase(ExtractFileExt(FileName));
-    return ext == ".dpr" || ext == ".dpk" || ext == ".bpg";
-}
-
-// A file name as a menu caption: numbered access key, literal ampersands.
-std::string ReopenCaption(int Index, const std::string& FileName) {
-    std::string key = Index < 9 ? std::string(1, char('1' + Index)) : std::string(1, char('A' + Index - 9));
-    return "&" + key + " " + StringReplace(FileName, "&", "&&", rfReplaceAll);
 }
 }  // namespace
 
@@ -56,23 +43,26 @@ MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), F
     FIdleTimer.setSingleShot(true);
     FIdleTimer.setInterval(0);
     connect(&FIdleTimer, &QTimer::timeout, this, &MainWindow::Idle);
+    FBoundKeys = new BoundKeys(FHost, this);
+    connect(FBoundKeys, &BoundKeys::Pressed, this, &MainWindow::ScheduleIdle);
+    if (FMenus) FMenus->SetKeyText([this](TMenuItem* Item) { return FBoundKeys->KeyText(Item); });
+    FReopen = new ReopenMenu(FHost, [this](const std::string& FileName) { return OpenFileAt(Q(FileName)); }, this);
     FHostObserver = FHost.AddObserver([this](THostChange What) { HostChanged(What); });
     qApp->installEventFilter(this);
-    FClosedFiles.Load();
-    ShowReopenList();
     ModulesChanged();
     ShowFrontEditor();
     ShowProjectGroup();
-    RebuildBoundKeys();
-    ScheduleIdle();
+    HostChanged(THostChange::Experts);
 }
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     FHost.RemoveObserver(FHostObserver);
-    // The reopen items belong to the model's menu; they must not call back into a window that is gone.
-    if (TMenuItem* reopen = Item("FileClosedFilesItem")) reopen->Clear();
+    // Before the window's parts go: the reopen items call back into the window.
+    delete FReopen;
 }
+
+const std::vector<QShortcut*>& MainWindow::BoundShortcuts() const { return FBoundKeys->Shortcuts(); }
 
 // --- Building ------------------------------------------------------------------------
 
@@ -100,9 +90,7 @@ void MainWindow::BuildWindow() {
     FProjectsDock->setObjectName("ProjectManagerDock");
     FProjectsDock->setWidget(FProjects);
     addDockWidget(Qt::RightDockWidgetArea, FProjectsDock);
-    connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) {
-        if (!OpenFileAt(FileName)) Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
-    });
+    connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) { OpenOrSay(FileName); });
     connect(FProjects, &ProjectManager::ActivateRequested, this, &MainWindow::ActivateProject);
 
     FMessages = new MessageView(FHost.MessageView());
@@ -110,10 +98,7 @@ void MainWindow::BuildWindow() {
     FMessagesDock->setObjectName("MessagesDock");
     FMessagesDock->setWidget(FMessages);
     addDockWidget(Qt::BottomDockWidgetArea, FMessagesDock);
-    connect(FMessages, &MessageView::OpenRequested, this, [this](const QString& FileName, int Line, int Column) {
-        if (!OpenFileAt(FileName, Line, Column))
-            Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
-    });
+    connect(FMessages, &MessageView::OpenRequested, this, &MainWindow::OpenOrSay);
     resizeDocks({FProjectsDock}, {260}, Qt::Horizontal);
     resizeDocks({FMessagesDock}, {150}, Qt::Vertical);
 
@@ -124,10 +109,7 @@ void MainWindow::BuildWindow() {
     statusBar()->addWidget(FModifiedLabel);
     statusBar()->addWidget(FFileLabel, 1);
 
-    if (TMainMenu* menu = FHost.GetMainMenu()) {
-        FMenus = new MenuBridge(menu, FHost.GetImageList(), menuBar(), this);
-        FMenus->SetKeyText([this](TMenuItem* Item) { return BoundKeyText(Item); });
-    }
+    if (TMainMenu* menu = FHost.GetMainMenu()) FMenus = new MenuBridge(menu, FHost.GetImageList(), menuBar(), this);
 }
 
 TMenuItem* MainWindow::Item(const char* Name) const {
@@ -203,33 +185,18 @@ void MainWindow::HostChanged(THostChange What) {
             FollowActiveProject();
             break;
         case THostChange::Experts:
-            RebuildBoundKeys();
+            FBoundKeys->Rebuild();
+            if (FMenus) FMenus->RefreshKeyTexts();
             break;
     }
     ScheduleIdle();
 }
 
 void MainWindow::ModulesChanged() {
-    std::vector<std::pair<InterfacePtr<TModule>, std::string>> open;
-    for (const InterfacePtr<TModule>& module : FHost.Modules()) open.emplace_back(module, module->GetFileName());
+    std::vector<InterfacePtr<TModule>> open = FHost.Modules();
     auto isOpen = [&open](const TModule* Module) {
-        return std::any_of(open.begin(), open.end(), [Module](const auto& entry) { return entry.first.get() == Module; });
+        return std::any_of(open.begin(), open.end(), [Module](const auto& Each) { return Each.get() == Module; });
     };
-
-    bool reopenChanged = false;
-    for (const auto& [module, fileName] : FOpenModules) {
-        if (!isOpen(module.get()) && FileExists(fileName)) {
-            FClosedFiles.Add(fileName);
-            reopenChanged = true;
-        }
-    }
-    for (const auto& [module, fileName] : open) {
-        size_t before = FClosedFiles.Files().size();
-        FClosedFiles.Remove(fileName);
-        reopenChanged |= before != FClosedFiles.Files().size();
-    }
-    FOpenModules = std::move(open);
-
     for (int i = FTabs->count() - 1; i >= 0; --i) {
         auto* tab = qobject_cast<EditorTab*>(FTabs->widget(i));
         if (tab && !isOpen(tab->Editor()->Module())) {
@@ -239,9 +206,9 @@ void MainWindow::ModulesChanged() {
     }
     // Every open unit has a tab, also one an expert opened without showing it,
     // so that nothing modified stays out of sight.
-    for (const auto& [module, fileName] : FOpenModules)
+    for (const InterfacePtr<TModule>& module : open)
         if (!IsProjectModule(module.get())) ShowTab(module->SourceEditor());
-    if (reopenChanged) ShowReopenList();
+    if (FReopen) FReopen->ModulesChanged();
     ShowProjectGroup();
 }
 
@@ -314,59 +281,8 @@ void MainWindow::FollowActiveProject() {
         QDir::setCurrent(QFileInfo(Q(project->GetFileName())).absolutePath());
 }
 
-// --- Keys ------------------------------------------------------------------------------
-
-void MainWindow::RebuildBoundKeys() {
-    for (QShortcut* shortcut : FBoundKeys) delete shortcut;
-    FBoundKeys.clear();
-    std::set<TShortCut> seen;
-    for (const TKeyboardBindingInfo& binding : FHost.KeyBindings()) {
-        for (const TKeyBinding& key : binding.Keys) {
-            // The model runs one key at a time; a sequence of several keys has no menu item to run here.
-            if (key.Keys.size() != 1 || !seen.insert(key.Keys[0]).second) continue;
-            QKeySequence sequence = KeySequenceOf(key.Keys[0]);
-            if (sequence.isEmpty()) continue;
-            auto* shortcut = new QShortcut(sequence, this);
-            shortcut->setContext(Qt::WindowShortcut);
-            TShortCut pressed = key.Keys[0];
-            connect(shortcut, &QShortcut::activated, this, [this, pressed] {
-                FHost.PressShortCut(pressed);
-                ScheduleIdle();
-            });
-            FBoundKeys.push_back(shortcut);
-        }
-    }
-    if (FMenus) FMenus->RefreshKeyTexts();
-}
-
-QString MainWindow::BoundKeyText(TMenuItem* Item) const {
-    if (Item->Name().empty()) return {};
-    for (const TKeyboardBindingInfo& binding : FHost.KeyBindings())
-        for (const TKeyBinding& key : binding.Keys)
-            if (!key.KeyProc && key.Keys.size() == 1 && SameText(key.MenuItemName, Item->Name()))
-                return KeySequenceOf(key.Keys[0]).toString(QKeySequence::NativeText);
-    return {};
-}
-
-bool MainWindow::IsBoundKey(QKeyCombination Keys) const {
-    QKeySequence pressed(QKeyCombination(Keys.keyboardModifiers() & ~Qt::KeypadModifier, Keys.key()));
-    return std::any_of(FBoundKeys.begin(), FBoundKeys.end(),
-                       [&pressed](const QShortcut* shortcut) { return shortcut->key() == pressed; });
-}
-
 bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
     switch (Event->type()) {
-        case QEvent::ShortcutOverride: {
-            // A key bound by a key binding is the IDE's, even where an editor
-            // would take it for itself (Ctrl+U deletes a line in some key maps).
-            auto* widget = qobject_cast<QWidget*>(Watched);
-            auto* key = static_cast<QKeyEvent*>(Event);
-            if (widget && widget->window() == this && IsBoundKey(key->keyCombination())) {
-                key->ignore();
-                return true;
-            }
-            break;
-        }
         case QEvent::KeyPress:
         case QEvent::MouseButtonRelease:
         case QEvent::FocusIn:
@@ -402,7 +318,7 @@ void MainWindow::Idle() {
     enable("FileSaveItem", tab);
     enable("FileSaveAsItem", tab);
     enable("FileCloseItem", tab);
-    enable("FileSaveAllItem", !FOpenModules.empty());
+    enable("FileSaveAllItem", FHost.GetModuleCount() > 0);
     enable("EditUndoItem", tab && tab->Editor()->EditText().CanUndo());
     enable("EditRedoItem", tab && tab->Editor()->EditText().CanRedo());
     enable("EditCutItem", selection);
@@ -425,37 +341,6 @@ void MainWindow::Idle() {
     ShowProjectGroup();
 }
 
-// --- Reopen -----------------------------------------------------------------------------
-
-void MainWindow::ShowReopenList() {
-    // Later, not now: the list changes while one of its own items may be running.
-    if (FReopenPending) return;
-    FReopenPending = true;
-    QTimer::singleShot(0, this, [this] {
-        FReopenPending = false;
-        TMenuItem* reopen = Item("FileClosedFilesItem");
-        if (!reopen) return;
-        reopen->Clear();
-        const std::vector<std::string>& files = FClosedFiles.Files();
-        for (int i = 0; i < int(files.size()); ++i) {
-            auto* item = new TMenuItem(FHost.GetMainMenu());
-            item->SetCaption(ReopenCaption(i, files[i]));
-            std::string fileName = files[i];
-            item->OnClick = [this, fileName](TObject*) { Reopen(fileName); };
-            reopen->Add(item);
-        }
-        reopen->SetEnabled(!files.empty());
-    });
-}
-
-void MainWindow::Reopen(const std::string& FileName) {
-    bool opened = IsProjectFile(FileName) ? FHost.OpenProject(FileName, true) : OpenFileAt(Q(FileName));
-    if (opened) return;
-    FClosedFiles.Remove(FileName);
-    ShowReopenList();
-    throw Exception("Cannot open file \"" + FileName + "\"");
-}
-
 // --- Commands ---------------------------------------------------------------------------
 
 bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
@@ -471,6 +356,11 @@ bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
     if (Line > 0) tab->SetCursor(Line, std::max(Column, 1));
     tab->setFocus();
     return true;
+}
+
+void MainWindow::OpenOrSay(const QString& FileName, int Line, int Column) {
+    if (!OpenFileAt(FileName, Line, Column))
+        Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
 }
 
 void MainWindow::NewUnit() {

@@ -9,7 +9,6 @@
 // the actions' update handlers run, and enabled states and markers follow.
 
 #include "host/model/HostIDE.h"
-#include "host/ui/ClosedFiles.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class BoundKeys;
 class EditorTab;
 class MenuBridge;
 class MessageView;
@@ -24,6 +24,7 @@ class ProjectManager;
 class QDockWidget;
 class QLabel;
 class QShortcut;
+class ReopenMenu;
 class QStackedWidget;
 class QTabWidget;
 class TMenuItem;
@@ -43,7 +44,7 @@ public:
     MessageView* Messages() const { return FMessages; }
     ProjectManager* Projects() const { return FProjects; }
     // The keys that key bindings registered, as the window listens for them.
-    const std::vector<QShortcut*>& BoundKeys() const { return FBoundKeys; }
+    const std::vector<QShortcut*>& BoundShortcuts() const;
     // Said in Tools | Experts under the list.
     void SetExpertSources(const QString& Text) { FExpertSources = Text; }
 
@@ -72,19 +73,16 @@ private:
     EditorTab* ShowTab(TSourceEditor& Editor);
     void ShowFrontEditor();
     void TabChanged();
-    void RebuildBoundKeys();
-    QString BoundKeyText(TMenuItem* Item) const;
-    bool IsBoundKey(QKeyCombination Keys) const;
-    void ShowReopenList();
     void ScheduleIdle();
     void ShowProjectGroup();
     void ActivateProject(const InterfacePtr<IOTAProject>& Project);
     void FollowActiveProject();
 
+    // Opens the file there, or says that it cannot.
+    void OpenOrSay(const QString& FileName, int Line = 0, int Column = 0);
     void NewUnit();
     void Open();
     void OpenProject();
-    void Reopen(const std::string& FileName);
     void Save(bool ChangeName);
     void SaveAll();
     void CloseCurrent();
@@ -105,13 +103,8 @@ private:
     QLabel* FCursorLabel = nullptr;
     QLabel* FModifiedLabel = nullptr;
     QLabel* FFileLabel = nullptr;
-    std::vector<QShortcut*> FBoundKeys;
+    BoundKeys* FBoundKeys = nullptr;
+    ReopenMenu* FReopen = nullptr;
     QString FExpertSources;
     QTimer FIdleTimer;
-    ClosedFiles FClosedFiles;
-    bool FReopenPending = false;
-    // The open modules and their files, to know which were closed.
-    std::vector<std::pair<InterfacePtr<TModule>, std::string>> FOpenModules;
-    // What the project manager shows, to know when to show it again.
-    QString FShownGroup;
 };
