@@ -27,12 +27,14 @@ void TDirectoryListing::Close() {
   FHandle = nullptr;
 }
 
-bool TDirectoryListing::Open(const std::string& Dir) {
+bool TDirectoryListing::Open(const std::string& Dir, bool Identify) {
   Close();
   FNames.clear();
   FItems.clear();
+  FDevice = 0;
+  FInode = 0;
   FHandle = opendir(Dir.empty() ? "." : Dir.c_str());
-  if (!FHandle) return false;
+  if (!FHandle || !Identify) return FHandle != nullptr;
   struct stat St;
   if (fstat(dirfd(Handle(FHandle)), &St) != 0) {
     Close();

@@ -18,10 +18,10 @@ public:
   TDirectoryListing(const TDirectoryListing&) = delete;
   TDirectoryListing& operator=(const TDirectoryListing&) = delete;
 
-  // False when Dir cannot be opened as a directory.
-  bool Open(const std::string& Dir);
-  // The open directory's device and inode, which tell a directory reached
-  // again through a symbolic link.
+  // False when Dir cannot be opened as a directory. With Identify, Identity
+  // tells the open directory's device and inode, which tell a directory
+  // reached again through a symbolic link.
+  bool Open(const std::string& Dir, bool Identify);
   std::pair<dev_t, ino_t> Identity() const { return {FDevice, FInode}; }
   // Reads the open directory and closes it. With SubDirs, also tells which
   // entries are subdirectories. Stop is asked every few thousand entries;

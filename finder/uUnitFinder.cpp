@@ -62,7 +62,7 @@ char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 bool EndsWithText(std::string_view Name, const std::string& Ending) {
   if (Name.size() < Ending.size()) return false;
   const size_t From = Name.size() - Ending.size();
-  for (size_t I = 0; I < Ending.size(); ++I)
+  for (size_t I = Ending.size(); I-- > 0;)  // from the end: most names differ in the last letter
     if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
   return true;
 }
@@ -157,7 +157,7 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
   std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
   for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
     const std::string& Dir = Queue.front();
-    if (Listing.Open(Dir)) {
+    if (Listing.Open(Dir, SubDirs)) {
       if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
       if (!Listing.Read(SubDirs, Stop)) return false;
     }
