@@ -68,7 +68,9 @@ bool EndsWithText(std::string_view Name, const std::string& Ending) {
 }
 
 struct TIdentityHash {
-  size_t operator()(const std::pair<dev_t, ino_t>& Id) const { return std::hash<uint64_t>()(Id.first * 0x9E3779B97F4A7C15ull ^ Id.second); }
+  size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
+    return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
+  }
 };
 
 // Whether the file search for Dir + "*" + Extension takes Name.
