@@ -1,5 +1,7 @@
 #include "expert/uMain.h"
 
+#include "editing/uAddUnitHelper.h"
+#include "finder/uUnitAdder.h"
 #include "finder/uUnitFinder.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/SysUtils.h"
@@ -143,7 +145,14 @@ void TExpert::UnitFinderExecute(TObject* Sender) {
     if (Finder->ShowModal() != mrOk) return;
     for (const std::string& FileName : Finder->ChosenPaths()) OpenFileInEditor(FileName);
 }
-void TExpert::UnitAdderExecute(TObject* Sender) {}
+void TExpert::UnitAdderExecute(TObject* Sender) {
+    TFormPtr<TFrmUnitAdder> Adder = TForm::Create<TFrmUnitAdder>(nullptr);
+    TAddUnitHelper Helper;  // goes before the picker
+    Adder->SetTargetSection(Helper.GetDefaultSection());
+    if (Adder->ShowModal() != mrOk) return;
+    for (const std::string& Path : Adder->ChosenPaths())
+        Helper.AddUnitToUses(ChangeFileExt(ExtractFileName(Path), ""), Adder->TargetSection());
+}
 void TExpert::ProjectFinderExecute(TObject* Sender) {}
 void TExpert::RenameUnitExecute(TObject* Sender) {}
 void TExpert::ConfigureExecute(TObject* Sender) {}
