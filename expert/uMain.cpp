@@ -1,6 +1,7 @@
 #include "expert/uMain.h"
 
 #include "editing/uAddUnitHelper.h"
+#include "editing/uRenameUnitHelper.h"
 #include "finder/uUnitAdder.h"
 #include "finder/uUnitFinder.h"
 #include "ide/uIDEHelpers.h"
@@ -9,6 +10,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/Mutex.h"
+#include "settings/uFrmConfigure.h"
+#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -154,8 +157,20 @@ void TExpert::UnitAdderExecute(TObject* Sender) {
         Helper.AddUnitToUses(ChangeFileExt(ExtractFileName(Path), ""), Adder->TargetSection());
 }
 void TExpert::ProjectFinderExecute(TObject* Sender) {}
-void TExpert::RenameUnitExecute(TObject* Sender) {}
-void TExpert::ConfigureExecute(TObject* Sender) {}
+void TExpert::RenameUnitExecute(TObject* Sender) {
+    InterfacePtr<IOTAModuleServices> moduleServices = IDEService<IOTAModuleServices>();
+    InterfacePtr<IOTAModule> module = moduleServices ? moduleServices->CurrentModule() : nullptr;
+    Assert(bool(module), "uMain");
+    TRenameUnitHelper helper(module);
+    helper.Run();
+}
+void TExpert::ConfigureExecute(TObject* Sender) {
+    // Stored with a dot before every extension, edited without.
+    std::string text = ReadFindExtensions();
+    std::erase(text, '.');
+    if (!TFrmConfigure::EditExtensions(text)) return;
+    WriteFindExtensions("." + StringReplace(text, ",", ",.", rfReplaceAll));
+}
 
 void TExpert::UnitAdderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();

@@ -1,0 +1,37 @@
+#pragma once
+// The rename worker: saves the current unit under a new name through the IDE,
+// deletes the old unit's files and compiled unit and, if the user agrees,
+// corrects the old name in the uses clauses of the active project's files.
+#include "ide/ToolsAPI.h"
+#include "platform/rtl/Classes.h"
+#include "platform/vcl/Component.h"
+
+#include <string>
+
+class TRenameUnitHelper : public TObject {
+public:
+  explicit TRenameUnitHelper(InterfacePtr<IOTAModule> Module);
+  std::string ClassName() const override { return "TRenameUnitHelper"; }
+
+  // Returns when the rename is done, declined or cancelled; raises EAbort when
+  // the user cancels a read-only question.
+  void Run();
+
+protected:
+  void DeleteFiles(const TStringList& List);
+  // Asks before deleting a read-only file; other failures pass silently.
+  void DeleteOldFile(const std::string& FileName);
+  void DeleteCompiledUnit(const std::string& FileName);
+  std::string GetUnitName(const std::string& FileName);
+  void CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
+  // Replaces the first use of OldName in the editor's uses clauses, as one undo step.
+  void ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
+                            const std::string& NewName);
+
+  InterfacePtr<IOTAModule> Module;
+};
+
+// True when the attributes can be read and have the read-only bit.
+bool IsFileReadOnly(const std::string& FileName);
+// Clears the read-only bit and keeps the others; nothing when the attributes cannot be read.
+void ClearReadOnly(const std::string& FileName);

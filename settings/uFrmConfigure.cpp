@@ -1,0 +1,35 @@
+#include "settings/uFrmConfigure.h"
+
+#include "ui_Configure.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+TFrmConfigure::TFrmConfigure(TComponent* Owner) : TForm(Owner), FLayout(std::make_unique<Ui::TFrmConfigure>()) {
+  FLayout->setupUi(Window());
+  lblTitle = new TLabel(this, FLayout->lblTitle);
+  lblHelp = new TLabel(this, FLayout->lblHelp);
+  edExtensions = new TEdit(this, FLayout->edExtensions);
+  btnOK = new TButton(this, FLayout->btnOK);
+  btnCancel = new TButton(this, FLayout->btnCancel);
+
+  btnOK->SetDefault(true);
+  btnOK->SetModalResult(mrOk);
+  btnCancel->SetCancel(true);
+  btnCancel->SetModalResult(mrCancel);
+
+  // The layout fixes the client size; the window opens centred on the screen.
+  if (QScreen* Primary = QGuiApplication::primaryScreen())
+    Window()->move(Primary->availableGeometry().center() - Window()->rect().center());
+}
+
+TFrmConfigure::~TFrmConfigure() = default;
+
+bool TFrmConfigure::EditExtensions(std::string& Text) {
+  TFormPtr<TFrmConfigure> Form = TForm::Create<TFrmConfigure>(nullptr);
+  Form->edExtensions->SetText(Text);
+  if (Form->ShowModal() != mrOk) return false;
+  Text = Form->edExtensions->Text();
+  return true;
+}
