@@ -100,7 +100,7 @@ TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
   }
   ASSERT_EQ(Contents(C), Contents(M));
 
-  for (const std::string Text : {"a", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c"}) {
+  for (const std::string Text : {"a", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c", "1.aAbB", "cCcCcCcCcCcCcCcCcC"}) {
     std::vector<std::string> Expected;
     for (const std::string& Name : M.Names)
       if (UpperCase(Name).find(UpperCase(Text)) != std::string::npos) Expected.push_back(Name);
@@ -129,6 +129,9 @@ TEST(Catalogue, FiltersByTextInsideNames) {
   EXPECT_EQ(Filtered(C, "pas.pas"), std::vector<std::string>{});
   EXPECT_EQ(Filtered(C, "S.P"), (std::vector<std::string>{"Classes.pas", "MySysTools.pas", "SysUtils.pas"}));
   EXPECT_EQ(C.IndexOf("nothing"), -1);
+  C.Add("AVeryLongUnitNameThatSpansBlocks.pas", "/lib/", true);
+  EXPECT_EQ(Filtered(C, "unitnamethatspansblocks.P"), std::vector<std::string>{"AVeryLongUnitNameThatSpansBlocks.pas"});
+  EXPECT_EQ(Filtered(C, "pasclasses"), std::vector<std::string>{}) << "a match never spans two names";
 }
 
 }  // namespace
