@@ -75,8 +75,9 @@ void MenuBridge::ClickItem(TMenuItem* Item) {
 void MenuBridge::Observe(TMenuItem* Item) {
     if (FNodes.count(Item)) return;
     Node& node = FNodes[Item];
-    node.Observer = Item->AddChangeObserver(
-        [this](TComponent* Sender, TChange What) { ItemChanged(static_cast<TMenuItem*>(Sender), int(What)); });
+    // The item is taken from here, not from the sender: an item being destroyed
+    // is no longer a menu item when it says so.
+    node.Observer = Item->AddChangeObserver([this, Item](TComponent*, TChange What) { ItemChanged(Item, int(What)); });
 }
 
 void MenuBridge::Forget(TMenuItem* Item) {
