@@ -17,7 +17,7 @@ const char* const SameLineSeparator = ", ";
 
 const char* const MoveQuestion =
     "Unit %s is already used in the implementation part.\rWould you like to move the unit to the interface part?";
-const char* const ClauseErrorOffer =
+const char* const ClauseErrorOfferText =
     "Could not add the selected unit because of errors in the uses clause.\r\n"
     "Would you like to copy the unit name to the clipboard?";
 
@@ -59,6 +59,12 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& UnitName, int Section) 
       case IDCANCEL:
         Abort();
       case IDYES:
+        // Taken out of the implementation clause, the unit must find room in
+        // the interface clause, or the file would use it nowhere.
+        if (!InterfaceClauseAccepts()) {
+          ClauseErrorOffer(UnitName);
+          return false;
+        }
         RemoveUnit(Position);
         return true;
       default:
@@ -82,6 +88,19 @@ void TAddUnitHelper::RemoveUnit(int Position) {
   Text = ReadEditorText(SourceEditor->CreateReader());
 }
 
+bool TAddUnitHelper::InterfaceClauseAccepts() {
+  int InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses;
+  LocateUnitSections(Text, InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses);
+  if (InterfaceEnd == -1 || ImplementationEnd == -1) return false;
+  int Position = InterfaceUses;
+  return InterfaceUses == -1 || FindUsesListEnd(Position, Text, false);
+}
+
+void TAddUnitHelper::ClauseErrorOffer(const std::string& UnitName) {
+  if (Application->MessageBox(ClauseErrorOfferText, CommandCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    Clipboard()->SetAsText(UnitName);
+}
+
 template <class TBody>
 void TAddUnitHelper::HandleClauseErrors(const std::string& UnitName, TBody Body) {
   InterfacePtr<IOTAEditWriter> Writer;
@@ -89,8 +108,7 @@ void TAddUnitHelper::HandleClauseErrors(const std::string& UnitName, TBody Body)
     Body(Writer);
   } catch (const EUsesClauseErrors&) {
     Writer.reset();
-    if (Application->MessageBox(ClauseErrorOffer, CommandCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
-      Clipboard()->SetAsText(UnitName);
+    ClauseErrorOffer(UnitName);
   }
 }
 

@@ -44,6 +44,10 @@ private:
   void CheckUsesClause(bool Found);
   int GetRightMargin();
   bool NeedsLineBreak(const std::string& UnitName, int Column);
+  // Whether AddToUnit would find the interface clause, or the place for one.
+  bool InterfaceClauseAccepts();
+  // Asks whether to copy the unit name to the clipboard, and does on Yes.
+  void ClauseErrorOffer(const std::string& UnitName);
   // Runs Body; a clause error it raises releases the writer, then offers to
   // copy the unit name to the clipboard, and ends there.
   template <class TBody>

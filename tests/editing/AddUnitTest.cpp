@@ -298,6 +298,20 @@ TEST_F(AddUnit, UnitOfTheImplementationClauseMovesToTheInterfaceOnYes) {
   }
 }
 
+TEST_F(AddUnit, AMoveIntoAnInterfaceListThatCannotTakeItRemovesNothing) {
+  const std::string Source = "unit U;\ninterface\nuses A, Index;\nimplementation\nuses Foo;\nend.\n";
+  TSourceEditor& Editor = Open("U.pas", Source);
+  Script.Answers = {IDYES, IDYES};
+  Clipboard()->SetAsText("before");
+  TAddUnitHelper().AddUnitToUses("Foo", 0);
+  ASSERT_EQ(Script.Asked.size(), 2u);
+  EXPECT_EQ(Script.Asked[0].Text, MoveQuestion);
+  EXPECT_EQ(Script.Asked[1].Text, ClauseErrorOffer);
+  EXPECT_EQ(Clipboard()->AsText(), "Foo");
+  EXPECT_EQ(Text(), CRLF(Source)) << "the unit stays where it was used";
+  EXPECT_FALSE(Editor.Undo());
+}
+
 TEST_F(AddUnit, NoToTheMoveSkipsTheUnitCancelEndsTheCommand) {
   Open("U.pas", UnitWithBothClauses);
   TAddUnitHelper Helper;
