@@ -16,7 +16,7 @@ constexpr const char* kKindNames[] = {
 #define PAS_KEYWORD(Name) "tk" #Name,
 #include "scanning/PasTokenKinds.def"
 };
-static_assert(std::size(kKindNames) == 139, "Part 2.1 has 139 token kinds");
+static_assert(std::size(kKindNames) == 139, "the language has 139 token kinds");
 
 constexpr std::array<bool, PasTokenKindCount> kFiller = [] {
     std::array<bool, PasTokenKindCount> filler{};
@@ -52,7 +52,7 @@ constexpr TKeywordRow kKeywordRows[] = {
 #include "scanning/PasTokenKinds.def"
 };
 constexpr int kKeywordCount = int(std::size(kKeywordRows));
-static_assert(kKeywordCount == 104, "Part 2.1 has 104 keywords");
+static_assert(kKeywordCount == 104, "the language has 104 keywords");
 
 constexpr std::array<TPasKeyword, kKeywordCount> kKeywords = [] {
     std::array<TPasKeyword, kKeywordCount> keywords{};

@@ -1,5 +1,5 @@
 #pragma once
-// Part 2.1: the Pascal tokenizer. TmPasParser cuts a NUL-terminated 8-bit text into tokens,
+// The Pascal tokenizer. TmPasParser cuts a NUL-terminated 8-bit text into tokens,
 // filler (comments, whitespace, line breaks) included, and TmPasToken is the token just read.
 // The token kinds are written once, in PasTokenKinds.def.
 

@@ -1,6 +1,6 @@
 #pragma once
-// Part 2.2: the uses-clause locator. Each routine reads one whole source text with a
-// tokenizer of its own (Part 2.1) and keeps nothing between calls. Positions are 0-based
+// The uses-clause locator. Each routine reads one whole source text with a tokenizer of
+// its own and keeps nothing between calls. Positions are 0-based
 // offsets into Text, -1 when not found; the text ends at its first NUL.
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
-// Part 2.1 (as amended: a line comment ends before an LF) read as literally as possible, one
-// character at a time, for the fuzzer to hold the tokenizer against. Slow on purpose.
+// The token rules (a line comment ends before a CR or an LF) read as literally as possible,
+// one character at a time, for the fuzzer to hold the tokenizer against. Slow on purpose.
 
 #include "scanning/PasTokenizer.h"
 

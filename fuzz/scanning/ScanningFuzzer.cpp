@@ -1,8 +1,8 @@
-// libFuzzer target over the tokenizer (Part 2.1) and the six locator routines (Part 2.2).
+// libFuzzer target over the tokenizer and the six uses-clause locator routines.
 // The input is the text as bytes. Checked: every token lies inside the text (a CR line break
 // may cover the terminating NUL, as its length is 2), positions never go back, the reading
 // ends at tkEndOfText within one read per character, every token agrees with a literal
-// reading of Part 2.1, and every position a routine answers lies within the text.
+// reading of the token rules, and every position a routine answers lies within the text.
 
 #include "fuzz/scanning/ReferenceTokenizer.h"
 #include "scanning/PasTokenizer.h"

@@ -1,4 +1,4 @@
-// Part 2.1 as amended: a line comment ends before an LF as it does before a CR.
+// The tokenizer: a line comment ends before an LF as it does before a CR.
 
 #include "tests/scanning/ScanningTestSupport.h"
 
@@ -16,7 +16,7 @@ struct TTokenCase {
     std::vector<TTok> Expected;  // tkEndOfText included
 };
 
-// One row for each row of Part 2.1's tables and for each of its edge cases.
+// One row for each token rule and for each edge case that matters.
 const std::vector<TTokenCase> kTokenCases = {
     // The end of the text.
     {"empty text", "", {{tkEndOfText, 0, 0}}},

@@ -1,4 +1,4 @@
-// Part 2.2 as amended: line comments end at an LF, and GetUnitRemovalRange leaves a valid list.
+// The uses-clause locator: line comments end at an LF, and GetUnitRemovalRange leaves a valid list.
 // Every fixture is written with "\n" and run with LF, CR LF and CR-only line ends; the expected
 // positions are marks on words of the fixture, found in the text of each style.
 
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Locator, FindCases,
 struct TRemovalCase {
     const char* Name;
     const char* Text;
-    const char* UnitName;  // found with FindUsedUnit, as Part 4.1 does
+    const char* UnitName;  // found with FindUsedUnit, as Add Unit does
     const char* Expected;  // the text after deleting the range
     bool IsProgramFile;
 };
