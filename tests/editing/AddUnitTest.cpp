@@ -104,7 +104,7 @@ protected:
     std::ofstream(ChangeFileExt(Source, ".res"), std::ios::binary).write(EmptyResources, sizeof EmptyResources);
     Module->SourceEditor().SaveTo(Source);
     const std::string Log = OutDir + "/fpc.log";
-    const std::string Command = "fpc -Mdelphi -FE" + OutDir + " -FU" + OutDir + " " + Source + " >" + Log + " 2>&1";
+    const std::string Command = "fpc -Mobjfpc -FE" + OutDir + " -FU" + OutDir + " " + Source + " >" + Log + " 2>&1";
     if (std::system(Command.c_str()) == 0) return "";
     std::ifstream In(Log);
     std::stringstream Output;
