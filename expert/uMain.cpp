@@ -2,6 +2,7 @@
 
 #include "editing/uAddUnitHelper.h"
 #include "editing/uRenameUnitHelper.h"
+#include "finder/uProjectFinder.h"
 #include "finder/uUnitAdder.h"
 #include "finder/uUnitFinder.h"
 #include "ide/uIDEHelpers.h"
@@ -156,7 +157,16 @@ void TExpert::UnitAdderExecute(TObject* Sender) {
     for (const std::string& Path : Adder->ChosenPaths())
         Helper.AddUnitToUses(ChangeFileExt(ExtractFileName(Path), ""), Adder->TargetSection());
 }
-void TExpert::ProjectFinderExecute(TObject* Sender) {}
+void TExpert::ProjectFinderExecute(TObject* Sender) {
+    TFormPtr<TFrmProjectFinder> Finder = TForm::Create<TFrmProjectFinder>(nullptr);
+    if (Finder->ShowModal() != mrOk) return;
+    const std::string FileName = Finder->ChosenPaths()[0];
+    InterfacePtr<IOTAActionServices> Actions = IDEService<IOTAActionServices>();
+    if (SameText(ExtractFileExt(FileName), ".bpg"))
+        Actions->OpenFile(FileName);
+    else
+        Actions->OpenProject(FileName, true);
+}
 void TExpert::RenameUnitExecute(TObject* Sender) {
     InterfacePtr<IOTAModuleServices> moduleServices = IDEService<IOTAModuleServices>();
     InterfacePtr<IOTAModule> module = moduleServices ? moduleServices->CurrentModule() : nullptr;
