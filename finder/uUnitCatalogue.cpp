@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <stdexcept>
 
 namespace {
@@ -147,40 +151,96 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
   return Sorted;
 }
 
+size_t TUnitCatalogue::EntryHolding(size_t Offset, size_t From) const {
+  // A galloping search forward: hits come in order, mostly close together.
+  const size_t N = FEntries.size();
+  size_t Entry = From;
+  size_t Step = 1;
+  while (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) {
+    Entry += Step;
+    Step <<= 1;
+  }
+  while (Step > 1) {
+    Step >>= 1;
+    if (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) Entry += Step;
+  }
+  return Entry;
+}
+
+// A letter by memchr over all upper-case names; each hit marks its entry and
+// the search goes on after that entry's NUL.
+size_t TUnitCatalogue::MarkLetter(char Letter) const {
+  const char* const Base = FUpper.data();
+  const char* const End = Base + FUpper.size();
+  size_t HitCount = 0;
+  size_t Entry = 0;
+  for (const char* From = Base; From < End && Entry < FEntries.size(); ++Entry) {
+    const char* Hit = static_cast<const char*>(std::memchr(From, Letter, size_t(End - From)));
+    if (!Hit) break;
+    Entry = EntryHolding(size_t(Hit - Base), Entry);
+    FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+    ++HitCount;
+    From = Base + FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
+  }
+  return HitCount;
+}
+
+// A text of two letters or more, 16 bytes at a time: a candidate is where the
+// text's first and last letters stand at the right distance, then checked in
+// full. A hit marks its entry and the search goes on after that entry's NUL;
+// no match spans two names, since the text holds no NUL.
+size_t TUnitCatalogue::MarkText(const std::string& U) const {
+  const char* const Base = FUpper.data();
+  const size_t Size = FUpper.size();
+  const size_t M = U.size();
+  size_t HitCount = 0;
+  size_t Entry = 0;  // no hit lies in an entry before this one
+  size_t Pos = 0;
+  // Marks the entry holding the hit at Pos and moves past that entry.
+  const auto Hit = [&] {
+    Entry = EntryHolding(Pos, Entry);
+    FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+    ++HitCount;
+    Pos = FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
+    ++Entry;
+  };
+#ifdef __SSE2__
+  const __m128i First = _mm_set1_epi8(U[0]);
+  const __m128i Last = _mm_set1_epi8(U[M - 1]);
+  while (Pos + 16 + M - 1 <= Size) {
+    const __m128i Starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + Pos));
+    const __m128i Ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Base + Pos + M - 1));
+    unsigned Candidates =
+        unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Starts, First), _mm_cmpeq_epi8(Ends, Last))));
+    const size_t Block = Pos;
+    while (Candidates) {
+      const unsigned Bit = unsigned(__builtin_ctz(Candidates));
+      Candidates &= Candidates - 1;
+      if (M > 2 && std::memcmp(Base + Block + Bit + 1, U.data() + 1, M - 2) != 0) continue;
+      Pos = Block + Bit;
+      Hit();
+      break;
+    }
+    if (Pos == Block) Pos += 16;
+  }
+#endif
+  while (Pos + M <= Size) {
+    if (Base[Pos] == U[0] && std::memcmp(Base + Pos, U.data(), M) == 0)
+      Hit();
+    else
+      ++Pos;
+  }
+  return HitCount;
+}
+
 void TUnitCatalogue::Filter(std::string_view Text, std::vector<uint32_t>& Entries) const {
   Entries.clear();
   const size_t N = FEntries.size();
   if (Text.empty() || N == 0 || Text.find('\0') != std::string_view::npos) return;
   const std::string U = FoldedCopy(Text);
 
-  // One pass over all upper-case names: each hit marks its entry and goes on
-  // after that entry's NUL, so no hit spans two names.
   FHits.assign((N + 63) / 64, 0);
-  size_t HitCount = 0;
-  const char* const Base = FUpper.data();
-  const char* const End = Base + FUpper.size();
-  const char* From = Base;
-  size_t Entry = 0;
-  while (From < End) {
-    const void* Hit = U.size() == 1 ? std::memchr(From, U[0], size_t(End - From))
-                                    : memmem(From, size_t(End - From), U.data(), U.size());
-    if (!Hit) break;
-    const size_t Offset = size_t(static_cast<const char*>(Hit) - Base);
-    // The entry holding Offset: a galloping search forward from the last one.
-    size_t Step = 1;
-    while (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) {
-      Entry += Step;
-      Step <<= 1;
-    }
-    while (Step > 1) {
-      Step >>= 1;
-      if (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) Entry += Step;
-    }
-    FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
-    ++HitCount;
-    From = Base + FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
-    ++Entry;
-  }
+  const size_t HitCount = U.size() == 1 ? MarkLetter(U[0]) : MarkText(U);
   if (HitCount == 0) return;
 
   // Few hits sort faster by themselves than a walk through the whole order.

@@ -68,6 +68,12 @@ private:
   bool Less(uint32_t A, uint32_t B) const;
   int Compare(uint32_t A, std::string_view UpperB, const uint64_t* KeyB) const;
   TPlace Find(std::string_view Upper) const;
+  // Set the bit in FHits of every entry whose name holds the letter or the
+  // text; answer how many they set.
+  size_t MarkLetter(char Letter) const;
+  // The entry whose upper-case name holds Offset, From or after.
+  size_t EntryHolding(size_t Offset, size_t From) const;
+  size_t MarkText(const std::string& U) const;
   void Insert(const TPlace& Place, uint32_t Entry);
 
   std::vector<TEntry> FEntries;

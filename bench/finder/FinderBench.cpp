@@ -147,18 +147,22 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
   State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
 }
 
-// The catalogue's own share of a keystroke.
+// The catalogue's own share of a keystroke, for a common letter, a short and a
+// longer text.
 void BM_Filter(benchmark::State& State) {
+  static const char* const Texts[] = {"e", "sys", "sysutils"};
+  const char* const Text = Texts[State.range(1)];
   TUnitCatalogue Catalogue;
   for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
   std::vector<uint32_t> Entries;
   for (auto _ : State) {
-    Catalogue.Filter("e", Entries);
-    benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, "e"));
+    Catalogue.Filter(Text, Entries);
+    benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, Text));
   }
+  State.SetLabel(Text);
   State.counters["listed"] = double(Entries.size());
 }
-BENCHMARK(BM_Filter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeTyping(benchmark::State& State) {
   Keystrokes(State, {"s", "sy", "sys", "sysu", "sysut", "sysuti", "sysutil", "sysutils"});

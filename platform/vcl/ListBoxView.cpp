@@ -170,6 +170,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
   if (!FSource) return;
   QPainter Painter(viewport());
   const int Height = RowHeight();
+  const int Baseline = (Height + fontMetrics().ascent() - fontMetrics().descent()) / 2;
   const int First = verticalScrollBar()->value();
   const int Last = std::min(FCount - 1, First + viewport()->height() / Height);
   for (int Row = First; Row <= Last; ++Row) {
@@ -178,8 +179,8 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
     if (Selected) Painter.fillRect(Rect, palette().brush(QPalette::Highlight));
     Painter.setPen(palette().color(Selected ? QPalette::HighlightedText : QPalette::Text));
     const std::string Text = FSource->Strings(Row);
-    Painter.drawText(Rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromUtf8(Text.data(), qsizetype(Text.size())));
+    // The plain form of drawText: no layout, which a row of one line does not need.
+    Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + Baseline), QString::fromUtf8(Text.data(), qsizetype(Text.size())));
     if (Row == FCurrent && hasFocus()) {
       Painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
       Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
