@@ -40,7 +40,7 @@ size_t Bytes(const std::vector<T>& V) {
 
 std::string_view TUnitCatalogue::UpperName(uint32_t Entry) const {
   const TEntry& E = FEntries[Entry];
-  return std::string_view(FUpper).substr(E.Upper, E.NameLength);
+  return std::string_view(FUpper).substr(FUpperAt[Entry], E.NameLength);
 }
 
 int TUnitCatalogue::Compare(uint32_t A, std::string_view UpperB, const uint64_t* KeyB) const {
@@ -110,8 +110,9 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
   if (FDirs.empty() || FDirs.back() != Dir) FDirs.emplace_back(Dir);
   const uint32_t Entry = uint32_t(FEntries.size());
   const TKey Key(Upper);
-  FEntries.push_back(TEntry{uint32_t(FText.size()), uint32_t(UpperAt), uint32_t(FDirs.size() - 1),
-                            uint16_t(FileName.size()), uint16_t(Name.size()), {Key.Parts[0], Key.Parts[1]}});
+  FEntries.push_back(TEntry{uint32_t(FText.size()), uint32_t(FDirs.size() - 1), uint16_t(FileName.size()),
+                            uint16_t(Name.size()), {Key.Parts[0], Key.Parts[1]}});
+  FUpperAt.push_back(uint32_t(UpperAt));
   FText.append(FileName);
   Insert(Place, Entry);
   return true;
@@ -122,6 +123,7 @@ void TUnitCatalogue::Clear() {
   std::vector<TEntry>().swap(FEntries);
   std::string().swap(FText);
   std::string().swap(FUpper);
+  std::vector<uint32_t>().swap(FUpperAt);
   std::vector<std::string>().swap(FDirs);
   std::vector<std::vector<uint32_t>>().swap(FRuns);
   std::vector<uint64_t>().swap(FHits);
@@ -151,18 +153,22 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
   return Sorted;
 }
 
+size_t TUnitCatalogue::NextName(size_t Entry) const {
+  return Entry + 1 < FUpperAt.size() ? FUpperAt[Entry + 1] : FUpper.size();
+}
+
 size_t TUnitCatalogue::EntryHolding(size_t Offset, size_t From) const {
   // A galloping search forward: hits come in order, mostly close together.
   const size_t N = FEntries.size();
   size_t Entry = From;
   size_t Step = 1;
-  while (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) {
+  while (Entry + Step < N && FUpperAt[Entry + Step] <= Offset) {
     Entry += Step;
     Step <<= 1;
   }
   while (Step > 1) {
     Step >>= 1;
-    if (Entry + Step < N && FEntries[Entry + Step].Upper <= Offset) Entry += Step;
+    if (Entry + Step < N && FUpperAt[Entry + Step] <= Offset) Entry += Step;
   }
   return Entry;
 }
@@ -180,7 +186,7 @@ size_t TUnitCatalogue::MarkLetter(char Letter) const {
     Entry = EntryHolding(size_t(Hit - Base), Entry);
     FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
     ++HitCount;
-    From = Base + FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
+    From = Base + NextName(Entry);
   }
   return HitCount;
 }
@@ -201,7 +207,7 @@ size_t TUnitCatalogue::MarkText(const std::string& U) const {
     Entry = EntryHolding(Pos, Entry);
     FHits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
     ++HitCount;
-    Pos = FEntries[Entry].Upper + FEntries[Entry].NameLength + 1;
+    Pos = NextName(Entry);
     ++Entry;
   };
 #ifdef __SSE2__
@@ -268,7 +274,7 @@ int TUnitCatalogue::IndexOfPrefix(const std::vector<uint32_t>& Entries, std::str
 }
 
 size_t TUnitCatalogue::MemoryUsed() const {
-  size_t Total = Bytes(FEntries) + FText.capacity() + FUpper.capacity() + Bytes(FRuns) + Bytes(FHits);
+  size_t Total = Bytes(FEntries) + FText.capacity() + FUpper.capacity() + Bytes(FUpperAt) + Bytes(FRuns) + Bytes(FHits);
   for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
   for (const std::vector<uint32_t>& Run : FRuns) Total += Bytes(Run);
   return Total;

@@ -49,7 +49,6 @@ public:
 private:
   struct TEntry {
     uint32_t Text;   // offset of the file name in FText
-    uint32_t Upper;  // offset of the upper-case display name in FUpper
     uint32_t Dir;    // index in FDirs
     uint16_t FileLength;
     uint16_t NameLength;
@@ -71,6 +70,8 @@ private:
   // Set the bit in FHits of every entry whose name holds the letter or the
   // text; answer how many they set.
   size_t MarkLetter(char Letter) const;
+  // Where the name after Entry's begins in FUpper (its end for the last).
+  size_t NextName(size_t Entry) const;
   // The entry whose upper-case name holds Offset, From or after.
   size_t EntryHolding(size_t Offset, size_t From) const;
   size_t MarkText(const std::string& U) const;
@@ -79,6 +80,9 @@ private:
   std::vector<TEntry> FEntries;
   std::string FText;   // file names
   std::string FUpper;  // upper-case display names, each followed by a NUL
+  // Where each entry's upper-case name begins in FUpper, apart from the
+  // entries, so that a filter's pass reads little besides FUpper.
+  std::vector<uint32_t> FUpperAt;
   std::vector<std::string> FDirs;
   std::vector<std::vector<uint32_t>> FRuns;  // the sorted order, in runs of at most RunCapacity
   mutable std::vector<uint64_t> FHits;       // scratch of Filter: one bit per entry

@@ -128,7 +128,10 @@ BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // ---- One keystroke -----------------------------------------------------------
 
-// Typing "sysutils" key by key, then one letter found in most names.
+// A keystroke is UpdateList: filter, list update, prefix search, selection,
+// completion and path line, timed by hand. The repaint that follows shows the
+// result on screen; it costs the same for any catalogue and is reported beside.
+// Typing "sysutils" key by key; then one letter found in most names.
 void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) {
   const std::vector<std::string> Extra = Names(int(State.range(0)));
   TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(false);
@@ -137,40 +140,29 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
   Finder->Window()->show();
   QCoreApplication::processEvents();
   size_t Next = 0;
+  double Painting = 0;
   for (auto _ : State) {
+    const auto Start = std::chrono::steady_clock::now();
     Finder->SetAutoComplete();
     Finder->UpdateList(Texts[Next++ % Texts.size()]);
-    // The list shows the result: the view lays out and paints.
+    const auto Updated = std::chrono::steady_clock::now();
     Finder->lbUnits->View()->viewport()->repaint();
+    const auto Painted = std::chrono::steady_clock::now();
+    State.SetIterationTime(std::chrono::duration<double>(Updated - Start).count());
+    Painting += std::chrono::duration<double, std::milli>(Painted - Updated).count();
   }
   State.counters["names"] = double(Finder->Count());
   State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
+  State.counters["repaint_ms"] = Painting / double(State.iterations());
 }
-
-// The catalogue's own share of a keystroke, for a common letter, a short and a
-// longer text.
-void BM_Filter(benchmark::State& State) {
-  static const char* const Texts[] = {"e", "sys", "sysutils"};
-  const char* const Text = Texts[State.range(1)];
-  TUnitCatalogue Catalogue;
-  for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
-  std::vector<uint32_t> Entries;
-  for (auto _ : State) {
-    Catalogue.Filter(Text, Entries);
-    benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, Text));
-  }
-  State.SetLabel(Text);
-  State.counters["listed"] = double(Entries.size());
-}
-BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeTyping(benchmark::State& State) {
   Keystrokes(State, {"s", "sy", "sys", "sysu", "sysut", "sysuti", "sysutil", "sysutils"});
 }
-BENCHMARK(BM_KeystrokeTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_KeystrokeCommonLetter(benchmark::State& State) { Keystrokes(State, {"e"}); }
-BENCHMARK(BM_KeystrokeCommonLetter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeCommonLetter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- StopScan ------------------------------------------------------------------
 
