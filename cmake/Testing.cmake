@@ -1,11 +1,15 @@
 include(GoogleTest)
 
-# tolvane_add_test(NAME SOURCES... [LIBS libs...])
+# tolvane_add_test(NAME [QT_APPLICATION] SOURCES... [LIBS libs...])
 # One GoogleTest executable; its cases are discovered when CTest runs, so a
 # sanitizer build does not run them at build time. Qt runs offscreen, and every
-# test gets a registry file of its own unless it sets one itself.
+# test gets a registry file of its own unless it sets one itself. With
+# QT_APPLICATION the program has a QApplication for the whole run.
 function(tolvane_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT_APPLICATION" "" "SOURCES;LIBS" ${ARGN})
+  if(T_QT_APPLICATION)
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/QtApplication.cpp)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

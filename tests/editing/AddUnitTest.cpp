@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -20,22 +19,6 @@
 #include <sstream>
 
 namespace {
-
-class TQtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "add_unit_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override { delete FApp; }
-
-private:
-  QApplication* FApp = nullptr;
-};
-
-::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 // Sources are written with "\n"; the buffer holds CR LF. A lone "\r" stays.
 std::string CRLF(const std::string& Text) {

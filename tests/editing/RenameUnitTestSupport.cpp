@@ -5,27 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
-namespace {
-
-class TQtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "rename_unit_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override { delete FApp; }
-
-private:
-  QApplication* FApp = nullptr;
-};
-
-::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
-
-}  // namespace
 
 const std::string ScanQuestion =
     "Unit Unit1 was successfully renamed to Unit2.\r"

@@ -25,22 +25,6 @@
 
 namespace {
 
-class TQtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "configure_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override { delete FApp; }
-
-private:
-  QApplication* FApp = nullptr;
-};
-
-::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
-
 TFrmConfigure& AsConfigure(TObject& Object) { return dynamic_cast<TFrmConfigure&>(Object); }
 
 // The person at the dialog: what it showed, then what they typed and clicked.

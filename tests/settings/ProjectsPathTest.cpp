@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,22 +18,6 @@
 #include <optional>
 
 namespace {
-
-class TQtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "projects_path_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override { delete FApp; }
-
-private:
-  QApplication* FApp = nullptr;
-};
-
-::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 std::vector<std::string> ItemsOf(const TListBox& List) {
   std::vector<std::string> Items;
