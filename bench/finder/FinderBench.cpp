@@ -128,6 +128,23 @@ BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 // ---- One keystroke -----------------------------------------------------------
 
+// The catalogue's own share of a keystroke, for a common letter, a short and a
+// longer text.
+void BM_Filter(benchmark::State& State) {
+  static const char* const Texts[] = {"e", "sys", "sysutils"};
+  const char* const Text = Texts[State.range(1)];
+  TUnitCatalogue Catalogue;
+  for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
+  std::vector<uint32_t> Entries;
+  for (auto _ : State) {
+    Catalogue.Filter(Text, Entries);
+    benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, Text));
+  }
+  State.SetLabel(Text);
+  State.counters["listed"] = double(Entries.size());
+}
+BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+
 // A keystroke is UpdateList: filter, list update, prefix search, selection,
 // completion and path line, timed by hand. The repaint that follows shows the
 // result on screen; it costs the same for any catalogue and is reported beside.
