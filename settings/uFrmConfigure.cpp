@@ -2,28 +2,6 @@
 
 #include "ui_Configure.h"
 
-#include <QDialog>
-#include <QEvent>
-#include <QScreen>
-
-// A fixed dialog border, centred on the screen. The form's minimum size
-// follows its constraints each time it is shown, and the frame is known only
-// then, so both are settled once the window is visible.
-class TFrmConfigure::TPlacement : public QObject {
-public:
-  explicit TPlacement(QDialog* Window) : FSize(Window->size()) { Window->installEventFilter(this); }
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::ShowToParent) return false;
-    auto* Window = static_cast<QWidget*>(Watched);
-    Window->setFixedSize(FSize);
-    if (QScreen* Screen = Window->screen())
-      Window->move(Screen->availableGeometry().center() - Window->frameGeometry().center() + Window->pos());
-    return false;
-  }
-
-private:
-  const QSize FSize;
-};
 
 TFrmConfigure::TFrmConfigure(TComponent* Owner) : TForm(Owner), FLayout(std::make_unique<Ui::TFrmConfigure>()) {
   FLayout->setupUi(Window());
@@ -38,7 +16,8 @@ TFrmConfigure::TFrmConfigure(TComponent* Owner) : TForm(Owner), FLayout(std::mak
   btnCancel->SetCancel(true);
   btnCancel->SetModalResult(mrCancel);
 
-  FPlacement = std::make_unique<TPlacement>(Window());
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
 }
 
 TFrmConfigure::~TFrmConfigure() = default;

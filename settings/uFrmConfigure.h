@@ -27,7 +27,5 @@ public:
   TButton* btnCancel = nullptr;
 
 private:
-  class TPlacement;
   std::unique_ptr<Ui::TFrmConfigure> FLayout;
-  std::unique_ptr<TPlacement> FPlacement;
 };

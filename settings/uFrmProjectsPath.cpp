@@ -5,26 +5,6 @@
 
 #include "ui_ProjectsPath.h"
 
-#include <QDialog>
-#include <QEvent>
-#include <QScreen>
-
-namespace {
-
-// Centred on the screen once shown, when the frame is known.
-class TCentred : public QObject {
-public:
-  explicit TCentred(QDialog* Window) : QObject(Window) { Window->installEventFilter(this); }
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::ShowToParent) return false;
-    auto* Window = static_cast<QWidget*>(Watched);
-    if (QScreen* Screen = Window->screen())
-      Window->move(Screen->availableGeometry().center() - Window->frameGeometry().center() + Window->pos());
-    return false;
-  }
-};
-
-}  // namespace
 
 TFrmProjectsPath::TFrmProjectsPath(TComponent* Owner)
     : TForm(Owner), FLayout(std::make_unique<Ui::TFrmProjectsPath>()) {
@@ -69,7 +49,7 @@ TFrmProjectsPath::TFrmProjectsPath(TComponent* Owner)
 
   SetWidth(315);
   SetHeight(345);
-  new TCentred(Window());
+  SetPosition(poScreenCenter);
   alMain->UpdateActions();
 }
 

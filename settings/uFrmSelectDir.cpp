@@ -8,10 +8,7 @@
 
 #include "ui_SelectDir.h"
 
-#include <QDialog>
-#include <QEvent>
 #include <QFile>
-#include <QScreen>
 
 namespace {
 
@@ -31,24 +28,6 @@ QWidget* WindowOf(TComponent* Component) {
 
 }  // namespace
 
-// A fixed dialog border, centred on the screen; both are settled once the
-// window is shown, since the form's minimum size follows its constraints then.
-class TFrmSelectDir::TPlacement : public QObject {
-public:
-  explicit TPlacement(QDialog* Window) : FSize(Window->size()) { Window->installEventFilter(this); }
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() != QEvent::ShowToParent) return false;
-    auto* Window = static_cast<QWidget*>(Watched);
-    Window->setFixedSize(FSize);
-    if (QScreen* Screen = Window->screen())
-      Window->move(Screen->availableGeometry().center() - Window->frameGeometry().center() + Window->pos());
-    return false;
-  }
-
-private:
-  const QSize FSize;
-};
-
 TFrmSelectDir::TFrmSelectDir(TComponent* Owner) : TForm(Owner), FLayout(std::make_unique<Ui::TFrmSelectDir>()) {
   FLayout->setupUi(Window());
   Label1 = new TLabel(this, FLayout->Label1);
@@ -63,7 +42,8 @@ TFrmSelectDir::TFrmSelectDir(TComponent* Owner) : TForm(Owner), FLayout(std::mak
   btnCancel->SetModalResult(mrCancel);
   btnBrowse->OnClick = [this](TObject* Sender) { btnBrowseClick(Sender); };
 
-  FPlacement = std::make_unique<TPlacement>(Window());
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
 }
 
 TFrmSelectDir::~TFrmSelectDir() = default;

@@ -32,9 +32,7 @@ protected:
   void btnBrowseClick(TObject* Sender);
 
 private:
-  class TPlacement;
   std::unique_ptr<Ui::TFrmSelectDir> FLayout;
-  std::unique_ptr<TPlacement> FPlacement;
 };
 
 // The browser over the screen's active form, titled "Select a directory" and

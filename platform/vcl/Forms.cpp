@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ protected:
   void showEvent(QShowEvent* Event) override {
     QDialog::showEvent(Event);
     FForm.ApplyConstraints();  // the frame is known from now on
+    FForm.ApplyPlacement();
   }
   void closeEvent(QCloseEvent* Event) override {
     Event->accept();
@@ -142,6 +144,13 @@ void TForm::ApplyConstraints() {
   const int FrameW = Width() - FWindow->width();
   const int FrameH = Height() - FWindow->height();
   FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameW, 0), std::max(FConstraints.MinHeight - FrameH, 0));
+}
+
+void TForm::ApplyPlacement() {
+  if (FBorderStyle == bsDialog) FWindow->setFixedSize(FWindow->size());
+  if (FPosition == poScreenCenter)
+    if (QScreen* WindowScreen = FWindow->screen())
+      FWindow->move(WindowScreen->availableGeometry().center() - FWindow->frameGeometry().center() + FWindow->pos());
 }
 
 const QFont& TForm::Font() const { return FWindow->font(); }

@@ -21,6 +21,11 @@ struct TSizeConstraints {
   int MinHeight = 0;
 };
 
+// bsDialog: a fixed dialog border, the window keeps its designed size.
+enum TFormBorderStyle { bsSizeable, bsDialog };
+// poScreenCenter: opens centred on the screen.
+enum TPosition { poDesigned, poScreenCenter };
+
 class TForm;
 
 // Frees a form as the platform does: BeforeDestruction, while the whole object
@@ -71,6 +76,10 @@ public:
   const TSizeConstraints& Constraints() const { return FConstraints; }
   void SetConstraints(const TSizeConstraints& Value);
   const QFont& Font() const;
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition Value) { FPosition = Value; }
 
   // The window, which holds the controls and layouts.
   QDialog* Window() const;
@@ -87,10 +96,15 @@ private:
   friend class TButton;
 
   void ApplyConstraints();
+  // Border style and position take effect each time the window is shown,
+  // once its frame is known.
+  void ApplyPlacement();
   void Escape();
 
   std::unique_ptr<TFormWindow> FWindow;
   TSizeConstraints FConstraints;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TPosition FPosition = poDesigned;
   TButton* FCancelButton = nullptr;  // clicked by Escape
   int FModalResult = mrNone;
   bool FInModalLoop = false;
