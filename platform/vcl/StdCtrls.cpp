@@ -1,5 +1,7 @@
 #include "platform/vcl/StdCtrls.h"
 
+#include "platform/vcl/Application.h"
+
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Keys.h"
 
@@ -59,6 +61,18 @@ int QtKey(uint16_t Vk) {
   return 0;
 }
 
+// A handler that fails while the window system delivers an event is shown as
+// the application shows exceptions, as the platform's message loop does; the
+// failure never unwinds through the toolkit, and the dialog stays usable.
+template <class F>
+void FromWindowSystem(F&& Event) {
+  try {
+    Event();
+  } catch (...) {
+    if (Application) Application->HandleException();
+  }
+}
+
 TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers) {
   unsigned Bits = 0;
   if (Modifiers & Qt::ShiftModifier) Bits |= ssShift;
@@ -75,13 +89,15 @@ class TControl::TFilter : public QObject {
 public:
   explicit TFilter(TControl& Control) : FControl(Control) {}
   bool eventFilter(QObject* Watched, QEvent* Event) override {
+    bool Consumed = false;
     if (Event->type() == QEvent::FocusIn) {
-      if (FControl.OnEnter) FControl.OnEnter(&FControl);
+      if (FControl.OnEnter) FromWindowSystem([&] { FControl.OnEnter(&FControl); });
     } else if (Event->type() == QEvent::KeyPress) {
       const auto* Key = static_cast<QKeyEvent*>(Event);
-      if (uint16_t Vk = VirtualKey(Key->key())) return FControl.KeyPress(Vk, ShiftOf(Key->modifiers()));
+      if (uint16_t Vk = VirtualKey(Key->key()))
+        FromWindowSystem([&] { Consumed = FControl.KeyPress(Vk, ShiftOf(Key->modifiers())); });
     }
-    return false;
+    return Consumed;
   }
 
 private:
@@ -111,7 +127,7 @@ int TControl::Height() const { return FWidget->height(); }
 
 TEdit::TEdit(TForm* Form, QLineEdit* Widget) : TControl(Form, Widget), FEdit(Widget) {
   Connect(QObject::connect(FEdit, &QLineEdit::textChanged, [this] {
-    if (OnChange) OnChange(this);
+    if (OnChange) FromWindowSystem([this] { OnChange(this); });
   }));
 }
 
@@ -151,7 +167,7 @@ bool TEdit::KeyPress(uint16_t Key, TShiftState Shift) {
 // ---- TButton --------------------------------------------------------------
 
 TButton::TButton(TForm* Form, QPushButton* Widget) : TControl(Form, Widget), FButton(Widget) {
-  Connect(QObject::connect(FButton, &QPushButton::clicked, [this] { Click(); }));
+  Connect(QObject::connect(FButton, &QPushButton::clicked, [this] { FromWindowSystem([this] { Click(); }); }));
 }
 
 TButton::~TButton() {
@@ -185,7 +201,7 @@ void TLabel::SetCaption(const std::string& Value) { FLabel->setText(Q(Value)); }
 
 TRadioButton::TRadioButton(TForm* Form, QRadioButton* Widget) : TControl(Form, Widget), FRadio(Widget) {
   Connect(QObject::connect(FRadio, &QRadioButton::clicked, [this] {
-    if (OnClick) OnClick(this);
+    if (OnClick) FromWindowSystem([this] { OnClick(this); });
   }));
 }
 std::string TRadioButton::Caption() const { return S(FRadio->text()); }
@@ -201,10 +217,10 @@ void TGroupBox::SetCaption(const std::string& Value) { FGroup->setTitle(Q(Value)
 
 TListBox::TListBox(TForm* Form, TListBoxView* Widget) : TControl(Form, Widget), FView(Widget) {
   FView->OnSelect = [this] {
-    if (OnClick) OnClick(this);
+    if (OnClick) FromWindowSystem([this] { OnClick(this); });
   };
   FView->OnDoubleClick = [this] {
-    if (OnDblClick) OnDblClick(this);
+    if (OnDblClick) FromWindowSystem([this] { OnDblClick(this); });
   };
 }
 
