@@ -19,15 +19,7 @@ TFrmProjectFinder::TFrmProjectFinder(TComponent* Owner)
   btnPath = new TButton(this, FLayout->btnPath);
   QWidget::setTabOrder(btnCancel->Widget(), FLayout->btnPath);
   QWidget::setTabOrder(FLayout->btnPath, lblFullPath->Widget());
-  // An error leaves the handler for the application's display, as the
-  // platform's message loop does with any handler's.
-  btnPath->OnClick = [this](TObject* Sender) {
-    try {
-      btnPathClick(Sender);
-    } catch (...) {
-      Application->HandleException();
-    }
-  };
+  btnPath->OnClick = [this](TObject* Sender) { btnPathClick(Sender); };
 
   SetCaption("Find Project  (Running..)");
   SetWidth(305);

@@ -10,6 +10,8 @@
 #include "settings/uFrmProjectsPath.h"
 #include "settings/uSettings.h"
 
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -204,7 +206,7 @@ TEST_F(ProjectFinderTest, AFailedSaveReachesTheErrorDisplayAndStartsNoScan) {
   std::vector<std::string> Shown;
   Application->OnException = [&](const std::exception& E) { Shown.push_back(E.what()); };
   AnswerPaths(Tree / "new");
-  F->btnPath->Click();
+  static_cast<QPushButton*>(F->btnPath->Widget())->click();  // as the user clicks it
   EXPECT_EQ(Shown.size(), 1u);
   EXPECT_EQ(F->Scans, 1);
   EXPECT_EQ(F->ProjectSearchPath(), Tree / "new") << "kept, though neither saved nor scanned";
