@@ -202,6 +202,7 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
   lblFullPath = new TEdit(this, FLayout->lblFullPath);
 
   SetConstraints({200, 200});
+  SetPosition(poScreenCenter);
   btnOK->SetDefault(true);
   btnOK->SetEnabled(false);
   btnCancel->SetCancel(true);
