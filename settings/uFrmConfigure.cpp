@@ -2,7 +2,6 @@
 
 #include "ui_Configure.h"
 
-
 TFrmConfigure::TFrmConfigure(TComponent* Owner) : TForm(Owner), FLayout(std::make_unique<Ui::TFrmConfigure>()) {
   FLayout->setupUi(Window());
   lblTitle = new TLabel(this, FLayout->lblTitle);

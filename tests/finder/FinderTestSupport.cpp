@@ -4,33 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-class TQtEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "finder_tests";
-    static char* Argv[] = {Name, nullptr};
-    FApp = new QApplication(Argc, Argv);
-  }
-  void TearDown() override { delete FApp; }
-
-private:
-  QApplication* FApp = nullptr;
-};
-
-::testing::Environment* const QtEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
-
-}  // namespace
 
 TTempTree::TTempTree() {
   std::string Pattern = (fs::temp_directory_path() / "finder-XXXXXX").string();
@@ -56,18 +34,6 @@ std::string TTempTree::Dir(const std::string& Name) const {
 
 void TTempTree::Link(const std::string& Target, const std::string& Name) const {
   fs::create_directory_symlink(Target, FRoot + Name);
-}
-
-void TTestFinder::WaitForScan() {
-  if (FScanThread) FScanThread->WaitFor();
-}
-
-std::vector<std::pair<std::string, std::string>> TTestFinder::Entries() {
-  TCriticalSectionLock Lock(FCatalogueLock);
-  std::vector<std::pair<std::string, std::string>> Result;
-  for (int Entry : FCatalogue->SortedEntries())
-    Result.emplace_back(std::string(FCatalogue->UnitName(Entry)), FCatalogue->UnitPath(Entry));
-  return Result;
 }
 
 void TTestFinder::GetSearchDirs(TStringList& List) {
@@ -100,7 +66,7 @@ void TTestFinder::AddExtraEntries() {
 
 void UseRegistryIn(const TTempTree& Tree) { setenv("TOLVANE_IDE_REGISTRY", (Tree / "registry.reg").c_str(), 1); }
 
-std::vector<std::pair<std::string, std::string>> ScanEntries(TFinderSetup Setup) {
+TEntries ScanEntries(TFinderSetup Setup) {
   TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(std::move(Setup));
   Finder->WaitForScan();
   return Finder->Entries();

@@ -1,7 +1,7 @@
 #pragma once
-// What the finder's tests share: a Qt application, a temporary folder tree as
-// the disk, and a unit finder whose search a test sets through the dialog's
-// own overridable operations.
+// What the finder's tests share: a temporary folder tree as the disk, and
+// search dialogs opened to their tests, among them a unit finder whose search
+// a test sets through the dialog's own overridable operations.
 #include "finder/uUnitFinder.h"
 
 #include <functional>
@@ -42,18 +42,36 @@ struct TFinderSetup {
   std::function<void(TScanPoint)> OnScan;
 };
 
-class TTestFinder : public TFrmUnitFinder {
+// (display name, full path) in catalogue order.
+using TEntries = std::vector<std::pair<std::string, std::string>>;
+
+// A search dialog class opened to its tests: its scan and its catalogue.
+template <class TDialog>
+class TInspected : public TDialog {
 public:
-  explicit TTestFinder(TFinderSetup Setup) : TFrmUnitFinder(nullptr), FSetup(std::move(Setup)) {}
-  std::string ClassName() const override { return FClassName; }
+  using TDialog::TDialog;
 
   // Waits for the scan to end by itself, running its synchronized calls.
-  void WaitForScan();
+  void WaitForScan() {
+    if (this->FScanThread) this->FScanThread->WaitFor();
+  }
+  TEntries Entries() {
+    TCriticalSectionLock Lock(this->FCatalogueLock);
+    TEntries Result;
+    for (int Entry : this->FCatalogue->SortedEntries())
+      Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
+    return Result;
+  }
+};
+
+class TTestFinder : public TInspected<TFrmUnitFinder> {
+public:
+  explicit TTestFinder(TFinderSetup Setup) : TInspected(nullptr), FSetup(std::move(Setup)) {}
+  std::string ClassName() const override { return FClassName; }
+
   // From the scan thread: the stop request StopScan would make.
   void RequestStop() { FScanThread->Terminate(); }
   bool Scanning() const { return FScanThread != nullptr; }
-  // (display name, full path) in catalogue order.
-  std::vector<std::pair<std::string, std::string>> Entries();
 
   using TFrmUnitFinder::AddEntry;
   using TFrmUnitFinder::FilterList;
@@ -83,7 +101,7 @@ private:
 void UseRegistryIn(const TTempTree& Tree);
 
 // Runs a whole scan and answers the catalogue.
-std::vector<std::pair<std::string, std::string>> ScanEntries(TFinderSetup Setup);
+TEntries ScanEntries(TFinderSetup Setup);
 
 // Message boxes the scan thread showed: (caption, text); answered with OK.
 struct TMessageBoxes {

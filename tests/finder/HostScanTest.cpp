@@ -15,8 +15,6 @@
 
 namespace {
 
-using TEntries = std::vector<std::pair<std::string, std::string>>;
-
 class HostScanTest : public ::testing::Test {
 protected:
   void SetUp() override {

@@ -25,23 +25,10 @@
 
 namespace {
 
-using TEntries = std::vector<std::pair<std::string, std::string>>;
-
-class TTestProjectFinder : public TFrmProjectFinder {
+class TTestProjectFinder : public TInspected<TFrmProjectFinder> {
 public:
-  TTestProjectFinder() : TFrmProjectFinder(nullptr) {}
+  TTestProjectFinder() : TInspected(nullptr) {}
 
-  // Runs the scan's synchronized calls while it ends by itself.
-  void WaitForScan() {
-    if (FScanThread) FScanThread->WaitFor();
-  }
-  TEntries Entries() {
-    TCriticalSectionLock Lock(FCatalogueLock);
-    TEntries Result;
-    for (int Entry : FCatalogue->SortedEntries())
-      Result.emplace_back(std::string(FCatalogue->UnitName(Entry)), FCatalogue->UnitPath(Entry));
-    return Result;
-  }
   const std::string& ProjectSearchPath() const { return FProjectSearchPath; }
   using TFrmProjectFinder::btnPathClick;
 

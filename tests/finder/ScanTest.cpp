@@ -14,8 +14,6 @@
 
 namespace {
 
-using TEntries = std::vector<std::pair<std::string, std::string>>;
-
 class ScanTest : public ::testing::Test {
 protected:
   void SetUp() override { UseRegistryIn(Tree); }

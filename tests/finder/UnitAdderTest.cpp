@@ -15,22 +15,13 @@
 
 namespace {
 
-using TEntries = std::vector<std::pair<std::string, std::string>>;
-
-class TTestAdder : public TFrmUnitAdder {
+class TTestAdder : public TInspected<TFrmUnitAdder> {
 public:
-  TTestAdder() : TFrmUnitAdder(nullptr) {}
+  TTestAdder() : TInspected(nullptr) {}
   // The caption loses its mark once the scan has handed over its last calls.
   void WaitForScan() {
     for (int Tries = 0; Tries < 500 && Caption() != "Add Unit"; ++Tries) QTest::qWait(10);
     ASSERT_EQ(Caption(), "Add Unit");
-  }
-  TEntries Entries() {
-    TCriticalSectionLock Lock(FCatalogueLock);
-    TEntries Result;
-    for (int Entry : FCatalogue->SortedEntries())
-      Result.emplace_back(std::string(FCatalogue->UnitName(Entry)), FCatalogue->UnitPath(Entry));
-    return Result;
   }
 };
 

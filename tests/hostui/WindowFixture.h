@@ -24,23 +24,6 @@
 #include <string>
 #include <vector>
 
-// The one QApplication of the test program; it goes when the tests are done,
-// before the program's static objects, which Qt's own may not outlive.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "hostui_tests";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QApplication> FApp;
-};
-inline ::testing::Environment* const TheQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 struct TAskedBox {
     std::string Text;
     std::string Caption;
