@@ -88,6 +88,13 @@ private:
   bool FPlain;
 };
 
+// The group's active project. Unlike GetActiveProject, a group that fails to
+// answer fails the scan, which reports it.
+InterfacePtr<IOTAProject> ActiveProjectOfGroup() {
+  InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup();
+  return Group ? Group->GetActiveProject() : nullptr;
+}
+
 }  // namespace
 
 // ---- TVintrelsThread --------------------------------------------------------
@@ -127,9 +134,7 @@ void TVintrelsThread::Run() {
 }
 
 bool TVintrelsThread::AddProjectModules(const TStringList& Extensions) {
-  InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup();
-  if (!Group) return true;
-  InterfacePtr<IOTAProject> Project = Group->GetActiveProject();
+  InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
   if (!Project) return true;
   for (int I = 0; I < Project->GetModuleCount(); ++I) {
     InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
@@ -252,8 +257,7 @@ void TFrmUnitFinder::GetSearchDirs(TStringList& List) {
       LibraryPath = Options->GetOptionValue("LibraryPath");
       BrowsingPath = Options->GetOptionValue("BrowsingPath");
     }
-  InterfacePtr<IOTAProject> Project;
-  if (InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup()) Project = Group->GetActiveProject();
+  InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
   if (Project)
     if (InterfacePtr<IOTAProjectOptions> Options = Project->GetProjectOptions())
       UnitDir = Options->GetOptionValue("UnitDir");
@@ -276,9 +280,7 @@ bool TFrmUnitFinder::AcceptFreeText() { return false; }
 bool TFrmUnitFinder::KeepExtension() { return true; }
 
 void TFrmUnitFinder::AddExtraEntries() {
-  InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup();
-  if (!Group) return;
-  if (InterfacePtr<IOTAProject> Project = Group->GetActiveProject()) {
+  if (InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup()) {
     const std::string FileName = Project->GetFileName();
     AddEntry(ExtractFileName(FileName), ExtractFilePath(FileName));
   }
