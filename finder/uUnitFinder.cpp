@@ -13,9 +13,7 @@
 
 #include "ui_UnitFinder.h"
 
-#include <unistd.h>
 
-#include <climits>
 #include <deque>
 #include <unordered_set>
 
@@ -51,10 +49,8 @@ namespace {
 
 // The directory above the one holding the host's executable.
 std::string IDERoot() {
-  char Buffer[PATH_MAX];
-  const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof Buffer);
-  if (Length <= 0) return std::string();
-  return ExtractFileDir(ExtractFileDir(std::string(Buffer, size_t(Length))));
+  const std::string Exe = ExecutableFileName();
+  return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
 }
 
 char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }

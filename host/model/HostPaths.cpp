@@ -3,7 +3,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -45,8 +44,7 @@ std::string RelativePath(const std::string& FromDir, const std::string& Target) 
 }
 
 std::string ExecutableRootDir() {
-    std::error_code Error;
-    std::filesystem::path Exe = std::filesystem::read_symlink("/proc/self/exe", Error);
-    if (Error) return ExcludeTrailingPathDelimiter(ExtractFileDir(GetCurrentDir()));
-    return ExcludeTrailingPathDelimiter(Exe.parent_path().parent_path().string());
+    const std::string Exe = ExecutableFileName();
+    if (Exe.empty()) return ExcludeTrailingPathDelimiter(ExtractFileDir(GetCurrentDir()));
+    return ExcludeTrailingPathDelimiter(ExtractFileDir(ExtractFileDir(Exe)));
 }

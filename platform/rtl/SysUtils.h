@@ -124,6 +124,8 @@ PLATFORM_API std::string ExpandFileName(const std::string& FileName);
 PLATFORM_API std::string IncludeTrailingPathDelimiter(const std::string& S);
 PLATFORM_API std::string ExcludeTrailingPathDelimiter(const std::string& S);
 PLATFORM_API std::string GetCurrentDir();
+// The running executable's full name; "" when the system does not tell it.
+PLATFORM_API std::string ExecutableFileName();
 
 PLATFORM_API bool FileExists(const std::string& FileName);  // not a directory
 PLATFORM_API bool DirectoryExists(const std::string& Directory);

@@ -51,6 +51,12 @@ std::string GetCurrentDir() {
   return Buffer;
 }
 
+std::string ExecutableFileName() {
+  char Buffer[PATH_MAX];
+  const ssize_t Length = readlink("/proc/self/exe", Buffer, sizeof Buffer);
+  return Length > 0 ? std::string(Buffer, size_t(Length)) : std::string();
+}
+
 std::string ExpandFileName(const std::string& FileName) {
   if (FileName.empty()) return FileName;
   const std::string Full = FileName[0] == PathDelim ? FileName : GetCurrentDir() + PathDelim + FileName;
