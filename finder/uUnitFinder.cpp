@@ -13,7 +13,6 @@
 
 #include "ui_UnitFinder.h"
 
-
 #include <deque>
 #include <unordered_set>
 

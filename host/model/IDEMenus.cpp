@@ -39,7 +39,14 @@ void BuildMainMenu(TMainMenu& Menu, const TIDEMenuLayout& Layout) {
              {"FileCloseItem", "&Close"},
              {"FileExitItem", "E&xit"}});
     if (!Layout.ReopenItem) delete Menu.FindItemByName("FileClosedFilesItem");
-    AddMenu(Menu, {"EditMenu", "&Edit"}, {{"EditUndoItem", "&Undo"}, {"EditRedoItem", "&Redo"}});
-    AddMenu(Menu, {"ViewMenu", "&View"}, {{"ViewMessagesItem", "&Messages"}});
-    AddMenu(Menu, {"ToolsMenu", "&Tools"}, {{"ToolsEnvironmentOptionsItem", "&Environment Options..."}});
+    AddMenu(Menu, {"EditMenu", "&Edit"},
+            {{"EditUndoItem", "&Undo"},
+             {"EditRedoItem", "&Redo"},
+             {"EditCutItem", "Cu&t"},
+             {"EditCopyItem", "&Copy"},
+             {"EditPasteItem", "&Paste"}});
+    AddMenu(Menu, {"ViewMenu", "&View"},
+            {{"ViewProjectManagerItem", "&Project Manager"}, {"ViewMessagesItem", "&Messages"}});
+    AddMenu(Menu, {"ToolsMenu", "&Tools"},
+            {{"ToolsEnvironmentOptionsItem", "&Environment Options..."}, {"ToolsExpertsItem", "E&xperts..."}});
 }

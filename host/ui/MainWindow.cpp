@@ -117,30 +117,12 @@ TMenuItem* MainWindow::Item(const char* Name) const {
     return menu ? menu->FindItemByName(Name) : nullptr;
 }
 
-// The model's menus hold the items every IDE has; the window adds those that only a window needs.
-TMenuItem* MainWindow::EnsureItem(const char* MenuName, const char* Name, const char* Caption, int Index) {
-    if (TMenuItem* item = Item(Name)) return item;
-    TMenuItem* parent = Item(MenuName);
-    if (!parent) return nullptr;
-    auto* item = new TMenuItem(FHost.GetMainMenu());
-    item->SetName(Name);
-    item->SetCaption(Caption);
-    parent->Insert(Index < 0 ? parent->Count() : std::min(Index, parent->Count()), item);
-    return item;
-}
-
 void MainWindow::OnClick(const char* Name, std::function<void()> Command) {
     if (TMenuItem* item = Item(Name)) item->OnClick = [Command = std::move(Command)](TObject*) { Command(); };
 }
 
 void MainWindow::AttachCommands() {
     if (!FHost.GetMainMenu()) return;
-    EnsureItem("EditMenu", "EditCutItem", "Cu&t");
-    EnsureItem("EditMenu", "EditCopyItem", "&Copy");
-    EnsureItem("EditMenu", "EditPasteItem", "&Paste");
-    EnsureItem("ViewMenu", "ViewProjectManagerItem", "&Project Manager", 0);
-    EnsureItem("ToolsMenu", "ToolsExpertsItem", "E&xperts...");
-
     const std::pair<const char*, TShortCut> keys[] = {
         {"FileOpenItem", ShortCut('O', ssCtrl)},       {"FileSaveItem", ShortCut('S', ssCtrl)},
         {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)}, {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},

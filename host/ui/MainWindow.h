@@ -65,7 +65,6 @@ private:
     void BuildWindow();
     void AttachCommands();
     TMenuItem* Item(const char* Name) const;
-    TMenuItem* EnsureItem(const char* MenuName, const char* Name, const char* Caption, int Index = -1);
     void OnClick(const char* Name, std::function<void()> Command);
 
     void HostChanged(THostChange What);
