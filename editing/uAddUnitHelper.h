@@ -12,48 +12,48 @@
 // does not end in a semicolon, or a unit that is already used.
 class EUsesClauseErrors : public Exception {
 public:
-  using Exception::Exception;
+    using Exception::Exception;
 };
 
 // Section selector: 0 the interface uses clause, 1 the implementation uses
 // clause, 2 the uses clause of a program or library file.
 class TAddUnitHelper : public TObject {
 public:
-  // Over the current source editor. Both fail an assertion (uAddUnitHelper)
-  // when there is none or it is not an edit buffer.
-  TAddUnitHelper();
-  explicit TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor);
-  std::string ClassName() const override { return "TAddUnitHelper"; }
+    // Over the current source editor. Both fail an assertion (uAddUnitHelper)
+    // when there is none or it is not an edit buffer.
+    TAddUnitHelper();
+    explicit TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor);
+    std::string ClassName() const override { return "TAddUnitHelper"; }
 
-  // 2 for a ".dpr" file, otherwise 0 or 1 by the cursor's place.
-  int GetDefaultSection();
-  // Returns normally when the name was added, the user declined to move it,
-  // or a clause error was offered for the clipboard. Raises EUsesClauseErrors
-  // when the unit is already used and EAbort when the user cancels the move.
-  void AddUnitToUses(const std::string& UnitName, int Section);
+    // 2 for a ".dpr" file, otherwise 0 or 1 by the cursor's place.
+    int GetDefaultSection();
+    // Returns normally when the name was added, the user declined to move it,
+    // or a clause error was offered for the clipboard. Raises EUsesClauseErrors
+    // when the unit is already used and EAbort when the user cancels the move.
+    void AddUnitToUses(const std::string& UnitName, int Section);
 
 private:
-  bool CheckAlreadyUsed(const std::string& UnitName, int Section);
-  bool IsUnitUsed(const std::string& UnitName, int& Clause, int& Position);
-  void RemoveUnit(int Position);
-  void AddToProgram(const std::string& UnitName);
-  void AddToUnit(const std::string& UnitName, int Section);
-  void InsertUsesClause(int Position, const std::string& UnitName, IOTAEditWriter& Writer);
-  void AppendToUsesClause(int UsesPosition, const std::string& UnitName, const std::string& Text,
-                          IOTAEditWriter& Writer, bool IsProgramFile);
-  void CheckUsesClause(bool Found);
-  int GetRightMargin();
-  bool NeedsLineBreak(const std::string& UnitName, int Column);
-  // Whether AddToUnit would find the interface clause, or the place for one.
-  bool InterfaceClauseAccepts();
-  // Asks whether to copy the unit name to the clipboard, and does on Yes.
-  void ClauseErrorOffer(const std::string& UnitName);
-  // Runs Body; a clause error it raises releases the writer, then offers to
-  // copy the unit name to the clipboard, and ends there.
-  template <class TBody>
-  void HandleClauseErrors(const std::string& UnitName, TBody Body);
+    bool CheckAlreadyUsed(const std::string& UnitName, int Section);
+    bool IsUnitUsed(const std::string& UnitName, int& Clause, int& Position);
+    void RemoveUnit(int Position);
+    void AddToProgram(const std::string& UnitName);
+    void AddToUnit(const std::string& UnitName, int Section);
+    void InsertUsesClause(int Position, const std::string& UnitName, IOTAEditWriter& Writer);
+    void AppendToUsesClause(int UsesPosition, const std::string& UnitName, const std::string& Text,
+                            IOTAEditWriter& Writer, bool IsProgramFile);
+    void CheckUsesClause(bool Found);
+    int GetRightMargin();
+    bool NeedsLineBreak(const std::string& UnitName, int Column);
+    // Whether AddToUnit would find the interface clause, or the place for one.
+    bool InterfaceClauseAccepts();
+    // Asks whether to copy the unit name to the clipboard, and does on Yes.
+    void ClauseErrorOffer(const std::string& UnitName);
+    // Runs Body; a clause error it raises releases the writer, then offers to
+    // copy the unit name to the clipboard, and ends there.
+    template <class TBody>
+    void HandleClauseErrors(const std::string& UnitName, TBody Body);
 
-  InterfacePtr<IOTASourceEditor> SourceEditor;
-  InterfacePtr<IOTAEditBuffer> EditBuffer;
-  std::string Text;
+    InterfacePtr<IOTASourceEditor> SourceEditor;
+    InterfacePtr<IOTAEditBuffer> EditBuffer;
+    std::string Text;
 };

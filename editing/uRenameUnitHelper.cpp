@@ -14,115 +14,114 @@ const char* const CommandName = "Rename Unit";
 // The hourglass for as long as it lives; the default cursor again on every way out.
 class THourGlass {
 public:
-  THourGlass() { Screen->SetCursor(crHourGlass); }
-  ~THourGlass() { Screen->SetCursor(crDefault); }
-  THourGlass(const THourGlass&) = delete;
-  THourGlass& operator=(const THourGlass&) = delete;
+    THourGlass() { Screen->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen->SetCursor(crDefault); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
 };
 
 }  // namespace
 
 bool IsFileReadOnly(const std::string& FileName) {
-  const int Attr = FileGetAttr(FileName);
-  return Attr != -1 && (Attr & faReadOnly) != 0;
+    const int Attr = FileGetAttr(FileName);
+    return Attr != -1 && (Attr & faReadOnly) != 0;
 }
 
 void ClearReadOnly(const std::string& FileName) {
-  const int Attr = FileGetAttr(FileName);
-  if (Attr != -1) FileSetAttr(FileName, Attr & ~faReadOnly);
+    const int Attr = FileGetAttr(FileName);
+    if (Attr != -1) FileSetAttr(FileName, Attr & ~faReadOnly);
 }
 
 TRenameUnitHelper::TRenameUnitHelper(InterfacePtr<IOTAModule> Module) : Module(std::move(Module)) {}
 
 void TRenameUnitHelper::Run() {
-  // Taken before the save renames them.
-  TStringList List;
-  GetModuleFileNames(Module, List);
-  const std::string OldFileName = Module->GetFileName();
-  if (!Module->Save(true, true)) return;
-  const std::string NewFileName = Module->GetFileName();
-  // The same file on a file system that ignores letter case: deleting would lose it.
-  if (SameText(NewFileName, OldFileName)) return;
+    // Taken before the save renames them.
+    TStringList List;
+    GetModuleFileNames(Module, List);
+    const std::string OldFileName = Module->GetFileName();
+    if (!Module->Save(true, true)) return;
+    const std::string NewFileName = Module->GetFileName();
+    // The same file on a file system that ignores letter case: deleting would lose it.
+    if (SameText(NewFileName, OldFileName)) return;
 
-  THourGlass HourGlass;
-  DeleteFiles(List);
-  DeleteCompiledUnit(OldFileName);
-  CorrectReferences(OldFileName, Module->GetFileName());
+    THourGlass HourGlass;
+    DeleteFiles(List);
+    DeleteCompiledUnit(OldFileName);
+    CorrectReferences(OldFileName, Module->GetFileName());
 }
 
 void TRenameUnitHelper::DeleteFiles(const TStringList& List) {
-  for (int I = 0; I < List.Count(); ++I) DeleteOldFile(List[I]);
+    for (int I = 0; I < List.Count(); ++I) DeleteOldFile(List[I]);
 }
 
 void TRenameUnitHelper::DeleteOldFile(const std::string& FileName) {
-  if (DeleteFile(FileName) || !IsFileReadOnly(FileName)) return;
-  switch (Application->MessageBox(Format("File %s is read only. Delete anyway?", {FileName}), CommandName,
-                                  MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDCANCEL:
-      Abort();
-    case IDYES:
-      ClearReadOnly(FileName);
-      DeleteFile(FileName);
-      break;
-    default:
-      break;
-  }
+    if (DeleteFile(FileName) || !IsFileReadOnly(FileName)) return;
+    switch (Application->MessageBox(Format("File %s is read only. Delete anyway?", {FileName}), CommandName,
+                                    MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            Abort();
+        case IDYES:
+            ClearReadOnly(FileName);
+            DeleteFile(FileName);
+            break;
+        default:
+            break;
+    }
 }
 
 void TRenameUnitHelper::DeleteCompiledUnit(const std::string& FileName) {
-  DeleteOldFile(ChangeFileExt(FileName, ".dcu"));
+    DeleteOldFile(ChangeFileExt(FileName, ".dcu"));
 }
 
 std::string TRenameUnitHelper::GetUnitName(const std::string& FileName) {
-  return ChangeFileExt(ExtractFileName(FileName), "");
+    return ChangeFileExt(ExtractFileName(FileName), "");
 }
 
 void TRenameUnitHelper::CorrectReferences(const std::string& OldFileName, const std::string& NewFileName) {
-  const std::string OldName = GetUnitName(OldFileName);
-  const std::string NewName = GetUnitName(NewFileName);
-  InterfacePtr<IOTAProject> Project = GetActiveProject();
-  if (!Project) return;
+    const std::string OldName = GetUnitName(OldFileName);
+    const std::string NewName = GetUnitName(NewFileName);
+    InterfacePtr<IOTAProject> Project = GetActiveProject();
+    if (!Project) return;
 
-  const std::string Question =
-      Format("Unit %s was successfully renamed to %s.", {OldName, NewName}) + "\r" +
-      Format("Would you like to scan %s files and correct all %s references to %s?",
-             {GetUnitName(Project->GetFileName()), OldName, NewName});
-  if (Application->MessageBox(Question, CommandName, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    const std::string Question = Format("Unit %s was successfully renamed to %s.", {OldName, NewName}) + "\r" +
+                                 Format("Would you like to scan %s files and correct all %s references to %s?",
+                                        {GetUnitName(Project->GetFileName()), OldName, NewName});
+    if (Application->MessageBox(Question, CommandName, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
 
-  // A failure in the project file ends the command; one in a module is reported and passed.
-  if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Project))
-    ReplaceUnitReference(Editor, OldName, NewName);
+    // A failure in the project file ends the command; one in a module is reported and passed.
+    if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Project))
+        ReplaceUnitReference(Editor, OldName, NewName);
 
-  for (int I = 0; I < Project->GetModuleCount(); ++I) {
-    InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
-    if (Info->GetFileName().empty()) continue;
-    try {
-      if (InterfacePtr<IOTAModule> Opened = Info->OpenModule())
-        if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Opened))
-          ReplaceUnitReference(Editor, OldName, NewName);
-    } catch (const std::exception& E) {
-      WriteToolMessage(Info->GetFileName(), E.what(), CommandName, 0, 0);
+    for (int I = 0; I < Project->GetModuleCount(); ++I) {
+        InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
+        if (Info->GetFileName().empty()) continue;
+        try {
+            if (InterfacePtr<IOTAModule> Opened = Info->OpenModule())
+                if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Opened))
+                    ReplaceUnitReference(Editor, OldName, NewName);
+        } catch (const std::exception& E) {
+            WriteToolMessage(Info->GetFileName(), E.what(), CommandName, 0, 0);
+        }
     }
-  }
 }
 
 void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor,
                                              const std::string& OldName, const std::string& NewName) {
-  const std::string Text = ReadEditorText(SourceEditor->CreateReader());
-  int32_t Clause = 0;
-  const int32_t Position = FindUsedUnit(Text, OldName, Clause);
-  if (Position == -1) return;
+    const std::string Text = ReadEditorText(SourceEditor->CreateReader());
+    int32_t Clause = 0;
+    const int32_t Position = FindUsedUnit(Text, OldName, Clause);
+    if (Position == -1) return;
 
-  TOTACharPos Start;
-  {
-    // One writer, one undo step; released before the message is written.
-    InterfacePtr<IOTAEditWriter> Writer = SourceEditor->CreateUndoableWriter();
-    Writer->CopyTo(Position);
-    Start = Writer->CurrentPos();
-    Writer->DeleteTo(Position + int32_t(OldName.size()));
-    Writer->Insert(NewName.c_str());
-  }
-  WriteToolMessage(SourceEditor->GetFileName(), Format("Replaced %s with %s", {OldName, NewName}), CommandName,
-                   Start.Line, Start.CharIndex + 1);
-  Application->ProcessMessages();
+    TOTACharPos Start;
+    {
+        // One writer, one undo step; released before the message is written.
+        InterfacePtr<IOTAEditWriter> Writer = SourceEditor->CreateUndoableWriter();
+        Writer->CopyTo(Position);
+        Start = Writer->CurrentPos();
+        Writer->DeleteTo(Position + int32_t(OldName.size()));
+        Writer->Insert(NewName.c_str());
+    }
+    WriteToolMessage(SourceEditor->GetFileName(), Format("Replaced %s with %s", {OldName, NewName}), CommandName,
+                     Start.Line, Start.CharIndex + 1);
+    Application->ProcessMessages();
 }

@@ -10,25 +10,25 @@
 
 class TRenameUnitHelper : public TObject {
 public:
-  explicit TRenameUnitHelper(InterfacePtr<IOTAModule> Module);
-  std::string ClassName() const override { return "TRenameUnitHelper"; }
+    explicit TRenameUnitHelper(InterfacePtr<IOTAModule> Module);
+    std::string ClassName() const override { return "TRenameUnitHelper"; }
 
-  // Returns when the rename is done, declined or cancelled; raises EAbort when
-  // the user cancels a read-only question.
-  void Run();
+    // Returns when the rename is done, declined or cancelled; raises EAbort when
+    // the user cancels a read-only question.
+    void Run();
 
 protected:
-  void DeleteFiles(const TStringList& List);
-  // Asks before deleting a read-only file; other failures pass silently.
-  void DeleteOldFile(const std::string& FileName);
-  void DeleteCompiledUnit(const std::string& FileName);
-  std::string GetUnitName(const std::string& FileName);
-  void CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
-  // Replaces the first use of OldName in the editor's uses clauses, as one undo step.
-  void ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
-                            const std::string& NewName);
+    void DeleteFiles(const TStringList& List);
+    // Asks before deleting a read-only file; other failures pass silently.
+    void DeleteOldFile(const std::string& FileName);
+    void DeleteCompiledUnit(const std::string& FileName);
+    std::string GetUnitName(const std::string& FileName);
+    void CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
+    // Replaces the first use of OldName in the editor's uses clauses, as one undo step.
+    void ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
+                              const std::string& NewName);
 
-  InterfacePtr<IOTAModule> Module;
+    InterfacePtr<IOTAModule> Module;
 };
 
 // True when the attributes can be read and have the read-only bit.

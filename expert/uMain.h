@@ -72,5 +72,5 @@ extern int WizardIndex;
 void TerminateWizard();
 
 extern "C" __attribute__((visibility("default"))) bool INITWIZARD0001(IBorlandIDEServices* Services,
-                                                                     TWizardRegisterProc RegisterProc,
-                                                                     TWizardTerminateProc& Terminate);
+                                                                      TWizardRegisterProc RegisterProc,
+                                                                      TWizardTerminateProc& Terminate);

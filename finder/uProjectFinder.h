@@ -13,31 +13,31 @@ class TFrmProjectFinder;
 
 class TFrmProjectFinder : public TFrmUnitFinder {
 public:
-  explicit TFrmProjectFinder(TComponent* Owner);
-  ~TFrmProjectFinder() override;
-  std::string ClassName() const override { return "TFrmProjectFinder"; }
+    explicit TFrmProjectFinder(TComponent* Owner);
+    ~TFrmProjectFinder() override;
+    std::string ClassName() const override { return "TFrmProjectFinder"; }
 
-  // LoadSize, LoadProjectSearchPath, then the first scan, which reads the path.
-  void AfterConstruction() override;
+    // LoadSize, LoadProjectSearchPath, then the first scan, which reads the path.
+    void AfterConstruction() override;
 
-  TButton* btnPath = nullptr;
+    TButton* btnPath = nullptr;
 
 protected:
-  std::string GetCaption() override;
-  void GetExtensions(TStringList& List) override;  // scan thread
-  void GetSearchDirs(TStringList& List) override;  // scan thread
-  bool SearchSubDirs() override;                   // scan thread
+    std::string GetCaption() override;
+    void GetExtensions(TStringList& List) override;  // scan thread
+    void GetSearchDirs(TStringList& List) override;  // scan thread
+    bool SearchSubDirs() override;                   // scan thread
 
-  // On OK in the paths dialog: saves the new directories and scans them.
-  void btnPathClick(TObject* Sender);
-  void LoadProjectSearchPath();
-  // Raises ERegistryException when the settings key cannot be written.
-  void SaveProjectSearchPath();
+    // On OK in the paths dialog: saves the new directories and scans them.
+    void btnPathClick(TObject* Sender);
+    void LoadProjectSearchPath();
+    // Raises ERegistryException when the settings key cannot be written.
+    void SaveProjectSearchPath();
 
-  // Comma text; read by the scan thread only while no one writes it (a new
-  // scan starts after the old one has stopped).
-  std::string FProjectSearchPath;
+    // Comma text; read by the scan thread only while no one writes it (a new
+    // scan starts after the old one has stopped).
+    std::string FProjectSearchPath;
 
 private:
-  std::unique_ptr<Ui::TFrmProjectFinder> FLayout;
+    std::unique_ptr<Ui::TFrmProjectFinder> FLayout;
 };

@@ -7,44 +7,44 @@
 
 TFrmUnitAdder::TFrmUnitAdder(TComponent* Owner)
     : TFrmUnitFinder(Owner), FLayout(std::make_unique<Ui::TFrmUnitAdder>()) {
-  // The row goes between the list and the buttons, which move down below it.
-  auto* Row = new QWidget(Window());
-  FLayout->setupUi(Row);
-  MainLayout()->insertWidget(MainLayout()->count() - 1, Row);
-  lblAddTo = new TLabel(this, FLayout->lblAddTo);
-  rbInterface = new TRadioButton(this, FLayout->rbInterface);
-  rbImplementation = new TRadioButton(this, FLayout->rbImplementation);
-  QWidget::setTabOrder(btnCancel->Widget(), FLayout->rbInterface);
-  QWidget::setTabOrder(FLayout->rbInterface, FLayout->rbImplementation);
+    // The row goes between the list and the buttons, which move down below it.
+    auto* Row = new QWidget(Window());
+    FLayout->setupUi(Row);
+    MainLayout()->insertWidget(MainLayout()->count() - 1, Row);
+    lblAddTo = new TLabel(this, FLayout->lblAddTo);
+    rbInterface = new TRadioButton(this, FLayout->rbInterface);
+    rbImplementation = new TRadioButton(this, FLayout->rbImplementation);
+    QWidget::setTabOrder(btnCancel->Widget(), FLayout->rbInterface);
+    QWidget::setTabOrder(FLayout->rbInterface, FLayout->rbImplementation);
 
-  SetCaption("Add Unit  (Running..)");
-  SetConstraints({250, 250});
-  SetWidth(306);
-  SetHeight(376);
+    SetCaption("Add Unit  (Running..)");
+    SetConstraints({250, 250});
+    SetWidth(306);
+    SetHeight(376);
 }
 
 TFrmUnitAdder::~TFrmUnitAdder() = default;
 
 int TFrmUnitAdder::GetTargetSection() const {
-  if (!rbImplementation->Enabled()) return 2;
-  return rbInterface->Checked() ? 0 : 1;
+    if (!rbImplementation->Enabled()) return 2;
+    return rbInterface->Checked() ? 0 : 1;
 }
 
 void TFrmUnitAdder::SetTargetSection(int Value) {
-  rbImplementation->SetEnabled(Value != 2);
-  if (Value == 0 || Value == 2)
-    rbInterface->SetChecked(true);
-  else if (Value == 1)
-    rbImplementation->SetChecked(true);
+    rbImplementation->SetEnabled(Value != 2);
+    if (Value == 0 || Value == 2)
+        rbInterface->SetChecked(true);
+    else if (Value == 1)
+        rbImplementation->SetChecked(true);
 }
 
 std::string TFrmUnitAdder::GetCaption() { return "Add Unit"; }
 
 // Sorted by the scan, so each directory's compiled units are found before its sources.
 void TFrmUnitAdder::GetExtensions(TStringList& List) {
-  List.Clear();
-  List.Add(".pas");
-  List.Add(".dcu");
+    List.Clear();
+    List.Add(".pas");
+    List.Add(".dcu");
 }
 
 bool TFrmUnitAdder::UseBrowsingPath() { return false; }
@@ -53,6 +53,6 @@ bool TFrmUnitAdder::KeepExtension() { return false; }
 void TFrmUnitAdder::AddExtraEntries() {}
 
 void TFrmUnitAdder::btnOKClick(TObject* Sender) {
-  TFrmUnitFinder::btnOKClick(Sender);
-  if (lbUnits->SelCount() == 0) FChosenPaths.Add(edUnitName->Text());
+    TFrmUnitFinder::btnOKClick(Sender);
+    if (lbUnits->SelCount() == 0) FChosenPaths.Add(edUnitName->Text());
 }

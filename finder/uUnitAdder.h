@@ -13,32 +13,32 @@ class TFrmUnitAdder;
 
 class TFrmUnitAdder : public TFrmUnitFinder {
 public:
-  explicit TFrmUnitAdder(TComponent* Owner);
-  ~TFrmUnitAdder() override;
-  std::string ClassName() const override { return "TFrmUnitAdder"; }
+    explicit TFrmUnitAdder(TComponent* Owner);
+    ~TFrmUnitAdder() override;
+    std::string ClassName() const override { return "TFrmUnitAdder"; }
 
-  // The section selector: 0 interface, 1 implementation, 2 the uses clause of a
-  // program or library file (the implementation choice greyed). It lives only
-  // in the radio buttons.
-  int GetTargetSection() const;
-  void SetTargetSection(int Value);
-  int TargetSection() const { return GetTargetSection(); }
+    // The section selector: 0 interface, 1 implementation, 2 the uses clause of a
+    // program or library file (the implementation choice greyed). It lives only
+    // in the radio buttons.
+    int GetTargetSection() const;
+    void SetTargetSection(int Value);
+    int TargetSection() const { return GetTargetSection(); }
 
-  TLabel* lblAddTo = nullptr;
-  TRadioButton* rbInterface = nullptr;
-  TRadioButton* rbImplementation = nullptr;
+    TLabel* lblAddTo = nullptr;
+    TRadioButton* rbInterface = nullptr;
+    TRadioButton* rbImplementation = nullptr;
 
 protected:
-  std::string GetCaption() override;
-  void GetExtensions(TStringList& List) override;  // scan thread
-  bool UseBrowsingPath() override;                 // scan thread
-  bool AcceptFreeText() override;
-  bool KeepExtension() override;    // scan thread
-  void AddExtraEntries() override;  // scan thread
+    std::string GetCaption() override;
+    void GetExtensions(TStringList& List) override;  // scan thread
+    bool UseBrowsingPath() override;                 // scan thread
+    bool AcceptFreeText() override;
+    bool KeepExtension() override;    // scan thread
+    void AddExtraEntries() override;  // scan thread
 
-  // With nothing selected, the typed text is the one chosen entry.
-  void btnOKClick(TObject* Sender) override;
+    // With nothing selected, the typed text is the one chosen entry.
+    void btnOKClick(TObject* Sender) override;
 
 private:
-  std::unique_ptr<Ui::TFrmUnitAdder> FLayout;
+    std::unique_ptr<Ui::TFrmUnitAdder> FLayout;
 };

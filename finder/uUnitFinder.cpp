@@ -20,74 +20,76 @@
 // Read on the user-interface thread; the catalogue may be growing meanwhile.
 class TCatalogueList : public TListSource {
 public:
-  explicit TCatalogueList(TCriticalSection& Lock) : FLock(Lock) {}
+    explicit TCatalogueList(TCriticalSection& Lock) : FLock(Lock) {}
 
-  // Called with the lock held.
-  void Filter(std::shared_ptr<const TUnitCatalogue> Catalogue, const std::string& Text) {
-    FCatalogue = std::move(Catalogue);
-    FCatalogue->Filter(Text, FEntries);
-  }
+    // Called with the lock held.
+    void Filter(std::shared_ptr<const TUnitCatalogue> Catalogue, const std::string& Text) {
+        FCatalogue = std::move(Catalogue);
+        FCatalogue->Filter(Text, FEntries);
+    }
 
-  int Count() const override { return int(FEntries.size()); }
-  std::string Strings(int Index) const override {
-    TCriticalSectionLock Lock(FLock);
-    return std::string(FCatalogue->UnitName(int(FEntries[size_t(Index)])));
-  }
-  int IndexOfPrefix(const std::string& Text) const override {
-    TCriticalSectionLock Lock(FLock);
-    return FCatalogue ? FCatalogue->IndexOfPrefix(FEntries, Text) : -1;
-  }
+    int Count() const override { return int(FEntries.size()); }
+    std::string Strings(int Index) const override {
+        TCriticalSectionLock Lock(FLock);
+        return std::string(FCatalogue->UnitName(int(FEntries[size_t(Index)])));
+    }
+    int IndexOfPrefix(const std::string& Text) const override {
+        TCriticalSectionLock Lock(FLock);
+        return FCatalogue ? FCatalogue->IndexOfPrefix(FEntries, Text) : -1;
+    }
 
 private:
-  TCriticalSection& FLock;
-  std::shared_ptr<const TUnitCatalogue> FCatalogue;
-  std::vector<uint32_t> FEntries;
+    TCriticalSection& FLock;
+    std::shared_ptr<const TUnitCatalogue> FCatalogue;
+    std::vector<uint32_t> FEntries;
 };
 
 namespace {
 
 // The directory above the one holding the host's executable.
 std::string IDERoot() {
-  const std::string Exe = ExecutableFileName();
-  return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
+    const std::string Exe = ExecutableFileName();
+    return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
 }
 
 char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 
 bool EndsWithText(std::string_view Name, const std::string& Ending) {
-  if (Name.size() < Ending.size()) return false;
-  const size_t From = Name.size() - Ending.size();
-  for (size_t I = Ending.size(); I-- > 0;)  // from the end: most names differ in the last letter
-    if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
-  return true;
+    if (Name.size() < Ending.size()) return false;
+    const size_t From = Name.size() - Ending.size();
+    for (size_t I = Ending.size(); I-- > 0;)  // from the end: most names differ in the last letter
+        if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
+    return true;
 }
 
 struct TIdentityHash {
-  size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
-    return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
-  }
+    size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
+        return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
+    }
 };
 
 // Whether the file search for Dir + "*" + Extension takes Name.
 class TExtensionMatch {
 public:
-  explicit TExtensionMatch(const std::string& Extension)
-      : FExtension(Extension), FPattern("*" + Extension), FPlain(Extension.find_first_of("*?") == std::string::npos) {}
-  bool operator()(std::string_view Name) const {
-    return FPlain ? EndsWithText(Name, FExtension) : MatchesMask(std::string(Name), FPattern);
-  }
+    explicit TExtensionMatch(const std::string& Extension)
+        : FExtension(Extension),
+          FPattern("*" + Extension),
+          FPlain(Extension.find_first_of("*?") == std::string::npos) {}
+    bool operator()(std::string_view Name) const {
+        return FPlain ? EndsWithText(Name, FExtension) : MatchesMask(std::string(Name), FPattern);
+    }
 
 private:
-  std::string FExtension;
-  std::string FPattern;
-  bool FPlain;
+    std::string FExtension;
+    std::string FPattern;
+    bool FPlain;
 };
 
 // The group's active project. Unlike GetActiveProject, a group that fails to
 // answer fails the scan, which reports it.
 InterfacePtr<IOTAProject> ActiveProjectOfGroup() {
-  InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup();
-  return Group ? Group->GetActiveProject() : nullptr;
+    InterfacePtr<IOTAProjectGroup> Group = GetProjectGroup();
+    return Group ? Group->GetActiveProject() : nullptr;
 }
 
 }  // namespace
@@ -95,95 +97,95 @@ InterfacePtr<IOTAProject> ActiveProjectOfGroup() {
 // ---- TVintrelsThread --------------------------------------------------------
 
 TVintrelsThread::~TVintrelsThread() {
-  // Execute uses this object's members.
-  Terminate();
-  WaitFor();
+    // Execute uses this object's members.
+    Terminate();
+    WaitFor();
 }
 
 void TVintrelsThread::Execute() {
-  try {
-    Run();
-  } catch (const std::exception& E) {
-    OwnerlessMessageBox(E.what(), "Find Unit Thread", MB_ICONERROR | MB_OK);
-  } catch (...) {
-    OwnerlessMessageBox("Unknown exception", "Find Unit Thread", MB_ICONERROR | MB_OK);
-  }
+    try {
+        Run();
+    } catch (const std::exception& E) {
+        OwnerlessMessageBox(E.what(), "Find Unit Thread", MB_ICONERROR | MB_OK);
+    } catch (...) {
+        OwnerlessMessageBox("Unknown exception", "Find Unit Thread", MB_ICONERROR | MB_OK);
+    }
 }
 
 void TVintrelsThread::Run() {
-  TStringList Dirs;
-  FFinder.GetSearchDirs(Dirs);
-  const bool SubDirs = FFinder.SearchSubDirs();
-  if (Terminated()) return;
+    TStringList Dirs;
+    FFinder.GetSearchDirs(Dirs);
+    const bool SubDirs = FFinder.SearchSubDirs();
+    if (Terminated()) return;
 
-  TStringList Extensions;
-  FFinder.GetExtensions(Extensions);
-  for (int I = 0; I < Extensions.Count(); ++I) Extensions.Put(I, LowerCase(Extensions[I]));
-  Extensions.SetSorted(true);
+    TStringList Extensions;
+    FFinder.GetExtensions(Extensions);
+    for (int I = 0; I < Extensions.Count(); ++I) Extensions.Put(I, LowerCase(Extensions[I]));
+    Extensions.SetSorted(true);
 
-  if (!AddProjectModules(Extensions)) return;
-  if (!SearchDirs(std::vector<std::string>(Dirs.begin(), Dirs.end()), SubDirs, Extensions)) return;
-  FFinder.AddExtraEntries();
-  Synchronize([this] { FFinder.RefreshList(); });
-  Synchronize([this] { FFinder.RestoreCaption(); });
+    if (!AddProjectModules(Extensions)) return;
+    if (!SearchDirs(std::vector<std::string>(Dirs.begin(), Dirs.end()), SubDirs, Extensions)) return;
+    FFinder.AddExtraEntries();
+    Synchronize([this] { FFinder.RefreshList(); });
+    Synchronize([this] { FFinder.RestoreCaption(); });
 }
 
 bool TVintrelsThread::AddProjectModules(const TStringList& Extensions) {
-  InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
-  if (!Project) return true;
-  for (int I = 0; I < Project->GetModuleCount(); ++I) {
-    InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
-    const std::string FileName = Info ? Info->GetFileName() : std::string();
-    int Index;
-    if (FileName.empty() || !Extensions.Find(LowerCase(ExtractFileExt(FileName)), Index)) continue;
-    FFinder.AddEntry(ExtractFileName(FileName), ExtractFilePath(FileName));
-    if (Terminated()) return false;
-  }
-  return true;
+    InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
+    if (!Project) return true;
+    for (int I = 0; I < Project->GetModuleCount(); ++I) {
+        InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
+        const std::string FileName = Info ? Info->GetFileName() : std::string();
+        int Index;
+        if (FileName.empty() || !Extensions.Find(LowerCase(ExtractFileExt(FileName)), Index)) continue;
+        FFinder.AddEntry(ExtractFileName(FileName), ExtractFilePath(FileName));
+        if (Terminated()) return false;
+    }
+    return true;
 }
 
 // Breadth-first: the listed directories in their order, then their
 // subdirectories in the order found, level by level. Each directory is read
 // once for all extensions, which are searched in their sorted order.
 bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions) {
-  std::vector<TExtensionMatch> Matches;
-  for (const std::string& Extension : Extensions) Matches.emplace_back(Extension);
-  const auto Stop = [this] { return Terminated(); };
+    std::vector<TExtensionMatch> Matches;
+    for (const std::string& Extension : Extensions) Matches.emplace_back(Extension);
+    const auto Stop = [this] { return Terminated(); };
 
-  std::deque<std::string> Queue(std::make_move_iterator(Dirs.begin()), std::make_move_iterator(Dirs.end()));
-  const size_t Listed = Queue.size();
-  // A symbolic link can lead the walk back to a directory it has been in; such
-  // a directory is not searched again (a listed one is, as listed).
-  std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
-  TDirectoryListing Listing;
-  std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
-  for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
-    const std::string& Dir = Queue.front();
-    if (Listing.Open(Dir, SubDirs)) {
-      if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
-      if (!Listing.Read(SubDirs, Stop)) return false;
-    }
-    for (const TExtensionMatch& Match : Matches) {
-      Found.clear();
-      for (uint32_t I = 0; I < Listing.Count(); ++I)
-        if (Match(Listing.Name(I))) Found.push_back(I);
-      Listing.SortByName(Found);
-      for (uint32_t I : Found) {
-        FFinder.AddEntry(Listing.Name(I), Dir);
+    std::deque<std::string> Queue(std::make_move_iterator(Dirs.begin()), std::make_move_iterator(Dirs.end()));
+    const size_t Listed = Queue.size();
+    // A symbolic link can lead the walk back to a directory it has been in; such
+    // a directory is not searched again (a listed one is, as listed).
+    std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
+    TDirectoryListing Listing;
+    std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
+    for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
+        const std::string& Dir = Queue.front();
+        if (Listing.Open(Dir, SubDirs)) {
+            if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
+            if (!Listing.Read(SubDirs, Stop)) return false;
+        }
+        for (const TExtensionMatch& Match : Matches) {
+            Found.clear();
+            for (uint32_t I = 0; I < Listing.Count(); ++I)
+                if (Match(Listing.Name(I))) Found.push_back(I);
+            Listing.SortByName(Found);
+            for (uint32_t I : Found) {
+                FFinder.AddEntry(Listing.Name(I), Dir);
+                if (Terminated()) return false;
+            }
+        }
         if (Terminated()) return false;
-      }
+        if (SubDirs) {
+            Found.clear();
+            for (uint32_t I = 0; I < Listing.Count(); ++I)
+                if (Listing.IsSubDir(I)) Found.push_back(I);
+            Listing.SortByName(Found);
+            const std::string Base = IncludeTrailingPathDelimiter(Dir);
+            for (uint32_t I : Found) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
+        }
     }
-    if (Terminated()) return false;
-    if (SubDirs) {
-      Found.clear();
-      for (uint32_t I = 0; I < Listing.Count(); ++I)
-        if (Listing.IsSubDir(I)) Found.push_back(I);
-      Listing.SortByName(Found);
-      const std::string Base = IncludeTrailingPathDelimiter(Dir);
-      for (uint32_t I : Found) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
-    }
-  }
-  return true;
+    return true;
 }
 
 // ---- TFrmUnitFinder: construction -----------------------------------------
@@ -194,46 +196,46 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
       FIDERoot(IDERoot()),
       FLayout(std::make_unique<Ui::TFrmUnitFinder>()),
       FListItems(std::make_unique<TCatalogueList>(FCatalogueLock)) {
-  FLayout->setupUi(Window());
-  edUnitName = new TEdit(this, FLayout->edUnitName);
-  btnOK = new TButton(this, FLayout->btnOK);
-  btnCancel = new TButton(this, FLayout->btnCancel);
-  lbUnits = new TListBox(this, FLayout->lbUnits);
-  lblFullPath = new TEdit(this, FLayout->lblFullPath);
+    FLayout->setupUi(Window());
+    edUnitName = new TEdit(this, FLayout->edUnitName);
+    btnOK = new TButton(this, FLayout->btnOK);
+    btnCancel = new TButton(this, FLayout->btnCancel);
+    lbUnits = new TListBox(this, FLayout->lbUnits);
+    lblFullPath = new TEdit(this, FLayout->lblFullPath);
 
-  SetConstraints({200, 200});
-  SetPosition(poScreenCenter);
-  btnOK->SetDefault(true);
-  btnOK->SetEnabled(false);
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
-  lbUnits->SetMultiSelect(true);
+    SetConstraints({200, 200});
+    SetPosition(poScreenCenter);
+    btnOK->SetDefault(true);
+    btnOK->SetEnabled(false);
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+    lbUnits->SetMultiSelect(true);
 
-  edUnitName->OnChange = [this](TObject* Sender) { edUnitNameChange(Sender); };
-  edUnitName->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-    edUnitNameKeyDown(Sender, Key, Shift);
-  };
-  lblFullPath->OnEnter = [this](TObject* Sender) { lblFullPathEnter(Sender); };
-  lbUnits->OnClick = [this](TObject* Sender) { lbUnitsClick(Sender); };
-  lbUnits->OnDblClick = [this](TObject* Sender) { lbUnitsDblClick(Sender); };
-  btnOK->OnClick = [this](TObject* Sender) { btnOKClick(Sender); };
-  OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    edUnitName->OnChange = [this](TObject* Sender) { edUnitNameChange(Sender); };
+    edUnitName->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+        edUnitNameKeyDown(Sender, Key, Shift);
+    };
+    lblFullPath->OnEnter = [this](TObject* Sender) { lblFullPathEnter(Sender); };
+    lbUnits->OnClick = [this](TObject* Sender) { lbUnitsClick(Sender); };
+    lbUnits->OnDblClick = [this](TObject* Sender) { lbUnitsDblClick(Sender); };
+    btnOK->OnClick = [this](TObject* Sender) { btnOKClick(Sender); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
 }
 
 TFrmUnitFinder::~TFrmUnitFinder() {
-  StopScan();
-  OnResize = nullptr;
-  lbUnits->Clear();  // its items refer to FListItems
+    StopScan();
+    OnResize = nullptr;
+    lbUnits->Clear();  // its items refer to FListItems
 }
 
 void TFrmUnitFinder::AfterConstruction() {
-  LoadSize();
-  StartScan();
+    LoadSize();
+    StartScan();
 }
 
 void TFrmUnitFinder::BeforeDestruction() {
-  StopScan();
-  SaveSize();
+    StopScan();
+    SaveSize();
 }
 
 QBoxLayout* TFrmUnitFinder::MainLayout() const { return FLayout->layMain; }
@@ -246,27 +248,27 @@ std::string TFrmUnitFinder::GetCaption() { return "Find Unit"; }
 void TFrmUnitFinder::GetExtensions(TStringList& List) { List.SetCommaText(ReadFindExtensions()); }
 
 void TFrmUnitFinder::GetSearchDirs(TStringList& List) {
-  std::string LibraryPath, BrowsingPath, UnitDir;
-  if (InterfacePtr<IOTAServices> Services = IDEService<IOTAServices>())
-    if (InterfacePtr<IOTAEnvironmentOptions> Options = Services->GetEnvironmentOptions()) {
-      LibraryPath = Options->GetOptionValue("LibraryPath");
-      BrowsingPath = Options->GetOptionValue("BrowsingPath");
-    }
-  InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
-  if (Project)
-    if (InterfacePtr<IOTAProjectOptions> Options = Project->GetProjectOptions())
-      UnitDir = Options->GetOptionValue("UnitDir");
+    std::string LibraryPath, BrowsingPath, UnitDir;
+    if (InterfacePtr<IOTAServices> Services = IDEService<IOTAServices>())
+        if (InterfacePtr<IOTAEnvironmentOptions> Options = Services->GetEnvironmentOptions()) {
+            LibraryPath = Options->GetOptionValue("LibraryPath");
+            BrowsingPath = Options->GetOptionValue("BrowsingPath");
+        }
+    InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
+    if (Project)
+        if (InterfacePtr<IOTAProjectOptions> Options = Project->GetProjectOptions())
+            UnitDir = Options->GetOptionValue("UnitDir");
 
-  std::string S = UseBrowsingPath() ? LibraryPath + ";" + BrowsingPath + ";" + UnitDir : LibraryPath + ";" + UnitDir;
-  if (Project) S = ExtractFileDir(Project->GetFileName()) + ";" + S;
-  S = StringReplace(S, "$(BDS)", FIDERoot, rfReplaceAll | rfIgnoreCase);
-  for (size_t From = 0; From <= S.size();) {
-    size_t To = S.find(';', From);
-    if (To == std::string::npos) To = S.size();
-    // Blanks belong to the part: only empty parts are dropped.
-    if (To > From) List.Add(IncludeTrailingPathDelimiter(ExpandFileName(S.substr(From, To - From))));
-    From = To + 1;
-  }
+    std::string S = UseBrowsingPath() ? LibraryPath + ";" + BrowsingPath + ";" + UnitDir : LibraryPath + ";" + UnitDir;
+    if (Project) S = ExtractFileDir(Project->GetFileName()) + ";" + S;
+    S = StringReplace(S, "$(BDS)", FIDERoot, rfReplaceAll | rfIgnoreCase);
+    for (size_t From = 0; From <= S.size();) {
+        size_t To = S.find(';', From);
+        if (To == std::string::npos) To = S.size();
+        // Blanks belong to the part: only empty parts are dropped.
+        if (To > From) List.Add(IncludeTrailingPathDelimiter(ExpandFileName(S.substr(From, To - From))));
+        From = To + 1;
+    }
 }
 
 bool TFrmUnitFinder::SearchSubDirs() { return false; }
@@ -275,37 +277,37 @@ bool TFrmUnitFinder::AcceptFreeText() { return false; }
 bool TFrmUnitFinder::KeepExtension() { return true; }
 
 void TFrmUnitFinder::AddExtraEntries() {
-  if (InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup()) {
-    const std::string FileName = Project->GetFileName();
-    AddEntry(ExtractFileName(FileName), ExtractFilePath(FileName));
-  }
+    if (InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup()) {
+        const std::string FileName = Project->GetFileName();
+        AddEntry(ExtractFileName(FileName), ExtractFilePath(FileName));
+    }
 }
 
 // ---- Catalogue and scan ----------------------------------------------------
 
 void TFrmUnitFinder::AddEntry(std::string_view FileName, std::string_view Dir) {
-  const bool Keep = KeepExtension();
-  TCriticalSectionLock Lock(FCatalogueLock);
-  FCatalogue->Add(FileName, Dir, Keep);
+    const bool Keep = KeepExtension();
+    TCriticalSectionLock Lock(FCatalogueLock);
+    FCatalogue->Add(FileName, Dir, Keep);
 }
 
 void TFrmUnitFinder::StartScan() {
-  StopScan();
-  FCatalogue = std::make_shared<TUnitCatalogue>();
-  FScanThread = std::make_unique<TVintrelsThread>(*this);
-  FScanThread->Start();
+    StopScan();
+    FCatalogue = std::make_shared<TUnitCatalogue>();
+    FScanThread = std::make_unique<TVintrelsThread>(*this);
+    FScanThread->Start();
 }
 
 void TFrmUnitFinder::StopScan() {
-  if (!FScanThread) return;
-  FScanThread->Terminate();
-  FScanThread->WaitFor();
-  FScanThread.reset();
+    if (!FScanThread) return;
+    FScanThread->Terminate();
+    FScanThread->WaitFor();
+    FScanThread.reset();
 }
 
 void TFrmUnitFinder::RefreshList() {
-  if (lbUnits->SelCount() > 0) return;
-  UpdateList(edUnitName->Text().substr(0, size_t(edUnitName->SelStart())));
+    if (lbUnits->SelCount() > 0) return;
+    UpdateList(edUnitName->Text().substr(0, size_t(edUnitName->SelStart())));
 }
 
 void TFrmUnitFinder::RestoreCaption() { SetCaption(GetCaption()); }
@@ -313,122 +315,122 @@ void TFrmUnitFinder::RestoreCaption() { SetCaption(GetCaption()); }
 // ---- The list --------------------------------------------------------------
 
 void TFrmUnitFinder::FilterList(const std::string& Text) {
-  TListBoxUpdate Update(*lbUnits);
-  lbUnits->Clear();
-  TCriticalSectionLock Lock(FCatalogueLock);
-  FListItems->Filter(FCatalogue, Text);
-  lbUnits->SetSource(FListItems.get());
+    TListBoxUpdate Update(*lbUnits);
+    lbUnits->Clear();
+    TCriticalSectionLock Lock(FCatalogueLock);
+    FListItems->Filter(FCatalogue, Text);
+    lbUnits->SetSource(FListItems.get());
 }
 
 void TFrmUnitFinder::UpdateList(const std::string& Text) {
-  lblFullPath->SetText("");
-  FilterList(Text);
-  const int Found = lbUnits->FindString(Text);
-  if (Found < 0) {
-    if (lbUnits->Count() > 0) {
-      lbUnits->SetItemIndex(0);
-      ShowFullPath();
+    lblFullPath->SetText("");
+    FilterList(Text);
+    const int Found = lbUnits->FindString(Text);
+    if (Found < 0) {
+        if (lbUnits->Count() > 0) {
+            lbUnits->SetItemIndex(0);
+            ShowFullPath();
+        }
+    } else {
+        lbUnits->SetItemIndex(Found);
+        ShowFullPath();
+        if (FAutoComplete) {
+            SetEditText(lbUnits->Items(Found));
+            // The typed part stays as typed in length, now in the entry's letter
+            // case; the completed rest is selected, so the next key replaces it.
+            edUnitName->SetSelStart(int(Text.size()));
+            edUnitName->SetSelLength(int(edUnitName->Text().size() - Text.size()));
+        }
     }
-  } else {
-    lbUnits->SetItemIndex(Found);
-    ShowFullPath();
-    if (FAutoComplete) {
-      SetEditText(lbUnits->Items(Found));
-      // The typed part stays as typed in length, now in the entry's letter
-      // case; the completed rest is selected, so the next key replaces it.
-      edUnitName->SetSelStart(int(Text.size()));
-      edUnitName->SetSelLength(int(edUnitName->Text().size() - Text.size()));
-    }
-  }
-  UpdateOKButton();
+    UpdateOKButton();
 }
 
 void TFrmUnitFinder::SetEditText(const std::string& Text) {
-  edUnitName->OnChange = nullptr;
-  struct TReattach {
-    TFrmUnitFinder& Finder;
-    ~TReattach() {
-      Finder.edUnitName->OnChange = [F = &Finder](TObject* Sender) { F->edUnitNameChange(Sender); };
-    }
-  } Reattach{*this};
-  edUnitName->SetText(Text);
-  edUnitName->SelectAll();
+    edUnitName->OnChange = nullptr;
+    struct TReattach {
+        TFrmUnitFinder& Finder;
+        ~TReattach() {
+            Finder.edUnitName->OnChange = [F = &Finder](TObject* Sender) { F->edUnitNameChange(Sender); };
+        }
+    } Reattach{*this};
+    edUnitName->SetText(Text);
+    edUnitName->SelectAll();
 }
 
 void TFrmUnitFinder::ShowFullPath() {
-  if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
-  const std::string Name = lbUnits->Items(lbUnits->ItemIndex());
-  std::string Path;
-  {
-    TCriticalSectionLock Lock(FCatalogueLock);
-    const int Entry = FCatalogue->IndexOf(Name);
-    if (Entry < 0) return;
-    Path = FCatalogue->UnitPath(Entry);
-  }
-  lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
+    if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
+    const std::string Name = lbUnits->Items(lbUnits->ItemIndex());
+    std::string Path;
+    {
+        TCriticalSectionLock Lock(FCatalogueLock);
+        const int Entry = FCatalogue->IndexOf(Name);
+        if (Entry < 0) return;
+        Path = FCatalogue->UnitPath(Entry);
+    }
+    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
 }
 
 void TFrmUnitFinder::UpdateOKButton() {
-  btnOK->SetEnabled(lbUnits->SelCount() > 0 || (AcceptFreeText() && !Trim(edUnitName->Text()).empty()));
+    btnOK->SetEnabled(lbUnits->SelCount() > 0 || (AcceptFreeText() && !Trim(edUnitName->Text()).empty()));
 }
 
 // ---- Size ------------------------------------------------------------------
 
 void TFrmUnitFinder::LoadSize() {
-  TRegistry Reg(KEY_READ);
-  if (!Reg.OpenKey(SettingsKey, false)) return;
-  const std::string Width = WidthValueName(ClassName());
-  const std::string Height = HeightValueName(ClassName());
-  if (Reg.ValueExists(Width)) SetWidth(Reg.ReadInteger(Width));
-  if (Reg.ValueExists(Height)) SetHeight(Reg.ReadInteger(Height));
+    TRegistry Reg(KEY_READ);
+    if (!Reg.OpenKey(SettingsKey, false)) return;
+    const std::string Width = WidthValueName(ClassName());
+    const std::string Height = HeightValueName(ClassName());
+    if (Reg.ValueExists(Width)) SetWidth(Reg.ReadInteger(Width));
+    if (Reg.ValueExists(Height)) SetHeight(Reg.ReadInteger(Height));
 }
 
 void TFrmUnitFinder::SaveSize() { SaveDialogSize(ClassName(), Width(), Height()); }
 
 void TFrmUnitFinder::WMSizing(TWMSizing& Message) {
-  ApplySizingRule(Message.Edge, *Message.DragRect, Constraints().MinWidth, Constraints().MinHeight);
-  Message.Result = true;
+    ApplySizingRule(Message.Edge, *Message.DragRect, Constraints().MinWidth, Constraints().MinHeight);
+    Message.Result = true;
 }
 
 // ---- Event handlers --------------------------------------------------------
 
 void TFrmUnitFinder::btnOKClick(TObject* Sender) {
-  StopScan();
-  for (int Item : lbUnits->SelectedItems()) {
-    const int Entry = FCatalogue->IndexOf(lbUnits->Items(Item));
-    if (Entry >= 0) FChosenPaths.Add(FCatalogue->UnitPath(Entry));
-  }
-  SetModalResult(mrOk);
+    StopScan();
+    for (int Item : lbUnits->SelectedItems()) {
+        const int Entry = FCatalogue->IndexOf(lbUnits->Items(Item));
+        if (Entry >= 0) FChosenPaths.Add(FCatalogue->UnitPath(Entry));
+    }
+    SetModalResult(mrOk);
 }
 
 void TFrmUnitFinder::edUnitNameChange(TObject* Sender) { UpdateList(edUnitName->Text()); }
 
 void TFrmUnitFinder::edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift) {
-  FAutoComplete = Key != VK_BACK && Key != VK_DELETE;
-  if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) return;
-  if (lbUnits->Count() >= 2) {
-    lbUnits->SendKeyDown(Key);
-  } else if (lbUnits->Count() == 1) {
-    lbUnits->SetItemIndex(0);
-    lbUnitsClick(lbUnits);
-  }
-  Key = 0;
+    FAutoComplete = Key != VK_BACK && Key != VK_DELETE;
+    if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) return;
+    if (lbUnits->Count() >= 2) {
+        lbUnits->SendKeyDown(Key);
+    } else if (lbUnits->Count() == 1) {
+        lbUnits->SetItemIndex(0);
+        lbUnitsClick(lbUnits);
+    }
+    Key = 0;
 }
 
 void TFrmUnitFinder::lbUnitsClick(TObject* Sender) {
-  if (lbUnits->SelCount() > 0 && lbUnits->ItemIndex() >= 0) {
-    SetEditText(lbUnits->Items(lbUnits->ItemIndex()));
-    ShowFullPath();
-  }
-  UpdateOKButton();
+    if (lbUnits->SelCount() > 0 && lbUnits->ItemIndex() >= 0) {
+        SetEditText(lbUnits->Items(lbUnits->ItemIndex()));
+        ShowFullPath();
+    }
+    UpdateOKButton();
 }
 
 void TFrmUnitFinder::lbUnitsDblClick(TObject* Sender) {
-  if (lbUnits->SelCount() > 0 && lbUnits->ItemIndex() >= 0) {
-    SetEditText(lbUnits->Items(lbUnits->ItemIndex()));
-    btnOK->Click();
-  }
-  UpdateOKButton();
+    if (lbUnits->SelCount() > 0 && lbUnits->ItemIndex() >= 0) {
+        SetEditText(lbUnits->Items(lbUnits->ItemIndex()));
+        btnOK->Click();
+    }
+    UpdateOKButton();
 }
 
 void TFrmUnitFinder::FormResize(TObject* Sender) { ShowFullPath(); }

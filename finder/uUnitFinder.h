@@ -28,98 +28,98 @@ class TFrmUnitFinder;
 // by the thread itself.
 class TVintrelsThread : public TThread {
 public:
-  // Created suspended; the dialog starts it.
-  explicit TVintrelsThread(TFrmUnitFinder& Finder) : TThread(true), FFinder(Finder) {}
-  ~TVintrelsThread() override;
+    // Created suspended; the dialog starts it.
+    explicit TVintrelsThread(TFrmUnitFinder& Finder) : TThread(true), FFinder(Finder) {}
+    ~TVintrelsThread() override;
 
 protected:
-  void Execute() override;
+    void Execute() override;
 
 private:
-  void Run();
-  // Each answers false when a stop request ended it.
-  bool AddProjectModules(const TStringList& Extensions);
-  bool SearchDirs(std::vector<std::string> Queue, bool SubDirs, const TStringList& Extensions);
+    void Run();
+    // Each answers false when a stop request ended it.
+    bool AddProjectModules(const TStringList& Extensions);
+    bool SearchDirs(std::vector<std::string> Queue, bool SubDirs, const TStringList& Extensions);
 
-  TFrmUnitFinder& FFinder;
+    TFrmUnitFinder& FFinder;
 };
 
 class TFrmUnitFinder : public TForm {
 public:
-  explicit TFrmUnitFinder(TComponent* Owner);
-  ~TFrmUnitFinder() override;
-  std::string ClassName() const override { return "TFrmUnitFinder"; }
+    explicit TFrmUnitFinder(TComponent* Owner);
+    ~TFrmUnitFinder() override;
+    std::string ClassName() const override { return "TFrmUnitFinder"; }
 
-  // LoadSize, then the first scan, once the most derived dialog is complete.
-  // A subclass with initialisation of its own runs LoadSize, its own, then StartScan.
-  void AfterConstruction() override;
-  // StopScan, then SaveSize.
-  void BeforeDestruction() override;
+    // LoadSize, then the first scan, once the most derived dialog is complete.
+    // A subclass with initialisation of its own runs LoadSize, its own, then StartScan.
+    void AfterConstruction() override;
+    // StopScan, then SaveSize.
+    void BeforeDestruction() override;
 
-  // The full paths of the entries selected when OK was clicked, in list order.
-  const TStringList& ChosenPaths() const { return FChosenPaths; }
+    // The full paths of the entries selected when OK was clicked, in list order.
+    const TStringList& ChosenPaths() const { return FChosenPaths; }
 
-  TEdit* edUnitName = nullptr;
-  TButton* btnOK = nullptr;
-  TButton* btnCancel = nullptr;
-  TListBox* lbUnits = nullptr;
-  TEdit* lblFullPath = nullptr;
+    TEdit* edUnitName = nullptr;
+    TButton* btnOK = nullptr;
+    TButton* btnCancel = nullptr;
+    TListBox* lbUnits = nullptr;
+    TEdit* lblFullPath = nullptr;
 
 protected:
-  friend class TVintrelsThread;
+    friend class TVintrelsThread;
 
-  // The eight overridable operations. Those marked so run on the scan thread.
-  virtual std::string GetCaption();
-  virtual void GetExtensions(TStringList& List);  // scan thread
-  virtual void GetSearchDirs(TStringList& List);  // scan thread
-  virtual bool SearchSubDirs();                   // scan thread
-  virtual bool UseBrowsingPath();                 // scan thread
-  virtual bool AcceptFreeText();
-  virtual bool KeepExtension();    // scan thread
-  virtual void AddExtraEntries();  // scan thread
+    // The eight overridable operations. Those marked so run on the scan thread.
+    virtual std::string GetCaption();
+    virtual void GetExtensions(TStringList& List);  // scan thread
+    virtual void GetSearchDirs(TStringList& List);  // scan thread
+    virtual bool SearchSubDirs();                   // scan thread
+    virtual bool UseBrowsingPath();                 // scan thread
+    virtual bool AcceptFreeText();
+    virtual bool KeepExtension();    // scan thread
+    virtual void AddExtraEntries();  // scan thread
 
-  // Any thread; takes the catalogue lock for the one insertion.
-  void AddEntry(std::string_view FileName, std::string_view Dir);
-  void StartScan();
-  // Asks the scan to stop and waits for it, running its synchronized calls meanwhile.
-  void StopScan();
-  // The user-interface thread's end of a scan.
-  void RefreshList();
-  void RestoreCaption();
+    // Any thread; takes the catalogue lock for the one insertion.
+    void AddEntry(std::string_view FileName, std::string_view Dir);
+    void StartScan();
+    // Asks the scan to stop and waits for it, running its synchronized calls meanwhile.
+    void StopScan();
+    // The user-interface thread's end of a scan.
+    void RefreshList();
+    void RestoreCaption();
 
-  void FilterList(const std::string& Text);
-  void UpdateList(const std::string& Text);
-  void SetEditText(const std::string& Text);
-  void ShowFullPath();
-  void UpdateOKButton();
-  void LoadSize();
-  void SaveSize();
-  void WMSizing(TWMSizing& Message) override;
+    void FilterList(const std::string& Text);
+    void UpdateList(const std::string& Text);
+    void SetEditText(const std::string& Text);
+    void ShowFullPath();
+    void UpdateOKButton();
+    void LoadSize();
+    void SaveSize();
+    void WMSizing(TWMSizing& Message) override;
 
-  virtual void btnOKClick(TObject* Sender);
-  void edUnitNameChange(TObject* Sender);
-  void edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
-  void lbUnitsClick(TObject* Sender);
-  void lbUnitsDblClick(TObject* Sender);
-  void FormResize(TObject* Sender);
-  void lblFullPathEnter(TObject* Sender);
+    virtual void btnOKClick(TObject* Sender);
+    void edUnitNameChange(TObject* Sender);
+    void edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void lbUnitsClick(TObject* Sender);
+    void lbUnitsDblClick(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void lblFullPathEnter(TObject* Sender);
 
-  // Where a subclass adds its controls: the column of rows from the edit down
-  // to the buttons, and the row of buttons (OK and Cancel at its right end).
-  QBoxLayout* MainLayout() const;
-  QBoxLayout* ButtonLayout() const;
+    // Where a subclass adds its controls: the column of rows from the edit down
+    // to the buttons, and the row of buttons (OK and Cancel at its right end).
+    QBoxLayout* MainLayout() const;
+    QBoxLayout* ButtonLayout() const;
 
-  // FUnitNames and FUnitPaths of the catalogue, guarded by FCatalogueLock
-  // while a scan thread may exist. StartScan gives each scan a new catalogue;
-  // the list box's items keep the one they were taken from.
-  TCriticalSection FCatalogueLock;
-  std::shared_ptr<TUnitCatalogue> FCatalogue;
-  std::unique_ptr<TVintrelsThread> FScanThread;
-  bool FAutoComplete = false;
-  TStringList FChosenPaths;
-  std::string FIDERoot;
+    // FUnitNames and FUnitPaths of the catalogue, guarded by FCatalogueLock
+    // while a scan thread may exist. StartScan gives each scan a new catalogue;
+    // the list box's items keep the one they were taken from.
+    TCriticalSection FCatalogueLock;
+    std::shared_ptr<TUnitCatalogue> FCatalogue;
+    std::unique_ptr<TVintrelsThread> FScanThread;
+    bool FAutoComplete = false;
+    TStringList FChosenPaths;
+    std::string FIDERoot;
 
 private:
-  std::unique_ptr<Ui::TFrmUnitFinder> FLayout;
-  std::unique_ptr<TCatalogueList> FListItems;
+    std::unique_ptr<Ui::TFrmUnitFinder> FLayout;
+    std::unique_ptr<TCatalogueList> FListItems;
 };

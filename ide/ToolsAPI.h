@@ -41,7 +41,9 @@ class InterfacePtr {
 public:
     InterfacePtr() = default;
     InterfacePtr(std::nullptr_t) {}
-    InterfacePtr(T* p) : FPtr(p) { if (FPtr) FPtr->_AddRef(); }
+    InterfacePtr(T* p) : FPtr(p) {
+        if (FPtr) FPtr->_AddRef();
+    }
     InterfacePtr(const InterfacePtr& other) : InterfacePtr(other.FPtr) {}
     InterfacePtr(InterfacePtr&& other) noexcept : FPtr(std::exchange(other.FPtr, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -332,8 +334,8 @@ class PLATFORM_API IOTAKeyBindingServices : public virtual IInterface {
 public:
     // Binds the key sequence to KeyProc or, with no procedure, to running the
     // menu item of that name.
-    virtual bool AddKeyBinding(const std::vector<TShortCut>& Keys, TKeyBindingProc KeyProc, void* Context,
-                               int Flags, const std::string& Keyboard, const std::string& MenuItemName) = 0;
+    virtual bool AddKeyBinding(const std::vector<TShortCut>& Keys, TKeyBindingProc KeyProc, void* Context, int Flags,
+                               const std::string& Keyboard, const std::string& MenuItemName) = 0;
 };
 
 class PLATFORM_API IOTAKeyboardBinding : public virtual IOTANotifier {

@@ -57,8 +57,8 @@ static_assert(kKeywordCount == 104, "the language has 104 keywords");
 constexpr std::array<TPasKeyword, kKeywordCount> kKeywords = [] {
     std::array<TPasKeyword, kKeywordCount> keywords{};
     for (int i = 0; i < kKeywordCount; ++i)
-        keywords[i] = {std::string_view(kKeywordRows[i].Spelling, kKeywordRows[i].Length),
-                       kKeywordRows[i].Hash, kKeywordRows[i].Kind};
+        keywords[i] = {std::string_view(kKeywordRows[i].Spelling, kKeywordRows[i].Length), kKeywordRows[i].Hash,
+                       kKeywordRows[i].Kind};
     return keywords;
 }();
 
@@ -91,7 +91,7 @@ struct TCharTables {
     bool Digit[256];
     bool HexDigit[256];
     bool Space[256];
-    bool NumberPart[256];       // digits and the exponent letters
+    bool NumberPart[256];  // digits and the exponent letters
 };
 
 constexpr TCharTables MakeCharTables() {
@@ -153,11 +153,17 @@ int32_t ScanString(TText s, int32_t p, TPasTokenKind& Kind) {
     p += (s[p + 1] == '\'' && s[p + 2] == '\'') ? 3 : 1;
     for (;; ++p) {
         switch (s[p]) {
-        case '\'': return p + 1;
-        case 0: Kind = tkUnterminatedString; return p;
-        case '\r':
-        case '\n': Kind = tkUnterminatedString; return p + 1;
-        default: break;
+            case '\'':
+                return p + 1;
+            case 0:
+                Kind = tkUnterminatedString;
+                return p;
+            case '\r':
+            case '\n':
+                Kind = tkUnterminatedString;
+                return p + 1;
+            default:
+                break;
         }
     }
 }
@@ -208,13 +214,9 @@ int32_t ScanBlockCommentStop(TText s, int32_t p, int32_t Length, TCommentState S
 
 // --- Kind table --------------------------------------------------------------
 
-const char* TokenKindName(TPasTokenKind Kind) {
-    return Kind < PasTokenKindCount ? kKindNames[Kind] : "";
-}
+const char* TokenKindName(TPasTokenKind Kind) { return Kind < PasTokenKindCount ? kKindNames[Kind] : ""; }
 
-bool IsFillerKind(TPasTokenKind Kind) {
-    return Kind < PasTokenKindCount && kFiller[Kind];
-}
+bool IsFillerKind(TPasTokenKind Kind) { return Kind < PasTokenKindCount && kFiller[Kind]; }
 
 std::span<const TPasKeyword> PasKeywords() { return kKeywords; }
 
@@ -259,8 +261,7 @@ void TmPasParser::ReadNonFiller() {
     while (IsFiller());
 }
 
-inline TPasTokenKind TmPasParser::ClassifyIdentifier(const unsigned char* Text, int32_t Length,
-                                              uint32_t Hash) {
+inline TPasTokenKind TmPasParser::ClassifyIdentifier(const unsigned char* Text, int32_t Length, uint32_t Hash) {
     if (Hash >= uint32_t(kHashLimit)) return tkIdentifier;
     for (uint8_t slot : kByHash[Hash]) {
         if (slot == 0) break;
@@ -275,18 +276,100 @@ inline TPasTokenKind TmPasParser::ClassifyIdentifier(const unsigned char* Text, 
 
 // The case labels of the character groups that ReadToken dispatches on.
 #define PAS_CASE_WHITESPACE \
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 11: case 12: \
-    case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: \
-    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: case 32:
+    case 1:                 \
+    case 2:                 \
+    case 3:                 \
+    case 4:                 \
+    case 5:                 \
+    case 6:                 \
+    case 7:                 \
+    case 8:                 \
+    case 9:                 \
+    case 11:                \
+    case 12:                \
+    case 14:                \
+    case 15:                \
+    case 16:                \
+    case 17:                \
+    case 18:                \
+    case 19:                \
+    case 20:                \
+    case 21:                \
+    case 22:                \
+    case 23:                \
+    case 24:                \
+    case 25:                \
+    case 26:                \
+    case 27:                \
+    case 28:                \
+    case 29:                \
+    case 30:                \
+    case 31:                \
+    case 32:
 #define PAS_CASE_LETTER \
-    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': case 'H': case 'I': \
-    case 'J': case 'K': case 'L': case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R': \
-    case 'S': case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z': case 'a': \
-    case 'b': case 'c': case 'd': case 'e': case 'f': case 'g': case 'h': case 'i': case 'j': \
-    case 'k': case 'l': case 'm': case 'n': case 'o': case 'p': case 'q': case 'r': case 's': \
-    case 't': case 'u': case 'v': case 'w': case 'x': case 'y': case 'z': case '_':
+    case 'A':           \
+    case 'B':           \
+    case 'C':           \
+    case 'D':           \
+    case 'E':           \
+    case 'F':           \
+    case 'G':           \
+    case 'H':           \
+    case 'I':           \
+    case 'J':           \
+    case 'K':           \
+    case 'L':           \
+    case 'M':           \
+    case 'N':           \
+    case 'O':           \
+    case 'P':           \
+    case 'Q':           \
+    case 'R':           \
+    case 'S':           \
+    case 'T':           \
+    case 'U':           \
+    case 'V':           \
+    case 'W':           \
+    case 'X':           \
+    case 'Y':           \
+    case 'Z':           \
+    case 'a':           \
+    case 'b':           \
+    case 'c':           \
+    case 'd':           \
+    case 'e':           \
+    case 'f':           \
+    case 'g':           \
+    case 'h':           \
+    case 'i':           \
+    case 'j':           \
+    case 'k':           \
+    case 'l':           \
+    case 'm':           \
+    case 'n':           \
+    case 'o':           \
+    case 'p':           \
+    case 'q':           \
+    case 'r':           \
+    case 's':           \
+    case 't':           \
+    case 'u':           \
+    case 'v':           \
+    case 'w':           \
+    case 'x':           \
+    case 'y':           \
+    case 'z':           \
+    case '_':
 #define PAS_CASE_DIGIT \
-    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': \
+    case '0':          \
+    case '1':          \
+    case '2':          \
+    case '3':          \
+    case '4':          \
+    case '5':          \
+    case '6':          \
+    case '7':          \
+    case '8':          \
     case '9':
 
 void TmPasParser::ReadToken() {
@@ -309,60 +392,87 @@ void TmPasParser::ReadToken() {
         const unsigned char c = s[p];
         end = p + 1;
         switch (c) {
-        case '\n': ++p; continue;
-        case 0:
-            FReadPos = p;
-            FToken.Kind = tkEndOfText;
-            FToken.Position = p;
-            FToken.Length = 0;
-            return;
-        PAS_CASE_WHITESPACE kind = tkWhitespace; end = ScanWhitespace(s, p); break;
-        PAS_CASE_LETTER {
-            uint32_t hash;
-            end = ScanIdentifier(s, p, hash);
-            kind = ClassifyIdentifier(s + p, end - p, hash);
-            break;
-        }
-        PAS_CASE_DIGIT end = ScanNumber(s, p, kind); break;
-        case '\r':
-            // A line break counts two characters whatever follows, but the reading goes on
-            // right after the CR, so an LF after it is absorbed by the next read.
-            FToken.Kind = tkLineBreak;
-            FToken.Position = p;
-            FToken.Length = 2;
-            FReadPos = p + 1;
-            return;
-        case '#': kind = tkCharCode; end = ScanDigits(s, p, kChars.Digit); break;
-        case '$': kind = tkHexNumber; end = ScanDigits(s, p, kChars.HexDigit); break;
-        case '\'': end = ScanString(s, p, kind); break;
-        case '(':
-            if (s[p + 1] == '*') return StartComment(csParen, p);
-            if (s[p + 1] == '.') kind = tkOpenBracket, end = p + 2;
-            else kind = tkOpenParen;
-            break;
-        case '/':
-            if (s[p + 1] == '/') return StartComment(csLine, p);
-            kind = tkSymbol;
-            break;
-        case '{': return StartComment(csBrace, p);
-        case '.':
-            if (s[p + 1] == ')') kind = tkCloseBracket, end = p + 2;
-            else kind = tkDot;
-            break;
-        case ':':
-            if (s[p + 1] == '=') kind = tkAssign, end = p + 2;
-            else kind = tkColon;
-            break;
-        case '<':
-            if (s[p + 1] == '=') kind = tkLessEqual, end = p + 2;
-            else if (s[p + 1] == '>') kind = tkNotEqual, end = p + 2;
-            else kind = tkLess;
-            break;
-        case '>':
-            if (s[p + 1] == '=') kind = tkGreaterEqual, end = p + 2;
-            else kind = tkGreater;
-            break;
-        default: kind = kChars.Single[c]; break;  // the one-character tokens
+            case '\n':
+                ++p;
+                continue;
+            case 0:
+                FReadPos = p;
+                FToken.Kind = tkEndOfText;
+                FToken.Position = p;
+                FToken.Length = 0;
+                return;
+                PAS_CASE_WHITESPACE kind = tkWhitespace;
+                end = ScanWhitespace(s, p);
+                break;
+                PAS_CASE_LETTER {
+                    uint32_t hash;
+                    end = ScanIdentifier(s, p, hash);
+                    kind = ClassifyIdentifier(s + p, end - p, hash);
+                    break;
+                }
+                PAS_CASE_DIGIT end = ScanNumber(s, p, kind);
+                break;
+            case '\r':
+                // A line break counts two characters whatever follows, but the reading goes on
+                // right after the CR, so an LF after it is absorbed by the next read.
+                FToken.Kind = tkLineBreak;
+                FToken.Position = p;
+                FToken.Length = 2;
+                FReadPos = p + 1;
+                return;
+            case '#':
+                kind = tkCharCode;
+                end = ScanDigits(s, p, kChars.Digit);
+                break;
+            case '$':
+                kind = tkHexNumber;
+                end = ScanDigits(s, p, kChars.HexDigit);
+                break;
+            case '\'':
+                end = ScanString(s, p, kind);
+                break;
+            case '(':
+                if (s[p + 1] == '*') return StartComment(csParen, p);
+                if (s[p + 1] == '.')
+                    kind = tkOpenBracket, end = p + 2;
+                else
+                    kind = tkOpenParen;
+                break;
+            case '/':
+                if (s[p + 1] == '/') return StartComment(csLine, p);
+                kind = tkSymbol;
+                break;
+            case '{':
+                return StartComment(csBrace, p);
+            case '.':
+                if (s[p + 1] == ')')
+                    kind = tkCloseBracket, end = p + 2;
+                else
+                    kind = tkDot;
+                break;
+            case ':':
+                if (s[p + 1] == '=')
+                    kind = tkAssign, end = p + 2;
+                else
+                    kind = tkColon;
+                break;
+            case '<':
+                if (s[p + 1] == '=')
+                    kind = tkLessEqual, end = p + 2;
+                else if (s[p + 1] == '>')
+                    kind = tkNotEqual, end = p + 2;
+                else
+                    kind = tkLess;
+                break;
+            case '>':
+                if (s[p + 1] == '=')
+                    kind = tkGreaterEqual, end = p + 2;
+                else
+                    kind = tkGreater;
+                break;
+            default:
+                kind = kChars.Single[c];
+                break;  // the one-character tokens
         }
         break;
     }
@@ -399,29 +509,29 @@ void TmPasParser::ReadCommentPiece() {
     }
     FToken.Position = start;
     switch (s[stop]) {
-    case '\r':
-        if (stop == start) {
-            FToken.Kind = tkCommentLineBreak;
-            FToken.Length = 2;
-            FReadPos = start + 1;
-        } else {
+        case '\r':
+            if (stop == start) {
+                FToken.Kind = tkCommentLineBreak;
+                FToken.Length = 2;
+                FReadPos = start + 1;
+            } else {
+                FToken.Kind = kind;
+                FToken.Length = stop - start;
+                FReadPos = stop;
+            }
+            return;
+        case 0:
             FToken.Kind = kind;
             FToken.Length = stop - start;
             FReadPos = stop;
+            return;
+        default: {  // the closer: "}" or "*)"
+            const int32_t end = stop + (FCommentState == csBrace ? 1 : 2);
+            FCommentState = csNone;
+            FToken.Kind = kind;
+            FToken.Length = end - start;
+            FReadPos = end;
+            return;
         }
-        return;
-    case 0:
-        FToken.Kind = kind;
-        FToken.Length = stop - start;
-        FReadPos = stop;
-        return;
-    default: {  // the closer: "}" or "*)"
-        const int32_t end = stop + (FCommentState == csBrace ? 1 : 2);
-        FCommentState = csNone;
-        FToken.Kind = kind;
-        FToken.Length = end - start;
-        FReadPos = end;
-        return;
-    }
     }
 }

@@ -28,15 +28,12 @@ int32_t FindInClause(TmPasParser& Parser, const std::string& UnitName) {
     for (;;) {
         Parser.ReadToken();
         const TmPasToken& token = Parser.Token();
-        if (token.Kind == tkIdentifier && SameIdentifier(token.GetTokenView(), UnitName))
-            return token.Position;
+        if (token.Kind == tkIdentifier && SameIdentifier(token.GetTokenView(), UnitName)) return token.Position;
         if (token.Kind == tkSemicolon || token.Kind == tkEndOfText) return -1;
     }
 }
 
-bool IsComment(TPasTokenKind Kind) {
-    return Kind == tkParenComment || Kind == tkBraceComment || Kind == tkLineComment;
-}
+bool IsComment(TPasTokenKind Kind) { return Kind == tkParenComment || Kind == tkBraceComment || Kind == tkLineComment; }
 
 }  // namespace
 
@@ -119,8 +116,7 @@ int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32
     return FindInClause(parser, UnitName);
 }
 
-void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalStart,
-                         int32_t& RemovalEnd) {
+void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalStart, int32_t& RemovalEnd) {
     const int32_t length = TextLength(Text);
     if (Pos < 0 || Pos > length) {
         RemovalStart = RemovalEnd = Pos < 0 ? 0 : length;
@@ -131,8 +127,7 @@ void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalS
     const TmPasToken& token = parser.Token();
     // The clauses that begin before Pos, each walked to its first semicolon as FindUsedUnit
     // reads it: entries are the runs of tokens between commas, filler aside.
-    for (parser.SkipToKind(tkUses); token.Kind == tkUses && token.Position < Pos;
-         parser.SkipToKind(tkUses)) {
+    for (parser.SkipToKind(tkUses); token.Kind == tkUses && token.Position < Pos; parser.SkipToKind(tkUses)) {
         const int32_t usesPos = token.Position;
         int32_t previousEnd = -1;  // the end of the entry before the current one
         int32_t entryStart = -1, entryEnd = -1;

@@ -30,5 +30,4 @@ int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32
 // dotted name, maybe IN 'file', with the comments after it) out of its list and leave the list
 // valid: up to the next entry when a comma follows; from the end of the previous entry when it is
 // the last; the whole clause, USES through ";", when it is the only one. Elsewhere: the token at Pos.
-void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalStart,
-                         int32_t& RemovalEnd);
+void GetUnitRemovalRange(const std::string& Text, int32_t Pos, int32_t& RemovalStart, int32_t& RemovalEnd);

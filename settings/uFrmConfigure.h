@@ -13,19 +13,19 @@ class TFrmConfigure;
 
 class TFrmConfigure : public TForm {
 public:
-  explicit TFrmConfigure(TComponent* Owner);
-  ~TFrmConfigure() override;
-  std::string ClassName() const override { return "TFrmConfigure"; }
+    explicit TFrmConfigure(TComponent* Owner);
+    ~TFrmConfigure() override;
+    std::string ClassName() const override { return "TFrmConfigure"; }
 
-  // Shows the dialog over Text; on OK Text becomes the edit's text. True on OK.
-  static bool EditExtensions(std::string& Text);
+    // Shows the dialog over Text; on OK Text becomes the edit's text. True on OK.
+    static bool EditExtensions(std::string& Text);
 
-  TLabel* lblTitle = nullptr;
-  TLabel* lblHelp = nullptr;
-  TEdit* edExtensions = nullptr;
-  TButton* btnOK = nullptr;
-  TButton* btnCancel = nullptr;
+    TLabel* lblTitle = nullptr;
+    TLabel* lblHelp = nullptr;
+    TEdit* edExtensions = nullptr;
+    TButton* btnOK = nullptr;
+    TButton* btnCancel = nullptr;
 
 private:
-  std::unique_ptr<Ui::TFrmConfigure> FLayout;
+    std::unique_ptr<Ui::TFrmConfigure> FLayout;
 };

@@ -16,53 +16,53 @@ constexpr int SSelectADirectory = 65520;
 
 // This module's string of that number; empty when it has none.
 std::string LoadStr(int Ident) {
-  QFile File(QString::fromStdString(ResourcePath(HInstance, RT_STRING, std::to_string(Ident))));
-  if (!File.open(QIODevice::ReadOnly)) return std::string();
-  return File.readAll().toStdString();
+    QFile File(QString::fromStdString(ResourcePath(HInstance, RT_STRING, std::to_string(Ident))));
+    if (!File.open(QIODevice::ReadOnly)) return std::string();
+    return File.readAll().toStdString();
 }
 
 QWidget* WindowOf(TComponent* Component) {
-  auto* Form = dynamic_cast<TForm*>(Component);
-  return Form ? Form->Window() : nullptr;
+    auto* Form = dynamic_cast<TForm*>(Component);
+    return Form ? Form->Window() : nullptr;
 }
 
 }  // namespace
 
 TFrmSelectDir::TFrmSelectDir(TComponent* Owner) : TForm(Owner), FLayout(std::make_unique<Ui::TFrmSelectDir>()) {
-  FLayout->setupUi(Window());
-  Label1 = new TLabel(this, FLayout->Label1);
-  edDirectory = new TEdit(this, FLayout->edDirectory);
-  btnBrowse = new TButton(this, FLayout->btnBrowse);
-  btnOK = new TButton(this, FLayout->btnOK);
-  btnCancel = new TButton(this, FLayout->btnCancel);
+    FLayout->setupUi(Window());
+    Label1 = new TLabel(this, FLayout->Label1);
+    edDirectory = new TEdit(this, FLayout->edDirectory);
+    btnBrowse = new TButton(this, FLayout->btnBrowse);
+    btnOK = new TButton(this, FLayout->btnOK);
+    btnCancel = new TButton(this, FLayout->btnCancel);
 
-  btnOK->SetDefault(true);
-  btnOK->SetModalResult(mrOk);
-  btnCancel->SetCancel(true);
-  btnCancel->SetModalResult(mrCancel);
-  btnBrowse->OnClick = [this](TObject* Sender) { btnBrowseClick(Sender); };
+    btnOK->SetDefault(true);
+    btnOK->SetModalResult(mrOk);
+    btnCancel->SetCancel(true);
+    btnCancel->SetModalResult(mrCancel);
+    btnBrowse->OnClick = [this](TObject* Sender) { btnBrowseClick(Sender); };
 
-  SetBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
 }
 
 TFrmSelectDir::~TFrmSelectDir() = default;
 
 void TFrmSelectDir::btnBrowseClick(TObject* Sender) {
-  std::string Dir = edDirectory->Text();
-  if (Dir.empty()) Dir = GetCurrentDir();
-  if (BrowseForDirectory(Dir)) edDirectory->SetText(Dir);
+    std::string Dir = edDirectory->Text();
+    if (Dir.empty()) Dir = GetCurrentDir();
+    if (BrowseForDirectory(Dir)) edDirectory->SetText(Dir);
 }
 
 bool BrowseForDirectory(std::string& Directory) {
-  TErrorModeScope ErrorMode(SEM_FAILCRITICALERRORS);
-  QWidget* Owner = WindowOf(Screen ? Screen->ActiveForm() : nullptr);
-  if (!Owner && Application) Owner = WindowOf(Application->MainForm());
-  return ShellBrowseForFolder(LoadStr(SSelectADirectory), Directory, Owner);
+    TErrorModeScope ErrorMode(SEM_FAILCRITICALERRORS);
+    QWidget* Owner = WindowOf(Screen ? Screen->ActiveForm() : nullptr);
+    if (!Owner && Application) Owner = WindowOf(Application->MainForm());
+    return ShellBrowseForFolder(LoadStr(SSelectADirectory), Directory, Owner);
 }
 
 // The directory given is where the chooser starts, which is all the shell
 // browser's selection callback did.
 bool ShellBrowseForFolder(const std::string& Title, std::string& Directory, QWidget* OwnerWindow) {
-  return BrowseForFolder(Title, Directory, OwnerWindow);
+    return BrowseForFolder(Title, Directory, OwnerWindow);
 }

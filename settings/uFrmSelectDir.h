@@ -14,25 +14,25 @@ class TFrmSelectDir;
 
 class TFrmSelectDir : public TForm {
 public:
-  explicit TFrmSelectDir(TComponent* Owner);
-  ~TFrmSelectDir() override;
-  std::string ClassName() const override { return "TFrmSelectDir"; }
+    explicit TFrmSelectDir(TComponent* Owner);
+    ~TFrmSelectDir() override;
+    std::string ClassName() const override { return "TFrmSelectDir"; }
 
-  // The edit's text as it stands: neither trimmed nor checked.
-  std::string Directory() const { return edDirectory->Text(); }
-  void SetDirectory(const std::string& Value) { edDirectory->SetText(Value); }
+    // The edit's text as it stands: neither trimmed nor checked.
+    std::string Directory() const { return edDirectory->Text(); }
+    void SetDirectory(const std::string& Value) { edDirectory->SetText(Value); }
 
-  TLabel* Label1 = nullptr;
-  TEdit* edDirectory = nullptr;
-  TButton* btnBrowse = nullptr;
-  TButton* btnOK = nullptr;
-  TButton* btnCancel = nullptr;
+    TLabel* Label1 = nullptr;
+    TEdit* edDirectory = nullptr;
+    TButton* btnBrowse = nullptr;
+    TButton* btnOK = nullptr;
+    TButton* btnCancel = nullptr;
 
 protected:
-  void btnBrowseClick(TObject* Sender);
+    void btnBrowseClick(TObject* Sender);
 
 private:
-  std::unique_ptr<Ui::TFrmSelectDir> FLayout;
+    std::unique_ptr<Ui::TFrmSelectDir> FLayout;
 };
 
 // The browser over the screen's active form, titled "Select a directory" and

@@ -8,45 +8,45 @@ static constexpr uint32_t ReadAccess = KEY_READ;
 static constexpr uint32_t WriteAccess = KEY_READ | KEY_WRITE;
 
 std::string ReadFindExtensions() {
-  TRegistry Reg(ReadAccess);
-  std::string Text;
-  if (Reg.OpenKey(SettingsKey, false)) Text = Reg.ReadString(FindExtensionsValue);
-  return Text.empty() ? DefaultFindExtensions : Text;
+    TRegistry Reg(ReadAccess);
+    std::string Text;
+    if (Reg.OpenKey(SettingsKey, false)) Text = Reg.ReadString(FindExtensionsValue);
+    return Text.empty() ? DefaultFindExtensions : Text;
 }
 
 void WriteFindExtensions(const std::string& Text) {
-  TRegistry Reg(WriteAccess);
-  if (Reg.OpenKey(SettingsKey, true)) Reg.WriteString(FindExtensionsValue, Text);
+    TRegistry Reg(WriteAccess);
+    if (Reg.OpenKey(SettingsKey, true)) Reg.WriteString(FindExtensionsValue, Text);
 }
 
 bool LoadProjectSearchPath(std::string& Text) {
-  TRegistry Reg(ReadAccess);
-  if (!Reg.OpenKey(SettingsKey, false)) return false;
-  Text = Reg.ReadString(ProjectSearchPathValue);
-  return true;
+    TRegistry Reg(ReadAccess);
+    if (!Reg.OpenKey(SettingsKey, false)) return false;
+    Text = Reg.ReadString(ProjectSearchPathValue);
+    return true;
 }
 
 void SaveProjectSearchPath(const std::string& Text) {
-  TRegistry Reg(WriteAccess);
-  Reg.OpenKey(SettingsKey, true);  // not tested: the write below reports the failure
-  Reg.WriteString(ProjectSearchPathValue, Text);
+    TRegistry Reg(WriteAccess);
+    Reg.OpenKey(SettingsKey, true);  // not tested: the write below reports the failure
+    Reg.WriteString(ProjectSearchPathValue, Text);
 }
 
 std::string WidthValueName(const std::string& ClassName) { return ClassName + "-Width"; }
 std::string HeightValueName(const std::string& ClassName) { return ClassName + "-Height"; }
 
 TSavedSize LoadDialogSize(const std::string& ClassName) {
-  TSavedSize Size;
-  TRegistry Reg(ReadAccess);
-  if (!Reg.OpenKey(SettingsKey, false)) return Size;
-  if (Reg.ValueExists(WidthValueName(ClassName))) Size.Width = Reg.ReadInteger(WidthValueName(ClassName));
-  if (Reg.ValueExists(HeightValueName(ClassName))) Size.Height = Reg.ReadInteger(HeightValueName(ClassName));
-  return Size;
+    TSavedSize Size;
+    TRegistry Reg(ReadAccess);
+    if (!Reg.OpenKey(SettingsKey, false)) return Size;
+    if (Reg.ValueExists(WidthValueName(ClassName))) Size.Width = Reg.ReadInteger(WidthValueName(ClassName));
+    if (Reg.ValueExists(HeightValueName(ClassName))) Size.Height = Reg.ReadInteger(HeightValueName(ClassName));
+    return Size;
 }
 
 void SaveDialogSize(const std::string& ClassName, int Width, int Height) {
-  TRegistry Reg(WriteAccess);
-  if (!Reg.OpenKey(SettingsKey, true)) return;
-  Reg.WriteInteger(WidthValueName(ClassName), Width);
-  Reg.WriteInteger(HeightValueName(ClassName), Height);
+    TRegistry Reg(WriteAccess);
+    if (!Reg.OpenKey(SettingsKey, true)) return;
+    Reg.WriteInteger(WidthValueName(ClassName), Width);
+    Reg.WriteInteger(HeightValueName(ClassName), Height);
 }

@@ -29,8 +29,8 @@ std::string WidthValueName(const std::string& ClassName);
 std::string HeightValueName(const std::string& ClassName);
 
 struct TSavedSize {
-  std::optional<int> Width;   // each one only when stored
-  std::optional<int> Height;
+    std::optional<int> Width;  // each one only when stored
+    std::optional<int> Height;
 };
 // For LoadSize: what is stored for the dialog class, applied as stored.
 TSavedSize LoadDialogSize(const std::string& ClassName);

@@ -69,8 +69,8 @@ TCorpus GenerateCorpus() {
     fs::create_directories(dir);
     corpus.Origin = "generated (" + dir.string() + ")";
     std::mt19937 random(20240601);
-    const char* words[] = {"Result", "Index", "FCount", "Value", "Inc", "Length", "Buffer", "Items",
-                           "TList", "Self", "Sender", "Integer", "string", "Boolean", "Create"};
+    const char* words[] = {"Result", "Index", "FCount", "Value",   "Inc",    "Length",  "Buffer", "Items",
+                           "TList",  "Self",  "Sender", "Integer", "string", "Boolean", "Create"};
     for (int unit = 0; unit < 400; ++unit) {
         std::string t = "{ Generated unit " + std::to_string(unit) + " for the scanning benchmark. }\r\n";
         t += "unit Gen" + std::to_string(unit) + ";\r\n\r\n{$mode objfpc}{$H+}\r\n\r\ninterface\r\n\r\n";
@@ -82,8 +82,8 @@ TCorpus GenerateCorpus() {
             t += "  for I := 0 to A - 1 do\r\n  begin\r\n";
             const char* w = words[random() % std::size(words)];
             t += "    if (I mod " + std::to_string(random() % 97 + 2) + ") = 0 then\r\n";
-            t += "      B := B + '" + std::string(w) + "' + IntToStr(I * $" + std::to_string(random() % 9999) +
-                 ");\r\n";
+            t +=
+                "      B := B + '" + std::string(w) + "' + IntToStr(I * $" + std::to_string(random() % 9999) + ");\r\n";
             t += "    (* " + std::string(w) + " is counted here *) Inc(FCount, " + std::to_string(random() % 1000) +
                  ".5e2);\r\n";
             t += "  end;\r\nend;\r\n\r\n";
@@ -246,10 +246,13 @@ double MinTime() {
 
 void AddThroughput(const char* name, std::vector<const std::string*> texts, int64_t bytes,
                    int64_t (*work)(const std::vector<const std::string*>&)) {
-    benchmark::RegisterBenchmark(name, [texts, bytes, work](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(work(texts));
-        state.SetBytesProcessed(state.iterations() * bytes);
-    })->Unit(benchmark::kMillisecond)->MinTime(MinTime());
+    benchmark::RegisterBenchmark(name,
+                                 [texts, bytes, work](benchmark::State& state) {
+                                     for (auto _ : state) benchmark::DoNotOptimize(work(texts));
+                                     state.SetBytesProcessed(state.iterations() * bytes);
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(MinTime());
 }
 
 double MB(double bytesPerSecond) { return bytesPerSecond / 1e6; }
@@ -294,14 +297,13 @@ int main(int argc, char** argv) {
     };
     const double ours = rate("TmPasParser/files_PScanner_completed");
     std::printf("\nTokenizing throughput, one run, MB = 10^6 bytes\n");
-    std::printf("  %-44s %9.1f MB/s  (%zu files, %.1f MB)\n", "Tolvane TmPasParser, same files as PScanner",
-                MB(ours), same.size(), double(sameBytes) / 1e6);
+    std::printf("  %-44s %9.1f MB/s  (%zu files, %.1f MB)\n", "Tolvane TmPasParser, same files as PScanner", MB(ours),
+                same.size(), double(sameBytes) / 1e6);
     std::printf("  %-44s %9.1f MB/s\n", "Tolvane TmPasParser, all files", MB(rate("TmPasParser/all_files")));
     if (fpc.Ran && fpc.CompletedSeconds > 0) {
         const double theirs = double(fpc.CompletedBytes) / fpc.CompletedSeconds;
         std::printf("  %-44s %9.1f MB/s  (%lld of %lld files scanned to the end)\n",
-                    "Free Pascal PScanner (fcl-passrc)", MB(theirs), (long long)fpc.Completed,
-                    (long long)fpc.Files);
+                    "Free Pascal PScanner (fcl-passrc)", MB(theirs), (long long)fpc.Completed, (long long)fpc.Files);
         std::printf("  %-44s %9.1f x    (target: at least 10 x)\n", "TmPasParser / PScanner", ours / theirs);
     } else {
         std::printf("  %-44s %s\n", "Free Pascal PScanner (fcl-passrc)",
@@ -310,8 +312,7 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %9.1f MB/s\n", "plain byte-class loop", MB(rate("ByteClassLoop/all_files")));
     std::printf("  %-44s %9.1f MB/s\n", "LocateUnitSections + LocateProgramUses",
                 MB(rate("LocateUnitSections+LocateProgramUses/all_files")));
-    std::printf("Allocations while tokenizing all files: %ld for %lld tokens\n", allocations,
-                (long long)tokens);
+    std::printf("Allocations while tokenizing all files: %ld for %lld tokens\n", allocations, (long long)tokens);
     // A smoke run fails when FpcScanBench was built but did not run, or tokenizing allocated.
     const bool fpcBroken = !fpc.Ran && std::string(TOLVANE_FPC_SCAN_BENCH) != "";
     return fpcBroken || allocations != 0 ? 1 : 0;

@@ -12,7 +12,11 @@
 class TReferenceTokenizer {
 public:
     explicit TReferenceTokenizer(const char* Text) : S(Text) {}
-    void SeekTo(int32_t Pos) { ReadPos = Pos; State = csNone; Read(); }
+    void SeekTo(int32_t Pos) {
+        ReadPos = Pos;
+        State = csNone;
+        Read();
+    }
     void Read();
 
     TPasTokenKind Kind = tkNone;
@@ -126,9 +130,19 @@ inline void TReferenceTokenizer::Read() {
         Kind = tkQuotedString;
         if (next(1) == '\'' && next(2) == '\'') n = 3;
         for (;;) {
-            if (next(n) == '\'') { ++n; break; }
-            if (next(n) == 0) { Kind = tkUnterminatedString; break; }
-            if (next(n) == '\r' || next(n) == '\n') { Kind = tkUnterminatedString; ++n; break; }
+            if (next(n) == '\'') {
+                ++n;
+                break;
+            }
+            if (next(n) == 0) {
+                Kind = tkUnterminatedString;
+                break;
+            }
+            if (next(n) == '\r' || next(n) == '\n') {
+                Kind = tkUnterminatedString;
+                ++n;
+                break;
+            }
             ++n;
         }
     } else if (c == '(' && next(1) == '*') {
@@ -146,28 +160,45 @@ inline void TReferenceTokenizer::Read() {
     } else if (digit(c)) {
         Kind = tkNumber;
         for (;;) {
-            if (digit(next(n)) || next(n) == 'E' || next(n) == 'e') ++n;
-            else if (next(n) == '.' && next(n + 1) != '.') { Kind = tkFloat; ++n; }
-            else break;
+            if (digit(next(n)) || next(n) == 'E' || next(n) == 'e')
+                ++n;
+            else if (next(n) == '.' && next(n + 1) != '.') {
+                Kind = tkFloat;
+                ++n;
+            } else
+                break;
         }
     } else if (letter(c)) {
         while (letter(next(n)) || digit(next(n))) ++n;
         Length = n;
         Kind = Classify();
-    } else if (c == '.' && next(1) == ')') { Kind = tkCloseBracket; n = 2; }
-    else if (c == ':' && next(1) == '=') { Kind = tkAssign; n = 2; }
-    else if (c == '<' && next(1) == '=') { Kind = tkLessEqual; n = 2; }
-    else if (c == '<' && next(1) == '>') { Kind = tkNotEqual; n = 2; }
-    else if (c == '>' && next(1) == '=') { Kind = tkGreaterEqual; n = 2; }
-    else {
+    } else if (c == '.' && next(1) == ')') {
+        Kind = tkCloseBracket;
+        n = 2;
+    } else if (c == ':' && next(1) == '=') {
+        Kind = tkAssign;
+        n = 2;
+    } else if (c == '<' && next(1) == '=') {
+        Kind = tkLessEqual;
+        n = 2;
+    } else if (c == '<' && next(1) == '>') {
+        Kind = tkNotEqual;
+        n = 2;
+    } else if (c == '>' && next(1) == '=') {
+        Kind = tkGreaterEqual;
+        n = 2;
+    } else {
         static const std::map<unsigned char, TPasTokenKind> singles = {
-            {'(', tkOpenParen}, {')', tkCloseParen}, {'*', tkAsterisk}, {'+', tkPlus}, {',', tkComma},
-            {'-', tkMinus}, {'.', tkDot}, {':', tkColon}, {';', tkSemicolon}, {'<', tkLess}, {'=', tkEqual},
-            {'>', tkGreater}, {'[', tkOpenBracket}, {']', tkCloseBracket}, {'/', tkSymbol}};
+            {'(', tkOpenParen}, {')', tkCloseParen}, {'*', tkAsterisk},    {'+', tkPlus},         {',', tkComma},
+            {'-', tkMinus},     {'.', tkDot},        {':', tkColon},       {';', tkSemicolon},    {'<', tkLess},
+            {'=', tkEqual},     {'>', tkGreater},    {'[', tkOpenBracket}, {']', tkCloseBracket}, {'/', tkSymbol}};
         auto found = singles.find(c);
-        if (found != singles.end()) Kind = found->second;
-        else if (is(c, "!\"%&?@\\^`~")) Kind = tkSymbol;
-        else Kind = tkInvalidChar;
+        if (found != singles.end())
+            Kind = found->second;
+        else if (is(c, "!\"%&?@\\^`~"))
+            Kind = tkSymbol;
+        else
+            Kind = tkInvalidChar;
     }
     Length = n;
     ReadPos += n;

@@ -21,8 +21,8 @@ namespace {
     std::abort();
 }
 
-#define CHECK(cond, a, b) \
-    do {                  \
+#define CHECK(cond, a, b)                                 \
+    do {                                                  \
         if (!(cond)) Fail(#cond, int32_t(a), int32_t(b)); \
     } while (0)
 

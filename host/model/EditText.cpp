@@ -2,7 +2,6 @@
 
 #include "platform/rtl/SysUtils.h"
 
-
 void TEditText::Replace(int Pos, int Len, const std::string& NewText) {
     if (Pos < 0 || Len < 0 || Pos > Length() || Len > Length() - Pos)
         throw Exception(Format("Edit outside the text (position %s, length %s, text length %s)",

@@ -6,8 +6,7 @@
 
 #include <cstring>
 
-TEditWriter::TEditWriter(std::shared_ptr<TEditText> Text)
-    : FText(std::move(Text)), FOriginalLength(FText->Length()) {
+TEditWriter::TEditWriter(std::shared_ptr<TEditText> Text) : FText(std::move(Text)), FOriginalLength(FText->Length()) {
     FText->BeginUndoGroup();
 }
 

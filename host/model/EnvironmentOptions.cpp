@@ -14,7 +14,6 @@ std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
 void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::string& Value) {
     std::lock_guard Lock(FLock);
     TRegistry Registry(KEY_ALL_ACCESS);
-    if (!Registry.OpenKey(RegistryKey, true))
-        throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
+    if (!Registry.OpenKey(RegistryKey, true)) throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
     Registry.WriteString(Name, Value);
 }

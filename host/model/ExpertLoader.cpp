@@ -12,8 +12,7 @@ bool TExpertLoader::Fail(TEntry& Entry, std::string Error) {
     return false;
 }
 
-bool TExpertLoader::Load(const std::string& FileName, IBorlandIDEServices* Services,
-                         TWizardRegisterProc RegisterProc) {
+bool TExpertLoader::Load(const std::string& FileName, IBorlandIDEServices* Services, TWizardRegisterProc RegisterProc) {
     bool LoadedAlready = false;
     for (const TEntry& Entry : FEntries) LoadedAlready |= Entry.Info.FileName == FileName && Entry.Info.Loaded;
     TEntry& Entry = FEntries.emplace_back();
@@ -23,8 +22,7 @@ bool TExpertLoader::Load(const std::string& FileName, IBorlandIDEServices* Servi
     void* Handle = dlopen(FileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!Handle) return Fail(Entry, Format("Cannot load expert \"%s\": %s", {FileName, dlerror()}));
     auto Init = reinterpret_cast<TWizardInitProc>(dlsym(Handle, WizardEntryPoint));
-    if (!Init)
-        return Fail(Entry, Format("Expert \"%s\" has no entry point %s", {FileName, WizardEntryPoint}));
+    if (!Init) return Fail(Entry, Format("Expert \"%s\" has no entry point %s", {FileName, WizardEntryPoint}));
 
     TWizardTerminateProc Terminate = nullptr;
     try {

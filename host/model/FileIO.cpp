@@ -22,6 +22,5 @@ void WriteFileBytes(const std::string& FileName, const std::string& Content) {
     std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
     if (Out) Out.write(Content.data(), std::streamsize(Content.size()));
     if (Out) Out.flush();
-    if (!Out)
-        throw Exception(Format("Cannot create file \"%s\". %s", {FileName, std::strerror(errno)}));
+    if (!Out) throw Exception(Format("Cannot create file \"%s\". %s", {FileName, std::strerror(errno)}));
 }

@@ -88,14 +88,12 @@ InterfacePtr<IOTAEnvironmentOptions> THostIDE::GetEnvironmentOptions() {
 std::string THostIDE::LibraryPath() { return FEnvironmentOptions->GetOptionValue("LibraryPath"); }
 void THostIDE::SetLibraryPath(const std::string& Value) { FEnvironmentOptions->SetOptionValue("LibraryPath", Value); }
 std::string THostIDE::BrowsingPath() { return FEnvironmentOptions->GetOptionValue("BrowsingPath"); }
-void THostIDE::SetBrowsingPath(const std::string& Value) {
-    FEnvironmentOptions->SetOptionValue("BrowsingPath", Value);
-}
+void THostIDE::SetBrowsingPath(const std::string& Value) { FEnvironmentOptions->SetOptionValue("BrowsingPath", Value); }
 
 // --- Messages --------------------------------------------------------------
 
-void THostIDE::AddToolMessage(const std::string& FileName, const std::string& MessageStr,
-                              const std::string& PrefixStr, int LineNumber, int ColumnNumber) {
+void THostIDE::AddToolMessage(const std::string& FileName, const std::string& MessageStr, const std::string& PrefixStr,
+                              int LineNumber, int ColumnNumber) {
     FMessageView.Add({FileName, MessageStr, PrefixStr, LineNumber, ColumnNumber});
 }
 

@@ -207,7 +207,8 @@ InterfacePtr<TModule> THostIDE::NewUnit(const std::string& Dir) {
         FileName = NormalizeFileName(IncludeTrailingPathDelimiter(Dir) + UnitName + ".pas");
     }
     InterfacePtr<TModule> Module(new TModule(this, FileName, ""));
-    Module->SourceEditor().Replace(0, 0, "unit " + UnitName + ";\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
+    Module->SourceEditor().Replace(0, 0,
+                                   "unit " + UnitName + ";\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
     AddModule(Module);
     ShowSourceEditor(*Module);
     return Module;
@@ -249,4 +250,3 @@ void THostIDE::ModuleRenamed(TModule& Module, const std::string& OldFileName) {
     if (Group && dynamic_cast<TProject*>(&Module)) Group->ProjectRenamed();
     FObservers.Notify(THostChange::Modules);
 }
-

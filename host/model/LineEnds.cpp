@@ -23,9 +23,12 @@ TLineEndStyle DetectLineEndStyle(const std::string& Text) {
 
 const char* LineEndText(TLineEndStyle Style) {
     switch (Style) {
-        case TLineEndStyle::CRLF: return "\r\n";
-        case TLineEndStyle::CR: return "\r";
-        case TLineEndStyle::LF: break;
+        case TLineEndStyle::CRLF:
+            return "\r\n";
+        case TLineEndStyle::CR:
+            return "\r";
+        case TLineEndStyle::LF:
+            break;
     }
     return "\n";
 }

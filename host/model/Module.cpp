@@ -20,8 +20,8 @@ std::string BaseName(const std::string& FileName) { return ChangeFileExt(Extract
 
 }  // namespace
 
-TModule::TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content,
-                 const std::string& FormFile, const std::string& FormContent)
+TModule::TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content, const std::string& FormFile,
+                 const std::string& FormContent)
     : FIDE(IDE) {
     auto* Source = new TSourceEditor(this, FileName, Content, IDE ? IDE->BufferOptions() : nullptr);
     FSourceEditor = Source;
@@ -97,8 +97,7 @@ bool TModule::SaveAs(const std::string& NewFileName) {
     }
     // The form file and any other file of the module follow the source's new base name.
     std::vector<std::string> NewNames;
-    for (auto& Editor : FEditors)
-        NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
+    for (auto& Editor : FEditors) NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
     NewNames[0] = NewFileName;
 
     TEditText& Text = FSourceEditor->EditText();

@@ -15,8 +15,8 @@ class TSourceEditor;
 class TModule : public TNotifierObject, public virtual IOTAModule {
 public:
     // Content is the source file as read; FormFile is empty for no form.
-    TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content,
-            const std::string& FormFile = "", const std::string& FormContent = "");
+    TModule(THostIDE* IDE, const std::string& FileName, const std::string& Content, const std::string& FormFile = "",
+            const std::string& FormContent = "");
     ~TModule() override;
 
     // The source file's name; safe from any thread.

@@ -88,8 +88,7 @@ TScannedName ScanDottedName(TPascalScanner& Scanner, const TScanToken& First, TS
 TSourceHeading FindSourceHeading(const std::string& Text) {
     TPascalScanner Scanner(Text);
     TScanToken Keyword = Scanner.Next();
-    if (!(Keyword.Is("unit") || Keyword.Is("program") || Keyword.Is("library") || Keyword.Is("package")))
-        return {};
+    if (!(Keyword.Is("unit") || Keyword.Is("program") || Keyword.Is("library") || Keyword.Is("package"))) return {};
     TScanToken First = Scanner.Next();
     if (First.Kind != TScanKind::Identifier) return {};
     TScanToken After;

@@ -9,8 +9,8 @@ enum class TScanKind { Identifier, String, Symbol, End };
 
 struct TScanToken {
     TScanKind Kind = TScanKind::End;
-    int Pos = 0;  // offset of the token's first character
-    int Len = 0;  // characters the token spans in the text
+    int Pos = 0;        // offset of the token's first character
+    int Len = 0;        // characters the token spans in the text
     std::string Value;  // an identifier as written, a string without its quotes, the symbol
 
     bool Is(const char* Word) const;  // an identifier equal to Word, letter case aside

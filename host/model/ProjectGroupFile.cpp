@@ -24,8 +24,8 @@ std::vector<std::string> LogicalLines(const std::string& Text) {
         size_t End = Text.find_first_of("\r\n", Start);
         if (End == std::string::npos) End = Text.size();
         std::string Line = Text.substr(Start, End - Start);
-        Start = End < Text.size() && Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n'
-                    ? End + 2 : End + 1;
+        Start = End < Text.size() && Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? End + 2
+                                                                                                         : End + 1;
         if (Continued) {
             Current += " " + Line;
         } else {
@@ -80,8 +80,9 @@ std::string WriteProjectGroup(const std::vector<std::string>& ProjectFiles) {
     std::vector<std::string> Targets;
     for (const std::string& File : ProjectFiles)
         Targets.push_back(ChangeFileExt(File, LowerCase(ExtractFileExt(File)) == ".dpk" ? ".bpl" : ".exe"));
-    std::string Text = "#------------------------------------------------------------------------------\n"
-                       "PROJECTS =";
+    std::string Text =
+        "#------------------------------------------------------------------------------\n"
+        "PROJECTS =";
     for (const std::string& Target : Targets) Text += " " + Target;
     Text += "\n#------------------------------------------------------------------------------\n";
     for (size_t I = 0; I < Targets.size(); ++I) Text += "\n" + Targets[I] + ": " + ProjectFiles[I] + "\n";

@@ -30,8 +30,10 @@ std::string BufferText(const QString& Shown) {
     std::string result;
     result.reserve(size_t(Shown.size()));
     for (QChar c : Shown) {
-        if (IsShownBreak(c)) result += "\r\n";
-        else result += c.unicode() < 256 ? char(c.unicode()) : '?';
+        if (IsShownBreak(c))
+            result += "\r\n";
+        else
+            result += c.unicode() < 256 ? char(c.unicode()) : '?';
     }
     return result;
 }
@@ -50,8 +52,10 @@ EditorTab::EditorTab(InterfacePtr<TSourceEditor> Editor, QWidget* Parent)
     connect(document(), &QTextDocument::contentsChanged, this, &EditorTab::TakeUserEdit);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorTab::CursorChanged);
     FObserver = FEditor->EditText().AddObserver([this](const TTextChange&) {
-        if (FFromUser) FBuffer = FEditor->Text();
-        else ShowBufferText();
+        if (FFromUser)
+            FBuffer = FEditor->Text();
+        else
+            ShowBufferText();
         emit BufferChanged();
     });
 }

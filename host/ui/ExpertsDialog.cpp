@@ -23,9 +23,8 @@ ExpertsDialog::ExpertsDialog(const std::vector<TExpertModule>& Modules,
     FModules->setHeaderLabels({tr("Module"), tr("File"), tr("State")});
     for (const TExpertModule& module : Modules) {
         QString fileName = Q(module.FileName);
-        auto* row = new QTreeWidgetItem(
-            {QFileInfo(fileName).fileName(), fileName,
-             module.Loaded ? tr("Loaded") : tr("Not loaded: %1").arg(Q(module.Error))});
+        auto* row = new QTreeWidgetItem({QFileInfo(fileName).fileName(), fileName,
+                                         module.Loaded ? tr("Loaded") : tr("Not loaded: %1").arg(Q(module.Error))});
         row->setToolTip(2, row->text(2));
         FModules->addTopLevelItem(row);
     }

@@ -46,7 +46,8 @@ MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), F
     FBoundKeys = new BoundKeys(FHost, this);
     connect(FBoundKeys, &BoundKeys::Pressed, this, &MainWindow::ScheduleIdle);
     if (FMenus) FMenus->SetKeyText([this](TMenuItem* Item) { return FBoundKeys->KeyText(Item); });
-    FReopen = new ReopenMenu(FHost, [this](const std::string& FileName) { return OpenFileAt(Q(FileName)); }, this);
+    FReopen = new ReopenMenu(
+        FHost, [this](const std::string& FileName) { return OpenFileAt(Q(FileName)); }, this);
     FHostObserver = FHost.AddObserver([this](THostChange What) { HostChanged(What); });
     qApp->installEventFilter(this);
     ModulesChanged();
@@ -124,10 +125,14 @@ void MainWindow::OnClick(const char* Name, std::function<void()> Command) {
 void MainWindow::AttachCommands() {
     if (!FHost.GetMainMenu()) return;
     const std::pair<const char*, TShortCut> keys[] = {
-        {"FileOpenItem", ShortCut('O', ssCtrl)},       {"FileSaveItem", ShortCut('S', ssCtrl)},
-        {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)}, {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},
-        {"EditUndoItem", ShortCut('Z', ssCtrl)},       {"EditRedoItem", ShortCut('Z', ssShift | ssCtrl)},
-        {"EditCutItem", ShortCut('X', ssCtrl)},        {"EditCopyItem", ShortCut('C', ssCtrl)},
+        {"FileOpenItem", ShortCut('O', ssCtrl)},
+        {"FileSaveItem", ShortCut('S', ssCtrl)},
+        {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)},
+        {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},
+        {"EditUndoItem", ShortCut('Z', ssCtrl)},
+        {"EditRedoItem", ShortCut('Z', ssShift | ssCtrl)},
+        {"EditCutItem", ShortCut('X', ssCtrl)},
+        {"EditCopyItem", ShortCut('C', ssCtrl)},
         {"EditPasteItem", ShortCut('V', ssCtrl)},
     };
     for (const auto& [name, key] : keys)
@@ -141,11 +146,21 @@ void MainWindow::AttachCommands() {
     OnClick("FileSaveAllItem", [this] { SaveAll(); });
     OnClick("FileCloseItem", [this] { CloseCurrent(); });
     OnClick("FileExitItem", [this] { close(); });
-    OnClick("EditUndoItem", [this] { if (EditorTab* tab = CurrentTab()) tab->Undo(); });
-    OnClick("EditRedoItem", [this] { if (EditorTab* tab = CurrentTab()) tab->Redo(); });
-    OnClick("EditCutItem", [this] { if (EditorTab* tab = CurrentTab()) tab->cut(); });
-    OnClick("EditCopyItem", [this] { if (EditorTab* tab = CurrentTab()) tab->copy(); });
-    OnClick("EditPasteItem", [this] { if (EditorTab* tab = CurrentTab()) tab->paste(); });
+    OnClick("EditUndoItem", [this] {
+        if (EditorTab* tab = CurrentTab()) tab->Undo();
+    });
+    OnClick("EditRedoItem", [this] {
+        if (EditorTab* tab = CurrentTab()) tab->Redo();
+    });
+    OnClick("EditCutItem", [this] {
+        if (EditorTab* tab = CurrentTab()) tab->cut();
+    });
+    OnClick("EditCopyItem", [this] {
+        if (EditorTab* tab = CurrentTab()) tab->copy();
+    });
+    OnClick("EditPasteItem", [this] {
+        if (EditorTab* tab = CurrentTab()) tab->paste();
+    });
     OnClick("ViewProjectManagerItem", [this] { ShowDock(FProjectsDock); });
     OnClick("ViewMessagesItem", [this] { ShowDock(FMessagesDock); });
     OnClick("ToolsEnvironmentOptionsItem", [this] { ShowOptions(); });
@@ -394,6 +409,8 @@ void MainWindow::ShowDock(QDockWidget* Dock) {
 
 void MainWindow::closeEvent(QCloseEvent* Event) {
     // Every module is asked for; a Cancel keeps the IDE open with nothing lost.
-    if (FHost.CloseAll()) Event->accept();
-    else Event->ignore();
+    if (FHost.CloseAll())
+        Event->accept();
+    else
+        Event->ignore();
 }

@@ -36,9 +36,8 @@ void MessageView::ShowMessages() {
     QList<QTreeWidgetItem*> rows;
     for (const TToolMessage& message : FMessages.Messages()) {
         QString fileName = Q(message.FileName);
-        auto* row = new QTreeWidgetItem(
-            {Q(message.Prefix), QFileInfo(fileName).fileName(), Number(message.Line), Number(message.Column),
-             Q(message.Message)});
+        auto* row = new QTreeWidgetItem({Q(message.Prefix), QFileInfo(fileName).fileName(), Number(message.Line),
+                                         Number(message.Column), Q(message.Message)});
         row->setToolTip(ColFile, fileName);
         row->setData(0, FileNameRole, fileName);
         row->setData(0, LineRole, message.Line);

@@ -21,11 +21,11 @@ OptionsDialog::OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const
     layout->addWidget(PathEditor(tr("&Library path"), FLibraryPath, FOptions->GetOptionValue("LibraryPath")));
     layout->addWidget(PathEditor(tr("&Browsing path"), FBrowsingPath, FOptions->GetOptionValue("BrowsingPath")));
 
-    auto* note = new QLabel(
-        tr("One directory a line. Find Unit and Add Unit search these directories, the library path first.\n"
-           "$(BDS) stands for the IDE's root folder, %1: the folder above the one that holds tolvane-ide. "
-           "It may be written in any letter case; no other macro is expanded.")
-            .arg(IDERoot));
+    auto* note =
+        new QLabel(tr("One directory a line. Find Unit and Add Unit search these directories, the library path first.\n"
+                      "$(BDS) stands for the IDE's root folder, %1: the folder above the one that holds tolvane-ide. "
+                      "It may be written in any letter case; no other macro is expanded.")
+                       .arg(IDERoot));
     note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(note);

@@ -4,18 +4,18 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace {
 
 struct TSyncCall {
-  std::function<void()> Method;
-  std::exception_ptr Error;
-  bool Done = false;
+    std::function<void()> Method;
+    std::exception_ptr Error;
+    bool Done = false;
 };
 
 // One lock and one condition for the queue and for every thread's end, so
@@ -34,31 +34,31 @@ std::atomic<std::thread::id> GMainThreadId{std::this_thread::get_id()};
 std::atomic<int> WakeFd{-1};
 
 void WakeMainThread() {
-  int Fd = WakeFd.load();
-  if (Fd < 0) return;
-  const uint64_t One = 1;
-  ssize_t Ignored = write(Fd, &One, sizeof One);
-  (void)Ignored;
+    int Fd = WakeFd.load();
+    if (Fd < 0) return;
+    const uint64_t One = 1;
+    ssize_t Ignored = write(Fd, &One, sizeof One);
+    (void)Ignored;
 }
 
 // Runs on the main thread when a QCoreApplication is constructed, or at once
 // when one already exists as libplatform.so is loaded.
 void WatchWakeFd() {
-  QCoreApplication* App = QCoreApplication::instance();
-  if (!App) return;
-  int Fd = WakeFd.load();
-  if (Fd < 0) {
-    Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (Fd < 0) return;
-    WakeFd.store(Fd);
-  }
-  auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, App);
-  QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [Fd] {
-    uint64_t Count = 0;
-    ssize_t Ignored = read(Fd, &Count, sizeof Count);
-    (void)Ignored;
-    CheckSynchronize();
-  });
+    QCoreApplication* App = QCoreApplication::instance();
+    if (!App) return;
+    int Fd = WakeFd.load();
+    if (Fd < 0) {
+        Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (Fd < 0) return;
+        WakeFd.store(Fd);
+    }
+    auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, App);
+    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [Fd] {
+        uint64_t Count = 0;
+        ssize_t Ignored = read(Fd, &Count, sizeof Count);
+        (void)Ignored;
+        CheckSynchronize();
+    });
 }
 
 }  // namespace
@@ -70,114 +70,114 @@ void SetMainThreadId(std::thread::id Id) { GMainThreadId.store(Id); }
 bool IsMainThread() { return std::this_thread::get_id() == GMainThreadId.load(); }
 
 bool CheckSynchronize() {
-  if (!IsMainThread()) return false;
-  bool Ran = false;
-  // One call at a time: a call that runs an event loop of its own lets the
-  // next calls run from there.
-  for (;;) {
-    TSyncCall* Call = nullptr;
-    {
-      std::lock_guard Lock(QueueMutex);
-      if (Queue.empty()) return Ran;
-      Call = Queue.front();
-      Queue.pop_front();
+    if (!IsMainThread()) return false;
+    bool Ran = false;
+    // One call at a time: a call that runs an event loop of its own lets the
+    // next calls run from there.
+    for (;;) {
+        TSyncCall* Call = nullptr;
+        {
+            std::lock_guard Lock(QueueMutex);
+            if (Queue.empty()) return Ran;
+            Call = Queue.front();
+            Queue.pop_front();
+        }
+        try {
+            Call->Method();
+        } catch (...) {
+            Call->Error = std::current_exception();
+        }
+        {
+            std::lock_guard Lock(QueueMutex);
+            Call->Done = true;
+        }
+        QueueChanged.notify_all();
+        Ran = true;
     }
-    try {
-      Call->Method();
-    } catch (...) {
-      Call->Error = std::current_exception();
-    }
-    {
-      std::lock_guard Lock(QueueMutex);
-      Call->Done = true;
-    }
-    QueueChanged.notify_all();
-    Ran = true;
-  }
 }
 
 void TThread::Synchronize(std::function<void()> Method) {
-  if (IsMainThread()) {
-    Method();
-    return;
-  }
-  TSyncCall Call;
-  Call.Method = std::move(Method);
-  {
-    std::lock_guard Lock(QueueMutex);
-    Queue.push_back(&Call);
-  }
-  QueueChanged.notify_all();
-  WakeMainThread();
-  {
-    std::unique_lock Lock(QueueMutex);
-    QueueChanged.wait(Lock, [&] { return Call.Done; });
-  }
-  if (Call.Error) std::rethrow_exception(Call.Error);
+    if (IsMainThread()) {
+        Method();
+        return;
+    }
+    TSyncCall Call;
+    Call.Method = std::move(Method);
+    {
+        std::lock_guard Lock(QueueMutex);
+        Queue.push_back(&Call);
+    }
+    QueueChanged.notify_all();
+    WakeMainThread();
+    {
+        std::unique_lock Lock(QueueMutex);
+        QueueChanged.wait(Lock, [&] { return Call.Done; });
+    }
+    if (Call.Error) std::rethrow_exception(Call.Error);
 }
 
 TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended) {}
 
 TThread::~TThread() {
-  if (FStarted.load() && !FFinished.load()) {
-    Terminate();
-    WaitFor();
-  }
-  if (FThread.joinable()) FThread.join();
+    if (FStarted.load() && !FFinished.load()) {
+        Terminate();
+        WaitFor();
+    }
+    if (FThread.joinable()) FThread.join();
 }
 
 void TThread::AfterConstruction() {
-  if (!FCreateSuspended && !FStarted.load()) Start();
+    if (!FCreateSuspended && !FStarted.load()) Start();
 }
 
 void TThread::Start() {
-  if (FStarted.exchange(true)) throw Exception("Cannot call Start on a running or terminated thread");
-  FThread = std::thread(&TThread::Run, this);
+    if (FStarted.exchange(true)) throw Exception("Cannot call Start on a running or terminated thread");
+    FThread = std::thread(&TThread::Run, this);
 }
 
 void TThread::Run() {
-  std::exception_ptr Error;
-  try {
-    Execute();
-  } catch (...) {
-    Error = std::current_exception();
-  }
-  {
-    std::lock_guard Lock(QueueMutex);
-    FFatalException = Error;
-    FFinished.store(true);
-  }
-  QueueChanged.notify_all();
+    std::exception_ptr Error;
+    try {
+        Execute();
+    } catch (...) {
+        Error = std::current_exception();
+    }
+    {
+        std::lock_guard Lock(QueueMutex);
+        FFatalException = Error;
+        FFinished.store(true);
+    }
+    QueueChanged.notify_all();
 }
 
 void TThread::WaitFor() {
-  if (!FStarted.load() || std::this_thread::get_id() == FThread.get_id()) return;
-  if (!IsMainThread()) {
-    std::unique_lock Lock(QueueMutex);
-    QueueChanged.wait(Lock, [&] { return FFinished.load(); });
-    return;
-  }
-  for (;;) {
-    CheckSynchronize();
-    std::unique_lock Lock(QueueMutex);
-    if (FFinished.load()) return;
-    QueueChanged.wait(Lock, [&] { return FFinished.load() || !Queue.empty(); });
-  }
+    if (!FStarted.load() || std::this_thread::get_id() == FThread.get_id()) return;
+    if (!IsMainThread()) {
+        std::unique_lock Lock(QueueMutex);
+        QueueChanged.wait(Lock, [&] { return FFinished.load(); });
+        return;
+    }
+    for (;;) {
+        CheckSynchronize();
+        std::unique_lock Lock(QueueMutex);
+        if (FFinished.load()) return;
+        QueueChanged.wait(Lock, [&] { return FFinished.load() || !Queue.empty(); });
+    }
 }
 
 std::exception_ptr TThread::FatalException() const {
-  std::lock_guard Lock(QueueMutex);
-  return FFatalException;
+    std::lock_guard Lock(QueueMutex);
+    return FFatalException;
 }
 
 std::string TThread::FatalExceptionMessage() const {
-  std::exception_ptr E = FatalException();
-  if (!E) return std::string();
-  try {
-    std::rethrow_exception(E);
-  } catch (const std::exception& X) {
-    return X.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
+    std::exception_ptr E = FatalException();
+    if (!E) return std::string();
+    try {
+        std::rethrow_exception(E);
+    } catch (const std::exception& X) {
+        return X.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
 }

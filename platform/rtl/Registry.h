@@ -20,46 +20,46 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 
 class PLATFORM_API TRegistry {
 public:
-  explicit TRegistry(uint32_t Access = KEY_ALL_ACCESS);
-  ~TRegistry();
-  TRegistry(const TRegistry&) = delete;
-  TRegistry& operator=(const TRegistry&) = delete;
+    explicit TRegistry(uint32_t Access = KEY_ALL_ACCESS);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
-  uint32_t Access() const { return FAccess; }
-  void SetAccess(uint32_t Value) { FAccess = Value; }
+    uint32_t Access() const { return FAccess; }
+    void SetAccess(uint32_t Value) { FAccess = Value; }
 
-  // Answers whether the key is now open. CanCreate creates it and its
-  // parents, which needs write access; without it nothing touches the disk.
-  // A store file that does not parse raises ERegistryException.
-  bool OpenKey(const std::string& Key, bool CanCreate);
-  // Sets the access to KEY_READ and opens without creating.
-  bool OpenKeyReadOnly(const std::string& Key);
-  void CloseKey();
-  // The open key without the hive ("Software\Orbisk"), empty when none is open.
-  std::string CurrentPath() const;
-  bool KeyExists(const std::string& Key);
+    // Answers whether the key is now open. CanCreate creates it and its
+    // parents, which needs write access; without it nothing touches the disk.
+    // A store file that does not parse raises ERegistryException.
+    bool OpenKey(const std::string& Key, bool CanCreate);
+    // Sets the access to KEY_READ and opens without creating.
+    bool OpenKeyReadOnly(const std::string& Key);
+    void CloseKey();
+    // The open key without the hive ("Software\Orbisk"), empty when none is open.
+    std::string CurrentPath() const;
+    bool KeyExists(const std::string& Key);
 
-  bool ValueExists(const std::string& Name);
-  TRegDataType GetDataType(const std::string& Name);
-  void GetValueNames(TStringList& Names);
-  // A missing value reads as "", an integer value raises "Invalid data type for 'NAME'".
-  std::string ReadString(const std::string& Name);
-  // A missing value raises "Failed to get data for 'NAME'", a string value
-  // "Invalid data type for 'NAME'".
-  int ReadInteger(const std::string& Name);
-  // Without an open key, write access or a writable file:
-  // ERegistryException "Failed to set data for 'NAME'".
-  void WriteString(const std::string& Name, const std::string& Value);
-  void WriteInteger(const std::string& Name, int Value);
-  bool DeleteValue(const std::string& Name);
+    bool ValueExists(const std::string& Name);
+    TRegDataType GetDataType(const std::string& Name);
+    void GetValueNames(TStringList& Names);
+    // A missing value reads as "", an integer value raises "Invalid data type for 'NAME'".
+    std::string ReadString(const std::string& Name);
+    // A missing value raises "Failed to get data for 'NAME'", a string value
+    // "Invalid data type for 'NAME'".
+    int ReadInteger(const std::string& Name);
+    // Without an open key, write access or a writable file:
+    // ERegistryException "Failed to set data for 'NAME'".
+    void WriteString(const std::string& Name, const std::string& Value);
+    void WriteInteger(const std::string& Name, int Value);
+    bool DeleteValue(const std::string& Name);
 
 private:
-  std::string ResolveKey(const std::string& Key) const;
-  const TRegValue* FindValue(const TRegistryData& Data, const std::string& Name) const;
-  void WriteValue(const std::string& Name, const TRegValue& Value);
-  bool CanWrite() const { return (FAccess & KEY_WRITE & ~KEY_READ) != 0; }
+    std::string ResolveKey(const std::string& Key) const;
+    const TRegValue* FindValue(const TRegistryData& Data, const std::string& Name) const;
+    void WriteValue(const std::string& Name, const TRegValue& Value);
+    bool CanWrite() const { return (FAccess & KEY_WRITE & ~KEY_READ) != 0; }
 
-  TRegistryStore FStore;
-  uint32_t FAccess;
-  std::string FCurrentKey;  // the store's section name; empty when none is open
+    TRegistryStore FStore;
+    uint32_t FAccess;
+    std::string FCurrentKey;  // the store's section name; empty when none is open
 };

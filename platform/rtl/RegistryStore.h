@@ -9,20 +9,20 @@
 
 class PLATFORM_API TRegistryStore {
 public:
-  // $TOLVANE_IDE_REGISTRY, else ${XDG_CONFIG_HOME:-~/.config}/tolvane-ide/registry.reg.
-  static std::string DefaultFileName();
+    // $TOLVANE_IDE_REGISTRY, else ${XDG_CONFIG_HOME:-~/.config}/tolvane-ide/registry.reg.
+    static std::string DefaultFileName();
 
-  explicit TRegistryStore(std::string FileName = DefaultFileName());
-  const std::string& FileName() const { return FFileName; }
+    explicit TRegistryStore(std::string FileName = DefaultFileName());
+    const std::string& FileName() const { return FFileName; }
 
-  // The file as it is now; no file is an empty store. Never writes.
-  TRegistryData Load() const;
-  // Under an advisory lock on FILE.lock: re-reads the file, lets Change edit
-  // it and, when Change answers true, replaces the file atomically. False
-  // when the file or its folder cannot be written. A file that does not
-  // parse raises ERegistryException and is left as it was.
-  bool Update(const std::function<bool(TRegistryData&)>& Change);
+    // The file as it is now; no file is an empty store. Never writes.
+    TRegistryData Load() const;
+    // Under an advisory lock on FILE.lock: re-reads the file, lets Change edit
+    // it and, when Change answers true, replaces the file atomically. False
+    // when the file or its folder cannot be written. A file that does not
+    // parse raises ERegistryException and is left as it was.
+    bool Update(const std::function<bool(TRegistryData&)>& Change);
 
 private:
-  std::string FFileName;
+    std::string FFileName;
 };

@@ -21,30 +21,30 @@
 #include <vector>
 
 struct PLATFORM_API TRegValue {
-  enum TKind { rkString, rkInteger, rkOther };
-  std::string Name;  // "" is the key's default value, written as @
-  TKind Kind = rkString;
-  std::string Text;  // rkString: the string; rkOther: the text after '=', verbatim
-  int32_t Integer = 0;
+    enum TKind { rkString, rkInteger, rkOther };
+    std::string Name;  // "" is the key's default value, written as @
+    TKind Kind = rkString;
+    std::string Text;  // rkString: the string; rkOther: the text after '=', verbatim
+    int32_t Integer = 0;
 };
 
 struct PLATFORM_API TRegKey {
-  std::string Path;  // the section name, e.g. "HKEY_CURRENT_USER\Software\Orbisk"
-  std::vector<TRegValue> Values;
-  const TRegValue* FindValue(const std::string& Name) const;
-  TRegValue* FindValue(const std::string& Name);
+    std::string Path;  // the section name, e.g. "HKEY_CURRENT_USER\Software\Orbisk"
+    std::vector<TRegValue> Values;
+    const TRegValue* FindValue(const std::string& Name) const;
+    TRegValue* FindValue(const std::string& Name);
 };
 
 struct PLATFORM_API TRegistryData {
-  std::vector<TRegKey> Keys;  // in file order
-  const TRegKey* FindKey(const std::string& Path) const;
-  TRegKey* FindKey(const std::string& Path);
-  // A key is there when it has a section or a subkey has one.
-  bool KeyExists(const std::string& Path) const;
-  // Adds sections for the key and its missing parents; answers the key's.
-  TRegKey& CreateKey(const std::string& Path);
-  // The key's section, added at the end when it has none.
-  TRegKey& AddKey(const std::string& Path);
+    std::vector<TRegKey> Keys;  // in file order
+    const TRegKey* FindKey(const std::string& Path) const;
+    TRegKey* FindKey(const std::string& Path);
+    // A key is there when it has a section or a subkey has one.
+    bool KeyExists(const std::string& Path) const;
+    // Adds sections for the key and its missing parents; answers the key's.
+    TRegKey& CreateKey(const std::string& Path);
+    // The key's section, added at the end when it has none.
+    TRegKey& AddKey(const std::string& Path);
 };
 
 // Raise ERegistryException "FILE(LINE): REASON" for text that does not parse.

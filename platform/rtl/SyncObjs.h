@@ -6,23 +6,23 @@
 
 class PLATFORM_API TCriticalSection {
 public:
-  void Enter() { FMutex.lock(); }
-  void Leave() { FMutex.unlock(); }
-  void Acquire() { Enter(); }
-  void Release() { Leave(); }
+    void Enter() { FMutex.lock(); }
+    void Leave() { FMutex.unlock(); }
+    void Acquire() { Enter(); }
+    void Release() { Leave(); }
 
 private:
-  std::recursive_mutex FMutex;
+    std::recursive_mutex FMutex;
 };
 
 // Holds a critical section for the lifetime of the guard.
 class TCriticalSectionLock {
 public:
-  explicit TCriticalSectionLock(TCriticalSection& Section) : FSection(Section) { FSection.Enter(); }
-  ~TCriticalSectionLock() { FSection.Leave(); }
-  TCriticalSectionLock(const TCriticalSectionLock&) = delete;
-  TCriticalSectionLock& operator=(const TCriticalSectionLock&) = delete;
+    explicit TCriticalSectionLock(TCriticalSection& Section) : FSection(Section) { FSection.Enter(); }
+    ~TCriticalSectionLock() { FSection.Leave(); }
+    TCriticalSectionLock(const TCriticalSectionLock&) = delete;
+    TCriticalSectionLock& operator=(const TCriticalSectionLock&) = delete;
 
 private:
-  TCriticalSection& FSection;
+    TCriticalSection& FSection;
 };

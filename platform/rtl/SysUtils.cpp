@@ -25,13 +25,12 @@ EOSError::~EOSError() = default;
 void Abort() { throw EAbort(); }
 
 void Assert(bool Condition, const char* ModuleName) {
-  if (!Condition)
-    throw EAssertionFailed(std::string("Assertion failure (") + (ModuleName ? ModuleName : "") + ")");
+    if (!Condition) throw EAssertionFailed(std::string("Assertion failure (") + (ModuleName ? ModuleName : "") + ")");
 }
 
 void RaiseLastOSError() {
-  int Code = errno;
-  throw EOSError("System error " + std::to_string(Code) + ": " + std::strerror(Code), Code);
+    int Code = errno;
+    throw EOSError("System error " + std::to_string(Code) + ": " + std::strerror(Code), Code);
 }
 
 // ---- Strings --------------------------------------------------------------
@@ -40,108 +39,107 @@ static char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A')
 static char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
 
 std::string UpperCase(const std::string& S) {
-  std::string R(S);
-  for (char& C : R) C = UpChar(C);
-  return R;
+    std::string R(S);
+    for (char& C : R) C = UpChar(C);
+    return R;
 }
 
 std::string LowerCase(const std::string& S) {
-  std::string R(S);
-  for (char& C : R) C = LowChar(C);
-  return R;
+    std::string R(S);
+    for (char& C : R) C = LowChar(C);
+    return R;
 }
 
 int CompareText(const std::string& S1, const std::string& S2) {
-  size_t N = std::min(S1.size(), S2.size());
-  for (size_t I = 0; I < N; ++I) {
-    unsigned char A = UpChar(S1[I]), B = UpChar(S2[I]);
-    if (A != B) return A < B ? -1 : 1;
-  }
-  return S1.size() < S2.size() ? -1 : (S1.size() > S2.size() ? 1 : 0);
+    size_t N = std::min(S1.size(), S2.size());
+    for (size_t I = 0; I < N; ++I) {
+        unsigned char A = UpChar(S1[I]), B = UpChar(S2[I]);
+        if (A != B) return A < B ? -1 : 1;
+    }
+    return S1.size() < S2.size() ? -1 : (S1.size() > S2.size() ? 1 : 0);
 }
 
 bool SameText(const std::string& S1, const std::string& S2) {
-  return S1.size() == S2.size() && CompareText(S1, S2) == 0;
+    return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
 
 static bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
 
 std::string TrimLeft(const std::string& S) {
-  size_t I = 0;
-  while (I < S.size() && IsBlank(S[I])) ++I;
-  return S.substr(I);
+    size_t I = 0;
+    while (I < S.size() && IsBlank(S[I])) ++I;
+    return S.substr(I);
 }
 
 std::string TrimRight(const std::string& S) {
-  size_t N = S.size();
-  while (N > 0 && IsBlank(S[N - 1])) --N;
-  return S.substr(0, N);
+    size_t N = S.size();
+    while (N > 0 && IsBlank(S[N - 1])) --N;
+    return S.substr(0, N);
 }
 
 std::string Trim(const std::string& S) { return TrimLeft(TrimRight(S)); }
 
-std::string StringReplace(const std::string& S, const std::string& OldPattern,
-                          const std::string& NewPattern, TReplaceFlags Flags) {
-  if (OldPattern.empty()) return S;
-  const bool IgnoreCase = Flags & rfIgnoreCase;
-  const std::string Haystack = IgnoreCase ? UpperCase(S) : S;
-  const std::string Needle = IgnoreCase ? UpperCase(OldPattern) : OldPattern;
-  std::string R;
-  size_t From = 0;
-  while (From <= S.size()) {
-    size_t At = Haystack.find(Needle, From);
-    if (At == std::string::npos) break;
-    R.append(S, From, At - From);
-    R += NewPattern;
-    From = At + Needle.size();
-    if (!(Flags & rfReplaceAll)) break;
-  }
-  R.append(S, From, std::string::npos);
-  return R;
+std::string StringReplace(const std::string& S, const std::string& OldPattern, const std::string& NewPattern,
+                          TReplaceFlags Flags) {
+    if (OldPattern.empty()) return S;
+    const bool IgnoreCase = Flags & rfIgnoreCase;
+    const std::string Haystack = IgnoreCase ? UpperCase(S) : S;
+    const std::string Needle = IgnoreCase ? UpperCase(OldPattern) : OldPattern;
+    std::string R;
+    size_t From = 0;
+    while (From <= S.size()) {
+        size_t At = Haystack.find(Needle, From);
+        if (At == std::string::npos) break;
+        R.append(S, From, At - From);
+        R += NewPattern;
+        From = At + Needle.size();
+        if (!(Flags & rfReplaceAll)) break;
+    }
+    R.append(S, From, std::string::npos);
+    return R;
 }
 
 std::string IntToStr(int64_t Value) { return std::to_string(Value); }
 
 static bool TryStrToInt(const std::string& S, int& Value) {
-  std::string T = Trim(S);
-  const char* First = T.data();
-  const char* Last = T.data() + T.size();
-  if (First != Last && *First == '+') ++First;
-  auto [Ptr, Ec] = std::from_chars(First, Last, Value);
-  return Ec == std::errc() && Ptr == Last && First != Last;
+    std::string T = Trim(S);
+    const char* First = T.data();
+    const char* Last = T.data() + T.size();
+    if (First != Last && *First == '+') ++First;
+    auto [Ptr, Ec] = std::from_chars(First, Last, Value);
+    return Ec == std::errc() && Ptr == Last && First != Last;
 }
 
 int StrToInt(const std::string& S) {
-  int Value = 0;
-  if (!TryStrToInt(S, Value)) throw EConvertError("'" + S + "' is not a valid integer value");
-  return Value;
+    int Value = 0;
+    if (!TryStrToInt(S, Value)) throw EConvertError("'" + S + "' is not a valid integer value");
+    return Value;
 }
 
 int StrToIntDef(const std::string& S, int Default) {
-  int Value = 0;
-  return TryStrToInt(S, Value) ? Value : Default;
+    int Value = 0;
+    return TryStrToInt(S, Value) ? Value : Default;
 }
 
 std::string Format(const std::string& Fmt, std::initializer_list<std::string> Args) {
-  std::string R;
-  auto Arg = Args.begin();
-  for (size_t I = 0; I < Fmt.size(); ++I) {
-    if (Fmt[I] != '%' || I + 1 == Fmt.size()) {
-      R += Fmt[I];
-      continue;
+    std::string R;
+    auto Arg = Args.begin();
+    for (size_t I = 0; I < Fmt.size(); ++I) {
+        if (Fmt[I] != '%' || I + 1 == Fmt.size()) {
+            R += Fmt[I];
+            continue;
+        }
+        char Spec = Fmt[I + 1];
+        if (Spec == '%') {
+            R += '%';
+        } else if (Spec == 's' || Spec == 'd') {
+            if (Arg == Args.end()) throw EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
+            R += *Arg++;
+        } else {
+            R += Fmt[I];
+            continue;
+        }
+        ++I;
     }
-    char Spec = Fmt[I + 1];
-    if (Spec == '%') {
-      R += '%';
-    } else if (Spec == 's' || Spec == 'd') {
-      if (Arg == Args.end())
-        throw EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
-      R += *Arg++;
-    } else {
-      R += Fmt[I];
-      continue;
-    }
-    ++I;
-  }
-  return R;
+    return R;
 }

@@ -16,53 +16,53 @@
 
 class PLATFORM_API Exception : public std::exception {
 public:
-  explicit Exception(std::string Msg);
-  ~Exception() override;
-  const std::string& Message() const { return FMessage; }
-  void SetMessage(std::string Msg) { FMessage = std::move(Msg); }
-  const char* what() const noexcept override { return FMessage.c_str(); }
+    explicit Exception(std::string Msg);
+    ~Exception() override;
+    const std::string& Message() const { return FMessage; }
+    void SetMessage(std::string Msg) { FMessage = std::move(Msg); }
+    const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:
-  std::string FMessage;
+    std::string FMessage;
 };
 
 // Silent: the IDE shows no message for it.
 class PLATFORM_API EAbort : public Exception {
 public:
-  EAbort();
-  explicit EAbort(std::string Msg);
-  ~EAbort() override;
+    EAbort();
+    explicit EAbort(std::string Msg);
+    ~EAbort() override;
 };
 
 class PLATFORM_API EAssertionFailed : public Exception {
 public:
-  using Exception::Exception;
-  ~EAssertionFailed() override;
+    using Exception::Exception;
+    ~EAssertionFailed() override;
 };
 
 class PLATFORM_API EListError : public Exception {
 public:
-  using Exception::Exception;
-  ~EListError() override;
+    using Exception::Exception;
+    ~EListError() override;
 };
 
 class PLATFORM_API ERegistryException : public Exception {
 public:
-  using Exception::Exception;
-  ~ERegistryException() override;
+    using Exception::Exception;
+    ~ERegistryException() override;
 };
 
 class PLATFORM_API EConvertError : public Exception {
 public:
-  using Exception::Exception;
-  ~EConvertError() override;
+    using Exception::Exception;
+    ~EConvertError() override;
 };
 
 class PLATFORM_API EOSError : public Exception {
 public:
-  EOSError(std::string Msg, int Code);
-  ~EOSError() override;
-  int ErrorCode = 0;  // errno
+    EOSError(std::string Msg, int Code);
+    ~EOSError() override;
+    int ErrorCode = 0;  // errno
 };
 
 // Throws EAbort ("Operation aborted").
@@ -92,9 +92,7 @@ PLATFORM_API std::string TrimLeft(const std::string& S);
 PLATFORM_API std::string TrimRight(const std::string& S);
 
 enum TReplaceFlags : unsigned { rfNone = 0, rfReplaceAll = 1, rfIgnoreCase = 2 };
-constexpr TReplaceFlags operator|(TReplaceFlags A, TReplaceFlags B) {
-  return TReplaceFlags(unsigned(A) | unsigned(B));
-}
+constexpr TReplaceFlags operator|(TReplaceFlags A, TReplaceFlags B) { return TReplaceFlags(unsigned(A) | unsigned(B)); }
 PLATFORM_API std::string StringReplace(const std::string& S, const std::string& OldPattern,
                                        const std::string& NewPattern, TReplaceFlags Flags);
 
@@ -161,11 +159,11 @@ PLATFORM_API bool FileIsReadOnly(const std::string& FileName);
 struct TSearchState;
 
 struct PLATFORM_API TSearchRec {
-  std::string Name;
-  int Attr = 0;
-  int64_t Size = 0;
-  int64_t Time = 0;  // modification time, seconds since the epoch
-  std::shared_ptr<TSearchState> State;
+    std::string Name;
+    int Attr = 0;
+    int64_t Size = 0;
+    int64_t Time = 0;  // modification time, seconds since the epoch
+    std::shared_ptr<TSearchState> State;
 };
 
 // 0 on success; otherwise an error code (2: no match, 3: no such directory).
@@ -177,9 +175,9 @@ PLATFORM_API void FindClose(TSearchRec& F);
 // One readdir pass over Dir without a stat per entry where the directory
 // says enough; "." and ".." are left out; sorted by the bytes of the names.
 struct TDirEntry {
-  std::string Name;
-  bool IsDirectory = false;  // symbolic links to directories count
-  bool IsHidden = false;
+    std::string Name;
+    bool IsDirectory = false;  // symbolic links to directories count
+    bool IsHidden = false;
 };
 // False (and Out empty) when Dir cannot be read.
 PLATFORM_API bool ListDirectory(const std::string& Dir, std::vector<TDirEntry>& Out);

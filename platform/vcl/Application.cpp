@@ -41,20 +41,35 @@ int ShowQMessageBox(const std::string& Text, const std::string& Caption, int Fla
     box.setWindowTitle(Q(Caption));
     box.setText(Q(Text));
     switch (Flags & 0xF0) {
-        case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-        case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-        case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-        default: break;
+        case MB_ICONERROR:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONWARNING:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
     }
     std::vector<std::pair<QMessageBox::StandardButton, int>> buttons;
     switch (Flags & 0xF) {
-        case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+        case MB_OKCANCEL:
+            buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+            break;
         case MB_YESNOCANCEL:
             buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
             break;
-        case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-        default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+        case MB_YESNO:
+            buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+            break;
+        default:
+            buttons = {{QMessageBox::Ok, IDOK}};
+            break;
     }
     for (const auto& [button, answer] : buttons) box.addButton(button);
     size_t defaultIndex = std::min<size_t>((Flags & 0xF00) >> 8, buttons.size() - 1);
@@ -70,10 +85,18 @@ int ShowQMessageBox(const std::string& Text, const std::string& Caption, int Fla
 int DefaultMessageBoxAnswer(int Flags) {
     std::vector<int> answers;
     switch (Flags & 0xF) {
-        case MB_OKCANCEL: answers = {IDOK, IDCANCEL}; break;
-        case MB_YESNOCANCEL: answers = {IDYES, IDNO, IDCANCEL}; break;
-        case MB_YESNO: answers = {IDYES, IDNO}; break;
-        default: answers = {IDOK}; break;
+        case MB_OKCANCEL:
+            answers = {IDOK, IDCANCEL};
+            break;
+        case MB_YESNOCANCEL:
+            answers = {IDYES, IDNO, IDCANCEL};
+            break;
+        case MB_YESNO:
+            answers = {IDYES, IDNO};
+            break;
+        default:
+            answers = {IDOK};
+            break;
     }
     size_t index = std::min<size_t>((Flags & 0xF00) >> 8, answers.size() - 1);
     return answers[index];
@@ -155,12 +178,18 @@ TScreen::TScreen(TComponent* Owner) : TComponent(Owner) {}
 namespace {
 Qt::CursorShape CursorShape(TCursor Cursor) {
     switch (Cursor) {
-        case crHourGlass: return Qt::WaitCursor;
-        case -2: return Qt::ArrowCursor;
-        case -3: return Qt::CrossCursor;
-        case -4: return Qt::IBeamCursor;
-        case -19: return Qt::BusyCursor;
-        default: return Qt::ArrowCursor;
+        case crHourGlass:
+            return Qt::WaitCursor;
+        case -2:
+            return Qt::ArrowCursor;
+        case -3:
+            return Qt::CrossCursor;
+        case -4:
+            return Qt::IBeamCursor;
+        case -19:
+            return Qt::BusyCursor;
+        default:
+            return Qt::ArrowCursor;
     }
 }
 }  // namespace

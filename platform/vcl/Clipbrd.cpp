@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 
 namespace {
-QClipboard* SystemClipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+QClipboard* SystemClipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
 }  // namespace
 
 std::string TClipboard::AsText() const {

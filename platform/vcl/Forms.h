@@ -17,8 +17,8 @@ constexpr int mrCancel = 2;
 
 // Sizes of the outer window; 0 is no constraint.
 struct TSizeConstraints {
-  int MinWidth = 0;
-  int MinHeight = 0;
+    int MinWidth = 0;
+    int MinHeight = 0;
 };
 
 // bsDialog: a fixed dialog border, the window keeps its designed size.
@@ -32,80 +32,80 @@ class TForm;
 // and its virtual operations are still there, then the destructors. A failure
 // of BeforeDestruction is shown by the application, not thrown.
 struct PLATFORM_API TFormDeleter {
-  void operator()(TForm* Form) const;
+    void operator()(TForm* Form) const;
 };
 template <class T>
 using TFormPtr = std::unique_ptr<T, TFormDeleter>;
 
 class PLATFORM_API TForm : public TComponent {
 public:
-  // A C++ constructor cannot yet call the most derived class's operations, so
-  // forms are made by Create, which runs AfterConstruction on the whole object.
-  // When that fails the form is freed again, BeforeDestruction included.
-  template <class T, class... A>
-  static TFormPtr<T> Create(A&&... Args) {
-    TFormPtr<T> Form(new T(std::forward<A>(Args)...));
-    Form->AfterConstruction();
-    return Form;
-  }
+    // A C++ constructor cannot yet call the most derived class's operations, so
+    // forms are made by Create, which runs AfterConstruction on the whole object.
+    // When that fails the form is freed again, BeforeDestruction included.
+    template <class T, class... A>
+    static TFormPtr<T> Create(A&&... Args) {
+        TFormPtr<T> Form(new T(std::forward<A>(Args)...));
+        Form->AfterConstruction();
+        return Form;
+    }
 
-  explicit TForm(TComponent* Owner);
-  // The controls go first, then the window they wrap.
-  ~TForm() override;
-  std::string ClassName() const override { return "TForm"; }
+    explicit TForm(TComponent* Owner);
+    // The controls go first, then the window they wrap.
+    ~TForm() override;
+    std::string ClassName() const override { return "TForm"; }
 
-  virtual void AfterConstruction() {}
-  virtual void BeforeDestruction() {}
+    virtual void AfterConstruction() {}
+    virtual void BeforeDestruction() {}
 
-  // The result of the application's ShowModal hook when it answers; otherwise
-  // the modal loop's, which runs until the modal result is set.
-  int ShowModal();
-  int ModalResult() const { return FModalResult; }
-  // A non-zero value ends the modal loop.
-  void SetModalResult(int Value);
+    // The result of the application's ShowModal hook when it answers; otherwise
+    // the modal loop's, which runs until the modal result is set.
+    int ShowModal();
+    int ModalResult() const { return FModalResult; }
+    // A non-zero value ends the modal loop.
+    void SetModalResult(int Value);
 
-  std::string Caption() const;
-  void SetCaption(const std::string& Value);
-  // The outer size, frame included as far as the window system has told it.
-  int Width() const;
-  int Height() const;
-  void SetWidth(int Value);
-  void SetHeight(int Value);
-  int ClientWidth() const;
-  int ClientHeight() const;
-  const TSizeConstraints& Constraints() const { return FConstraints; }
-  void SetConstraints(const TSizeConstraints& Value);
-  const QFont& Font() const;
-  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
-  TPosition Position() const { return FPosition; }
-  void SetPosition(TPosition Value) { FPosition = Value; }
+    std::string Caption() const;
+    void SetCaption(const std::string& Value);
+    // The outer size, frame included as far as the window system has told it.
+    int Width() const;
+    int Height() const;
+    void SetWidth(int Value);
+    void SetHeight(int Value);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    const TSizeConstraints& Constraints() const { return FConstraints; }
+    void SetConstraints(const TSizeConstraints& Value);
+    const QFont& Font() const;
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
 
-  // The window, which holds the controls and layouts.
-  QDialog* Window() const;
+    // The window, which holds the controls and layouts.
+    QDialog* Window() const;
 
-  TNotifyEvent OnResize;
+    TNotifyEvent OnResize;
 
 protected:
-  // Called where the window system reports the dragged edge while the user
-  // resizes; elsewhere the minimum size stands in for it.
-  virtual void WMSizing(TWMSizing& Message) {}
+    // Called where the window system reports the dragged edge while the user
+    // resizes; elsewhere the minimum size stands in for it.
+    virtual void WMSizing(TWMSizing& Message) {}
 
 private:
-  friend class TFormWindow;
-  friend class TButton;
+    friend class TFormWindow;
+    friend class TButton;
 
-  void ApplyConstraints();
-  // Border style and position take effect each time the window is shown,
-  // once its frame is known.
-  void ApplyPlacement();
-  void Escape();
+    void ApplyConstraints();
+    // Border style and position take effect each time the window is shown,
+    // once its frame is known.
+    void ApplyPlacement();
+    void Escape();
 
-  std::unique_ptr<TFormWindow> FWindow;
-  TSizeConstraints FConstraints;
-  TFormBorderStyle FBorderStyle = bsSizeable;
-  TPosition FPosition = poDesigned;
-  TButton* FCancelButton = nullptr;  // clicked by Escape
-  int FModalResult = mrNone;
-  bool FInModalLoop = false;
+    std::unique_ptr<TFormWindow> FWindow;
+    TSizeConstraints FConstraints;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TPosition FPosition = poDesigned;
+    TButton* FCancelButton = nullptr;  // clicked by Escape
+    int FModalResult = mrNone;
+    bool FInModalLoop = false;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // Colours, bitmaps and image lists.
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Component.h"
 #include "platform/vcl/Resources.h"
-#include "platform/rtl/SysUtils.h"
 
 #include <QIcon>
 #include <QImage>

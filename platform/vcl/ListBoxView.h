@@ -14,62 +14,62 @@
 // What a list box shows: a count and the text of each item.
 class PLATFORM_API TListSource {
 public:
-  virtual ~TListSource() = default;
-  virtual int Count() const = 0;
-  virtual std::string Strings(int Index) const = 0;
-  // The first item that begins with Text, ignoring the case of a to z; -1
-  // when none does. The default looks at every item in turn.
-  virtual int IndexOfPrefix(const std::string& Text) const;
+    virtual ~TListSource() = default;
+    virtual int Count() const = 0;
+    virtual std::string Strings(int Index) const = 0;
+    // The first item that begins with Text, ignoring the case of a to z; -1
+    // when none does. The default looks at every item in turn.
+    virtual int IndexOfPrefix(const std::string& Text) const;
 };
 
 class PLATFORM_API TListBoxView : public QAbstractScrollArea {
 public:
-  explicit TListBoxView(QWidget* Parent = nullptr);
+    explicit TListBoxView(QWidget* Parent = nullptr);
 
-  // Shows Source (none: nothing) from the top, with nothing selected and no
-  // current row. The source must not change until the next Reset.
-  void Reset(const TListSource* Source);
-  // The source grew at its end; the selection stays.
-  void Grown();
-  int Count() const { return FCount; }
+    // Shows Source (none: nothing) from the top, with nothing selected and no
+    // current row. The source must not change until the next Reset.
+    void Reset(const TListSource* Source);
+    // The source grew at its end; the selection stays.
+    void Grown();
+    int Count() const { return FCount; }
 
-  bool MultiSelect() const { return FMultiSelect; }
-  void SetMultiSelect(bool Value) { FMultiSelect = Value; }
-  int CurrentRow() const { return FCurrent; }
-  // Makes Row current and the only one selected, scrolled into view.
-  void SelectOnly(int Row);
-  bool IsSelected(int Row) const;
-  void SetSelected(int Row, bool Value);
-  // In list order.
-  const std::vector<int>& SelectedRows() const { return FSelected; }
-  QRect RowRect(int Row) const;  // in the viewport
-  int RowAt(const QPoint& Point) const;
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value) { FMultiSelect = Value; }
+    int CurrentRow() const { return FCurrent; }
+    // Makes Row current and the only one selected, scrolled into view.
+    void SelectOnly(int Row);
+    bool IsSelected(int Row) const;
+    void SetSelected(int Row, bool Value);
+    // In list order.
+    const std::vector<int>& SelectedRows() const { return FSelected; }
+    QRect RowRect(int Row) const;  // in the viewport
+    int RowAt(const QPoint& Point) const;
 
-  // The user changed the selection or the current row, by mouse or keys.
-  std::function<void()> OnSelect;
-  std::function<void()> OnDoubleClick;
+    // The user changed the selection or the current row, by mouse or keys.
+    std::function<void()> OnSelect;
+    std::function<void()> OnDoubleClick;
 
 protected:
-  void paintEvent(QPaintEvent* Event) override;
-  void resizeEvent(QResizeEvent* Event) override;
-  void keyPressEvent(QKeyEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
-  void scrollContentsBy(int Dx, int Dy) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
 
 private:
-  int RowHeight() const;
-  int PageRows() const;
-  void UpdateScrollBar();
-  void ScrollTo(int Row);
-  // Where a click or a navigation key lands: Shift extends from the anchor,
-  // Ctrl toggles (a click) or only moves (a key).
-  void MoveTo(int Row, Qt::KeyboardModifiers Modifiers, bool ByMouse);
+    int RowHeight() const;
+    int PageRows() const;
+    void UpdateScrollBar();
+    void ScrollTo(int Row);
+    // Where a click or a navigation key lands: Shift extends from the anchor,
+    // Ctrl toggles (a click) or only moves (a key).
+    void MoveTo(int Row, Qt::KeyboardModifiers Modifiers, bool ByMouse);
 
-  const TListSource* FSource = nullptr;
-  int FCount = 0;
-  int FCurrent = -1;
-  int FAnchor = -1;
-  std::vector<int> FSelected;  // sorted
-  bool FMultiSelect = true;
+    const TListSource* FSource = nullptr;
+    int FCount = 0;
+    int FCurrent = -1;
+    int FAnchor = -1;
+    std::vector<int> FSelected;  // sorted
+    bool FMultiSelect = true;
 };

@@ -29,22 +29,38 @@ void ShortCutToKey(TShortCut ShortCut, uint16_t& Key, TShiftState& Shift) {
 namespace {
 std::string KeyName(uint16_t Key) {
     switch (Key) {
-        case VK_BACK: return "BkSp";
-        case VK_TAB: return "Tab";
-        case VK_RETURN: return "Enter";
-        case VK_ESCAPE: return "Esc";
-        case VK_SPACE: return "Space";
-        case VK_PRIOR: return "PgUp";
-        case VK_NEXT: return "PgDn";
-        case VK_END: return "End";
-        case VK_HOME: return "Home";
-        case VK_LEFT: return "Left";
-        case VK_UP: return "Up";
-        case VK_RIGHT: return "Right";
-        case VK_DOWN: return "Down";
-        case VK_INSERT: return "Ins";
-        case VK_DELETE: return "Del";
-        default: break;
+        case VK_BACK:
+            return "BkSp";
+        case VK_TAB:
+            return "Tab";
+        case VK_RETURN:
+            return "Enter";
+        case VK_ESCAPE:
+            return "Esc";
+        case VK_SPACE:
+            return "Space";
+        case VK_PRIOR:
+            return "PgUp";
+        case VK_NEXT:
+            return "PgDn";
+        case VK_END:
+            return "End";
+        case VK_HOME:
+            return "Home";
+        case VK_LEFT:
+            return "Left";
+        case VK_UP:
+            return "Up";
+        case VK_RIGHT:
+            return "Right";
+        case VK_DOWN:
+            return "Down";
+        case VK_INSERT:
+            return "Ins";
+        case VK_DELETE:
+            return "Del";
+        default:
+            break;
     }
     if ((Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z')) return std::string(1, char(Key));
     if (Key >= VK_F1 && Key <= VK_F12) return "F" + std::to_string(Key - VK_F1 + 1);
@@ -70,7 +86,8 @@ TShortCut TextToShortCut(const std::string& Text) {
     TShortCut modifiers = 0;
     for (bool found = true; found;) {
         found = false;
-        for (auto [name, bit] : {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
+        for (auto [name, bit] :
+             {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
             std::string n = name;
             if (rest.size() > n.size() && SameText(rest.substr(0, n.size()), n)) {
                 modifiers |= bit;

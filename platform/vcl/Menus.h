@@ -7,9 +7,9 @@
 // image, enabled, checked and visible state and short-cut from it and follows
 // it; clicking it executes the action.
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Component.h"
-#include "platform/rtl/SysUtils.h"
 
 #include <cstdint>
 #include <string>

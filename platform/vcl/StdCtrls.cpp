@@ -21,44 +21,40 @@ QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S
 std::string S(const QString& Q) { return Q.toStdString(); }
 
 // Byte offsets into the UTF-8 text and character offsets into the widget's text.
-int ByteOffset(const QString& Text, int CharOffset) {
-  return int(Text.left(CharOffset).toUtf8().size());
-}
+int ByteOffset(const QString& Text, int CharOffset) { return int(Text.left(CharOffset).toUtf8().size()); }
 int CharOffset(const QString& Text, int ByteOffset) {
-  const QByteArray Bytes = Text.toUtf8();
-  return int(QString::fromUtf8(Bytes.left(ByteOffset)).size());
+    const QByteArray Bytes = Text.toUtf8();
+    return int(QString::fromUtf8(Bytes.left(ByteOffset)).size());
 }
 
 struct TKeyPair {
-  int Qt;
-  uint16_t Vk;
+    int Qt;
+    uint16_t Vk;
 };
 constexpr TKeyPair KeyTable[] = {
-    {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Shift, VK_SHIFT},
-    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},      {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},     {Qt::Key_Backtab, VK_TAB},     {Qt::Key_Return, VK_RETURN},
+    {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
+    {Qt::Key_Escape, VK_ESCAPE},  {Qt::Key_Space, VK_SPACE}, {Qt::Key_PageUp, VK_PRIOR},    {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},   {Qt::Key_Left, VK_LEFT},       {Qt::Key_Up, VK_UP},
+    {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},   {Qt::Key_Insert, VK_INSERT},   {Qt::Key_Delete, VK_DELETE},
 };
 
 // Keys that produce text but have no code of their own above.
 constexpr uint16_t VK_OEM_OTHER = 0xDF;
 
 uint16_t VirtualKey(int QtKey) {
-  for (const TKeyPair& P : KeyTable)
-    if (P.Qt == QtKey) return P.Vk;
-  if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
-    return uint16_t(QtKey);  // the same ASCII codes
-  if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return uint16_t(VK_F1 + (QtKey - Qt::Key_F1));
-  return QtKey ? VK_OEM_OTHER : 0;
+    for (const TKeyPair& P : KeyTable)
+        if (P.Qt == QtKey) return P.Vk;
+    if ((QtKey >= Qt::Key_A && QtKey <= Qt::Key_Z) || (QtKey >= Qt::Key_0 && QtKey <= Qt::Key_9))
+        return uint16_t(QtKey);  // the same ASCII codes
+    if (QtKey >= Qt::Key_F1 && QtKey <= Qt::Key_F12) return uint16_t(VK_F1 + (QtKey - Qt::Key_F1));
+    return QtKey ? VK_OEM_OTHER : 0;
 }
 
 int QtKey(uint16_t Vk) {
-  for (const TKeyPair& P : KeyTable)
-    if (P.Vk == Vk) return P.Qt;
-  return 0;
+    for (const TKeyPair& P : KeyTable)
+        if (P.Vk == Vk) return P.Qt;
+    return 0;
 }
 
 // A handler that fails while the window system delivers an event is shown as
@@ -66,19 +62,19 @@ int QtKey(uint16_t Vk) {
 // failure never unwinds through the toolkit, and the dialog stays usable.
 template <class F>
 void FromWindowSystem(F&& Event) {
-  try {
-    Event();
-  } catch (...) {
-    if (Application) Application->HandleException();
-  }
+    try {
+        Event();
+    } catch (...) {
+        if (Application) Application->HandleException();
+    }
 }
 
 TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers) {
-  unsigned Bits = 0;
-  if (Modifiers & Qt::ShiftModifier) Bits |= ssShift;
-  if (Modifiers & Qt::AltModifier) Bits |= ssAlt;
-  if (Modifiers & Qt::ControlModifier) Bits |= ssCtrl;
-  return TShiftState::FromBits(Bits);
+    unsigned Bits = 0;
+    if (Modifiers & Qt::ShiftModifier) Bits |= ssShift;
+    if (Modifiers & Qt::AltModifier) Bits |= ssAlt;
+    if (Modifiers & Qt::ControlModifier) Bits |= ssCtrl;
+    return TShiftState::FromBits(Bits);
 }
 
 }  // namespace
@@ -87,31 +83,31 @@ TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers) {
 
 class TControl::TFilter : public QObject {
 public:
-  explicit TFilter(TControl& Control) : FControl(Control) {}
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    bool Consumed = false;
-    if (Event->type() == QEvent::FocusIn) {
-      if (FControl.OnEnter) FromWindowSystem([&] { FControl.OnEnter(&FControl); });
-    } else if (Event->type() == QEvent::KeyPress) {
-      const auto* Key = static_cast<QKeyEvent*>(Event);
-      if (uint16_t Vk = VirtualKey(Key->key()))
-        FromWindowSystem([&] { Consumed = FControl.KeyPress(Vk, ShiftOf(Key->modifiers())); });
+    explicit TFilter(TControl& Control) : FControl(Control) {}
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        bool Consumed = false;
+        if (Event->type() == QEvent::FocusIn) {
+            if (FControl.OnEnter) FromWindowSystem([&] { FControl.OnEnter(&FControl); });
+        } else if (Event->type() == QEvent::KeyPress) {
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            if (uint16_t Vk = VirtualKey(Key->key()))
+                FromWindowSystem([&] { Consumed = FControl.KeyPress(Vk, ShiftOf(Key->modifiers())); });
+        }
+        return Consumed;
     }
-    return Consumed;
-  }
 
 private:
-  TControl& FControl;
+    TControl& FControl;
 };
 
 TControl::TControl(TForm* Form, QWidget* Widget)
     : TComponent(Form), FForm(Form), FWidget(Widget), FFilter(std::make_unique<TFilter>(*this)) {
-  SetName(S(Widget->objectName()));
-  FWidget->installEventFilter(FFilter.get());
+    SetName(S(Widget->objectName()));
+    FWidget->installEventFilter(FFilter.get());
 }
 
 TControl::~TControl() {
-  for (const QMetaObject::Connection& C : FConnections) QObject::disconnect(C);
+    for (const QMetaObject::Connection& C : FConnections) QObject::disconnect(C);
 }
 
 bool TControl::Enabled() const { return FWidget->isEnabled(); }
@@ -126,32 +122,32 @@ int TControl::Height() const { return FWidget->height(); }
 // ---- TEdit ----------------------------------------------------------------
 
 TEdit::TEdit(TForm* Form, QLineEdit* Widget) : TControl(Form, Widget), FEdit(Widget) {
-  Connect(QObject::connect(FEdit, &QLineEdit::textChanged, [this] {
-    if (OnChange) FromWindowSystem([this] { OnChange(this); });
-  }));
+    Connect(QObject::connect(FEdit, &QLineEdit::textChanged, [this] {
+        if (OnChange) FromWindowSystem([this] { OnChange(this); });
+    }));
 }
 
 std::string TEdit::Text() const { return S(FEdit->text()); }
 void TEdit::SetText(const std::string& Value) { FEdit->setText(Q(Value)); }
 
 int TEdit::SelStart() const {
-  const int Start = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
-  return ByteOffset(FEdit->text(), Start);
+    const int Start = FEdit->hasSelectedText() ? FEdit->selectionStart() : FEdit->cursorPosition();
+    return ByteOffset(FEdit->text(), Start);
 }
 
 void TEdit::SetSelStart(int Value) { FEdit->setCursorPosition(CharOffset(FEdit->text(), Value)); }
 
 int TEdit::SelLength() const {
-  if (!FEdit->hasSelectedText()) return 0;
-  return int(FEdit->selectedText().toUtf8().size());
+    if (!FEdit->hasSelectedText()) return 0;
+    return int(FEdit->selectedText().toUtf8().size());
 }
 
 void TEdit::SetSelLength(int Value) {
-  const QString Text = FEdit->text();
-  const int StartByte = SelStart();
-  const int Start = CharOffset(Text, StartByte);
-  const int End = CharOffset(Text, StartByte + std::max(Value, 0));
-  FEdit->setSelection(Start, End - Start);
+    const QString Text = FEdit->text();
+    const int StartByte = SelStart();
+    const int Start = CharOffset(Text, StartByte);
+    const int End = CharOffset(Text, StartByte + std::max(Value, 0));
+    FEdit->setSelection(Start, End - Start);
 }
 
 void TEdit::SelectAll() { FEdit->selectAll(); }
@@ -159,19 +155,19 @@ bool TEdit::ReadOnly() const { return FEdit->isReadOnly(); }
 void TEdit::SetReadOnly(bool Value) { FEdit->setReadOnly(Value); }
 
 bool TEdit::KeyPress(uint16_t Key, TShiftState Shift) {
-  if (!OnKeyDown) return false;
-  OnKeyDown(this, Key, Shift);
-  return Key == 0;
+    if (!OnKeyDown) return false;
+    OnKeyDown(this, Key, Shift);
+    return Key == 0;
 }
 
 // ---- TButton --------------------------------------------------------------
 
 TButton::TButton(TForm* Form, QPushButton* Widget) : TControl(Form, Widget), FButton(Widget) {
-  Connect(QObject::connect(FButton, &QPushButton::clicked, [this] { FromWindowSystem([this] { Click(); }); }));
+    Connect(QObject::connect(FButton, &QPushButton::clicked, [this] { FromWindowSystem([this] { Click(); }); }));
 }
 
 TButton::~TButton() {
-  if (Form() && Form()->FCancelButton == this) Form()->FCancelButton = nullptr;
+    if (Form() && Form()->FCancelButton == this) Form()->FCancelButton = nullptr;
 }
 
 std::string TButton::Caption() const { return S(FButton->text()); }
@@ -181,16 +177,16 @@ void TButton::SetDefault(bool Value) { FButton->setDefault(Value); }
 bool TButton::Cancel() const { return Form() && Form()->FCancelButton == this; }
 
 void TButton::SetCancel(bool Value) {
-  if (!Form()) return;
-  if (Value)
-    Form()->FCancelButton = this;
-  else if (Form()->FCancelButton == this)
-    Form()->FCancelButton = nullptr;
+    if (!Form()) return;
+    if (Value)
+        Form()->FCancelButton = this;
+    else if (Form()->FCancelButton == this)
+        Form()->FCancelButton = nullptr;
 }
 
 void TButton::Click() {
-  if (FModalResult != mrNone && Form()) Form()->SetModalResult(FModalResult);
-  if (OnClick) OnClick(this);
+    if (FModalResult != mrNone && Form()) Form()->SetModalResult(FModalResult);
+    if (OnClick) OnClick(this);
 }
 
 // ---- TLabel, TRadioButton, TGroupBox --------------------------------------
@@ -200,9 +196,9 @@ std::string TLabel::Caption() const { return S(FLabel->text()); }
 void TLabel::SetCaption(const std::string& Value) { FLabel->setText(Q(Value)); }
 
 TRadioButton::TRadioButton(TForm* Form, QRadioButton* Widget) : TControl(Form, Widget), FRadio(Widget) {
-  Connect(QObject::connect(FRadio, &QRadioButton::clicked, [this] {
-    if (OnClick) FromWindowSystem([this] { OnClick(this); });
-  }));
+    Connect(QObject::connect(FRadio, &QRadioButton::clicked, [this] {
+        if (OnClick) FromWindowSystem([this] { OnClick(this); });
+    }));
 }
 std::string TRadioButton::Caption() const { return S(FRadio->text()); }
 void TRadioButton::SetCaption(const std::string& Value) { FRadio->setText(Q(Value)); }
@@ -216,58 +212,58 @@ void TGroupBox::SetCaption(const std::string& Value) { FGroup->setTitle(Q(Value)
 // ---- TListBox -------------------------------------------------------------
 
 TListBox::TListBox(TForm* Form, TListBoxView* Widget) : TControl(Form, Widget), FView(Widget) {
-  FView->OnSelect = [this] {
-    if (OnClick) FromWindowSystem([this] { OnClick(this); });
-  };
-  FView->OnDoubleClick = [this] {
-    if (OnDblClick) FromWindowSystem([this] { OnDblClick(this); });
-  };
+    FView->OnSelect = [this] {
+        if (OnClick) FromWindowSystem([this] { OnClick(this); });
+    };
+    FView->OnDoubleClick = [this] {
+        if (OnDblClick) FromWindowSystem([this] { OnDblClick(this); });
+    };
 }
 
 TListBox::~TListBox() {
-  FView->OnSelect = nullptr;
-  FView->OnDoubleClick = nullptr;
-  FView->Reset(nullptr);
+    FView->OnSelect = nullptr;
+    FView->OnDoubleClick = nullptr;
+    FView->Reset(nullptr);
 }
 
 void TListBox::Show() {
-  if (FUpdates == 0) FView->Reset(&Source());
+    if (FUpdates == 0) FView->Reset(&Source());
 }
 
 int TListBox::Count() const { return Source().Count(); }
 std::string TListBox::Items(int Index) const { return Source().Strings(Index); }
 
 void TListBox::AddItem(const std::string& S) {
-  if (FSource) {
-    FSource = nullptr;
-    FOwn.FItems.clear();
+    if (FSource) {
+        FSource = nullptr;
+        FOwn.FItems.clear();
+        FOwn.FItems.push_back(S);
+        return Show();
+    }
     FOwn.FItems.push_back(S);
-    return Show();
-  }
-  FOwn.FItems.push_back(S);
-  if (FUpdates == 0) FView->Grown();
+    if (FUpdates == 0) FView->Grown();
 }
 
 void TListBox::Clear() {
-  FSource = nullptr;
-  FOwn.FItems.clear();
-  Show();
+    FSource = nullptr;
+    FOwn.FItems.clear();
+    Show();
 }
 
 void TListBox::SetSource(const TListSource* Source) {
-  FSource = Source;
-  FOwn.FItems.clear();
-  Show();
+    FSource = Source;
+    FOwn.FItems.clear();
+    Show();
 }
 
 // While the items change the view shows nothing, so it never reads a
 // half-changed source.
 void TListBox::BeginUpdate() {
-  if (FUpdates++ == 0) FView->Reset(nullptr);
+    if (FUpdates++ == 0) FView->Reset(nullptr);
 }
 
 void TListBox::EndUpdate() {
-  if (--FUpdates == 0) Show();
+    if (--FUpdates == 0) Show();
 }
 
 bool TListBox::MultiSelect() const { return FView->MultiSelect(); }
@@ -281,8 +277,8 @@ std::vector<int> TListBox::SelectedItems() const { return FView->SelectedRows();
 int TListBox::FindString(const std::string& Prefix) const { return Source().IndexOfPrefix(Prefix); }
 
 void TListBox::SendKeyDown(uint16_t Key) {
-  const int Code = QtKey(Key);
-  if (!Code) return;
-  QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier);
-  QApplication::sendEvent(FView, &Event);
+    const int Code = QtKey(Key);
+    if (!Code) return;
+    QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier);
+    QApplication::sendEvent(FView, &Event);
 }

@@ -15,11 +15,11 @@ PLATFORM_API UINT GetErrorMode();
 // Sets the mode for its lifetime and restores the previous one.
 class TErrorModeScope {
 public:
-  explicit TErrorModeScope(UINT Mode) : FPrevious(SetErrorMode(Mode)) {}
-  ~TErrorModeScope() { SetErrorMode(FPrevious); }
-  TErrorModeScope(const TErrorModeScope&) = delete;
-  TErrorModeScope& operator=(const TErrorModeScope&) = delete;
+    explicit TErrorModeScope(UINT Mode) : FPrevious(SetErrorMode(Mode)) {}
+    ~TErrorModeScope() { SetErrorMode(FPrevious); }
+    TErrorModeScope(const TErrorModeScope&) = delete;
+    TErrorModeScope& operator=(const TErrorModeScope&) = delete;
 
 private:
-  UINT FPrevious;
+    UINT FPrevious;
 };

@@ -14,20 +14,20 @@ constexpr int WMSZ_BOTTOMLEFT = 7;
 constexpr int WMSZ_BOTTOMRIGHT = 8;
 
 struct TRect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
-  bool operator==(const TRect&) const = default;
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool operator==(const TRect&) const = default;
 };
 
 // The window-sizing message: the dragged edge and the proposed outer
 // rectangle, which a handler changes in place. Result true: handled, the
 // window system's default handling is skipped.
 struct TWMSizing {
-  int Edge = 0;
-  TRect* DragRect = nullptr;
-  bool Result = false;
+    int Edge = 0;
+    TRect* DragRect = nullptr;
+    bool Result = false;
 };
 
 // Changes Rect so that it is at least MinWidth by MinHeight, moving only the

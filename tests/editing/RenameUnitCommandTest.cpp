@@ -16,51 +16,51 @@ const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
 
 class RenameUnitCommand : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
+    void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
 
-  TAction* RenameUnit() {
-    for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-      if (IDE.ActionList()->Actions(I)->Name() == "RenameUnit") return IDE.ActionList()->Actions(I);
-    return nullptr;
-  }
+    TAction* RenameUnit() {
+        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
+            if (IDE.ActionList()->Actions(I)->Name() == "RenameUnit") return IDE.ActionList()->Actions(I);
+        return nullptr;
+    }
 
-  TTempDir Dir;
-  TScriptedUser User;
-  THostIDE IDE;
+    TTempDir Dir;
+    TScriptedUser User;
+    THostIDE IDE;
 };
 
 TEST_F(RenameUnitCommand, RenamesTheCurrentUnitAndCorrectsItsUses) {
-  WriteProject(Dir);
-  ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
-  ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
-  User.FileNames.push_back(Dir / "Unit2.pas");
-  User.Answers.push_back(IDYES);
-  ASSERT_NE(RenameUnit(), nullptr);
+    WriteProject(Dir);
+    ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+    User.FileNames.push_back(Dir / "Unit2.pas");
+    User.Answers.push_back(IDYES);
+    ASSERT_NE(RenameUnit(), nullptr);
 
-  EXPECT_TRUE(RenameUnit()->Execute());
+    EXPECT_TRUE(RenameUnit()->Execute());
 
-  EXPECT_EQ(IDE.CurrentModule()->GetFileName(), Dir / "Unit2.pas");
-  for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(fs::exists(Dir / Old)) << Old;
-  ASSERT_EQ(User.Questions.size(), 1u);
-  EXPECT_EQ(User.Questions[0].Text, ScanQuestion);
-  EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
-                                   MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
-                                   MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
-                               }));
-  EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+    EXPECT_EQ(IDE.CurrentModule()->GetFileName(), Dir / "Unit2.pas");
+    for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(fs::exists(Dir / Old)) << Old;
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_EQ(User.Questions[0].Text, ScanQuestion);
+    EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
+                                     MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
+                                     MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
+                                 }));
+    EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
 }
 
 TEST_F(RenameUnitCommand, WithoutACurrentModuleTheHandlerFailsItsAssertion) {
-  ASSERT_NE(RenameUnit(), nullptr);
-  RenameUnit()->Update();
-  EXPECT_FALSE(RenameUnit()->Enabled());
-  try {
-    RenameUnit()->OnExecute(RenameUnit());
-    ADD_FAILURE() << "no assertion failure";
-  } catch (const EAssertionFailed& E) {
-    EXPECT_EQ(E.Message(), "Assertion failure (uMain)");
-  }
-  EXPECT_EQ(User.Prompts, 0);
+    ASSERT_NE(RenameUnit(), nullptr);
+    RenameUnit()->Update();
+    EXPECT_FALSE(RenameUnit()->Enabled());
+    try {
+        RenameUnit()->OnExecute(RenameUnit());
+        ADD_FAILURE() << "no assertion failure";
+    } catch (const EAssertionFailed& E) {
+        EXPECT_EQ(E.Message(), "Assertion failure (uMain)");
+    }
+    EXPECT_EQ(User.Prompts, 0);
 }
 
 }  // namespace

@@ -17,234 +17,234 @@ namespace fs = std::filesystem;
 
 class TTestRenameUnitHelper : public TRenameUnitHelper {
 public:
-  using TRenameUnitHelper::ReplaceUnitReference;
-  using TRenameUnitHelper::TRenameUnitHelper;
+    using TRenameUnitHelper::ReplaceUnitReference;
+    using TRenameUnitHelper::TRenameUnitHelper;
 };
 
 class RenameUnit : public ::testing::Test {
 protected:
-  // The project open and active, Unit1.pas current.
-  void Open() {
-    ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
-    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
-    Module = IDE.CurrentModule();
-    ASSERT_EQ(Module->GetFileName(), Dir / "Unit1.pas");
-  }
-  void Run() {
-    TRenameUnitHelper Helper(Module);
-    Helper.Run();
-  }
-  bool Exists(const std::string& Name) const { return fs::exists(Dir / Name); }
+    // The project open and active, Unit1.pas current.
+    void Open() {
+        ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+        ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+        Module = IDE.CurrentModule();
+        ASSERT_EQ(Module->GetFileName(), Dir / "Unit1.pas");
+    }
+    void Run() {
+        TRenameUnitHelper Helper(Module);
+        Helper.Run();
+    }
+    bool Exists(const std::string& Name) const { return fs::exists(Dir / Name); }
 
-  TTempDir Dir;
-  TScriptedUser User;
-  THostIDE IDE;
-  InterfacePtr<IOTAModule> Module;
+    TTempDir Dir;
+    TScriptedUser User;
+    THostIDE IDE;
+    InterfacePtr<IOTAModule> Module;
 };
 
 TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
-  WriteProject(Dir);
-  Open();
-  User.FileNames.push_back(Dir / "Unit2.pas");
-  User.Answers.push_back(IDYES);
+    WriteProject(Dir);
+    Open();
+    User.FileNames.push_back(Dir / "Unit2.pas");
+    User.Answers.push_back(IDYES);
 
-  Run();
+    Run();
 
-  EXPECT_EQ(User.Prompts, 1);
-  for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(Exists(Old)) << Old;
-  for (const char* New : {"Unit2.pas", "Unit2.dfm"}) EXPECT_TRUE(Exists(New)) << New;
-  ASSERT_EQ(User.Questions.size(), 1u);
-  EXPECT_EQ(User.Questions[0].Text, ScanQuestion);
-  EXPECT_EQ(User.Questions[0].Caption, "Rename Unit");
-  EXPECT_EQ(User.Questions[0].Flags, MB_YESNO | MB_ICONQUESTION);
-  EXPECT_EQ(User.Questions[0].Cursor, crHourGlass);
-  EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_EQ(User.Prompts, 1);
+    for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(Exists(Old)) << Old;
+    for (const char* New : {"Unit2.pas", "Unit2.dfm"}) EXPECT_TRUE(Exists(New)) << New;
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_EQ(User.Questions[0].Text, ScanQuestion);
+    EXPECT_EQ(User.Questions[0].Caption, "Rename Unit");
+    EXPECT_EQ(User.Questions[0].Flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(User.Questions[0].Cursor, crHourGlass);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
 
-  // The IDE's save already made the project's own entry Unit2 in 'Unit2.pas', so
-  // the project file no longer uses Unit1 and gets no line of its own.
-  EXPECT_EQ(BufferText(IDE, Dir / "Project1.dpr"),
-            "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit2.pas' {Form1},\r\n"
-            "  Unit3 in 'Unit3.pas',\r\n  Unit4 in 'Unit4.pas';\r\n\r\nbegin\r\nend.\r\n");
-  EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
-                                   MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
-                                   MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
-                               }));
-  EXPECT_EQ(BufferText(IDE, Dir / "Unit3.pas"),
-            "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n");
-  EXPECT_EQ(BufferText(IDE, Dir / "Unit4.pas"),
-            "unit Unit4;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils;\r\n\r\nimplementation\r\n\r\nuses\r\n"
-            "  Unit2;\r\n\r\nend.\r\n");
+    // The IDE's save already made the project's own entry Unit2 in 'Unit2.pas', so
+    // the project file no longer uses Unit1 and gets no line of its own.
+    EXPECT_EQ(BufferText(IDE, Dir / "Project1.dpr"),
+              "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit2.pas' {Form1},\r\n"
+              "  Unit3 in 'Unit3.pas',\r\n  Unit4 in 'Unit4.pas';\r\n\r\nbegin\r\nend.\r\n");
+    EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
+                                     MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
+                                     MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
+                                 }));
+    EXPECT_EQ(BufferText(IDE, Dir / "Unit3.pas"),
+              "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n");
+    EXPECT_EQ(BufferText(IDE, Dir / "Unit4.pas"),
+              "unit Unit4;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils;\r\n\r\nimplementation\r\n\r\nuses\r\n"
+              "  Unit2;\r\n\r\nend.\r\n");
 }
 
 TEST(RenameUnitCases, NothingHappensWithoutANewName) {
-  struct Case {
-    const char* Name;
-    std::optional<std::string> Answer;  // none: the save dialog is cancelled
-  };
-  const Case Cases[] = {
-      {"cancelled save dialog", std::nullopt},
-      {"the same name in other letter case", "UNIT1.PAS"},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TTempDir Dir;
-    WriteProject(Dir);
-    TScriptedUser User;
-    THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
-    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
-    User.FileNames.push_back(C.Answer ? std::optional(Dir / *C.Answer) : std::nullopt);
+    struct Case {
+        const char* Name;
+        std::optional<std::string> Answer;  // none: the save dialog is cancelled
+    };
+    const Case Cases[] = {
+        {"cancelled save dialog", std::nullopt},
+        {"the same name in other letter case", "UNIT1.PAS"},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Dir;
+        WriteProject(Dir);
+        TScriptedUser User;
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+        ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+        User.FileNames.push_back(C.Answer ? std::optional(Dir / *C.Answer) : std::nullopt);
 
-    TRenameUnitHelper(IDE.CurrentModule()).Run();
+        TRenameUnitHelper(IDE.CurrentModule()).Run();
 
-    EXPECT_EQ(User.Prompts, 1);
-    for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_TRUE(fs::exists(Dir / Old)) << Old;
-    EXPECT_TRUE(User.Questions.empty());
-    EXPECT_TRUE(MessageLines(IDE).empty());
-  }
+        EXPECT_EQ(User.Prompts, 1);
+        for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_TRUE(fs::exists(Dir / Old)) << Old;
+        EXPECT_TRUE(User.Questions.empty());
+        EXPECT_TRUE(MessageLines(IDE).empty());
+    }
 }
 
 TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
-  struct Case {
-    const char* Name;
-    int Answer;
-    bool FormFileStays;
-    bool CompiledUnitStays;
-    bool ScanQuestionAsked;
-  };
-  const Case Cases[] = {
-      {"yes clears the attribute and deletes", IDYES, false, false, true},
-      {"no keeps the file and goes on", IDNO, true, false, true},
-      {"cancel ends the command silently", IDCANCEL, true, true, false},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TTempDir Dir;
-    WriteProject(Dir);
-    fs::permissions(Dir / "Unit1.dfm", fs::perms::owner_write, fs::perm_options::remove);
-    TScriptedUser User;
-    THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
-    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
-    User.FileNames.push_back(Dir / "Unit2.pas");
-    User.Answers = {C.Answer, IDNO};
+    struct Case {
+        const char* Name;
+        int Answer;
+        bool FormFileStays;
+        bool CompiledUnitStays;
+        bool ScanQuestionAsked;
+    };
+    const Case Cases[] = {
+        {"yes clears the attribute and deletes", IDYES, false, false, true},
+        {"no keeps the file and goes on", IDNO, true, false, true},
+        {"cancel ends the command silently", IDCANCEL, true, true, false},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Dir;
+        WriteProject(Dir);
+        fs::permissions(Dir / "Unit1.dfm", fs::perms::owner_write, fs::perm_options::remove);
+        TScriptedUser User;
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+        ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+        User.FileNames.push_back(Dir / "Unit2.pas");
+        User.Answers = {C.Answer, IDNO};
 
-    TRenameUnitHelper Helper(IDE.CurrentModule());
-    if (C.Answer == IDCANCEL)
-      EXPECT_THROW(Helper.Run(), EAbort);
-    else
-      EXPECT_NO_THROW(Helper.Run());
+        TRenameUnitHelper Helper(IDE.CurrentModule());
+        if (C.Answer == IDCANCEL)
+            EXPECT_THROW(Helper.Run(), EAbort);
+        else
+            EXPECT_NO_THROW(Helper.Run());
 
-    EXPECT_FALSE(fs::exists(Dir / "Unit1.pas"));  // deleted before the form file
-    EXPECT_EQ(fs::exists(Dir / "Unit1.dfm"), C.FormFileStays);
-    EXPECT_EQ(fs::exists(Dir / "Unit1.dcu"), C.CompiledUnitStays);
-    ASSERT_EQ(User.Questions.size(), C.ScanQuestionAsked ? 2u : 1u);
-    EXPECT_EQ(User.Questions[0].Text, "File " + (Dir / "Unit1.dfm") + " is read only. Delete anyway?");
-    EXPECT_EQ(User.Questions[0].Caption, "Rename Unit");
-    EXPECT_EQ(User.Questions[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (C.ScanQuestionAsked) {
-      EXPECT_EQ(User.Questions[1].Text, ScanQuestion);
+        EXPECT_FALSE(fs::exists(Dir / "Unit1.pas"));  // deleted before the form file
+        EXPECT_EQ(fs::exists(Dir / "Unit1.dfm"), C.FormFileStays);
+        EXPECT_EQ(fs::exists(Dir / "Unit1.dcu"), C.CompiledUnitStays);
+        ASSERT_EQ(User.Questions.size(), C.ScanQuestionAsked ? 2u : 1u);
+        EXPECT_EQ(User.Questions[0].Text, "File " + (Dir / "Unit1.dfm") + " is read only. Delete anyway?");
+        EXPECT_EQ(User.Questions[0].Caption, "Rename Unit");
+        EXPECT_EQ(User.Questions[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (C.ScanQuestionAsked) {
+            EXPECT_EQ(User.Questions[1].Text, ScanQuestion);
+        }
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_TRUE(MessageLines(IDE).empty());
     }
-    EXPECT_EQ(Screen->Cursor(), crDefault);
-    EXPECT_TRUE(MessageLines(IDE).empty());
-  }
 }
 
 TEST_F(RenameUnit, AModuleThatCannotBeOpenedIsReportedAndTheScanGoesOn) {
-  WriteProject(Dir, "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Unit3 in 'Unit3.pas'");
-  Open();
-  User.FileNames.push_back(Dir / "Unit2.pas");
-  User.Answers.push_back(IDYES);
+    WriteProject(Dir, "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Unit3 in 'Unit3.pas'");
+    Open();
+    User.FileNames.push_back(Dir / "Unit2.pas");
+    User.Answers.push_back(IDYES);
 
-  Run();
+    Run();
 
-  EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
-                                   MessageLine(Dir / "Missing.pas", "Cannot open file \"" + Dir / "Missing.pas" + "\"",
-                                               0, 0),
-                                   MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
-                               }));
+    EXPECT_EQ(MessageLines(IDE),
+              (std::vector<std::string>{
+                  MessageLine(Dir / "Missing.pas", "Cannot open file \"" + Dir / "Missing.pas" + "\"", 0, 0),
+                  MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
+              }));
 }
 
 TEST(RenameUnitCases, NoFileIsScannedWithoutAProjectOrAYes) {
-  struct Case {
-    const char* Name;
-    bool WithProject;
-    size_t Questions;
-  };
-  const Case Cases[] = {
-      {"no active project: nobody is asked", false, 0},
-      {"no to the scan question", true, 1},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TTempDir Dir;
-    WriteProject(Dir);
-    TScriptedUser User;
-    THostIDE IDE;
-    if (C.WithProject) {
-      ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+    struct Case {
+        const char* Name;
+        bool WithProject;
+        size_t Questions;
+    };
+    const Case Cases[] = {
+        {"no active project: nobody is asked", false, 0},
+        {"no to the scan question", true, 1},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Dir;
+        WriteProject(Dir);
+        TScriptedUser User;
+        THostIDE IDE;
+        if (C.WithProject) {
+            ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+        }
+        ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+        User.FileNames.push_back(Dir / "Unit2.pas");
+        User.Answers.push_back(IDNO);
+
+        TRenameUnitHelper(IDE.CurrentModule()).Run();
+
+        for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(fs::exists(Dir / Old)) << Old;
+        EXPECT_EQ(User.Questions.size(), C.Questions);
+        EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit3.pas"));
+        EXPECT_TRUE(MessageLines(IDE).empty());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
     }
-    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
-    User.FileNames.push_back(Dir / "Unit2.pas");
-    User.Answers.push_back(IDNO);
-
-    TRenameUnitHelper(IDE.CurrentModule()).Run();
-
-    for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(fs::exists(Dir / Old)) << Old;
-    EXPECT_EQ(User.Questions.size(), C.Questions);
-    EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit3.pas"));
-    EXPECT_TRUE(MessageLines(IDE).empty());
-    EXPECT_EQ(Screen->Cursor(), crDefault);
-  }
 }
 
 TEST(RenameUnitCases, ReplacesTheFirstUseOfTheOldNameInOneUndoStep) {
-  struct Case {
-    const char* Name;
-    const char* FileName;
-    std::string Text;
-    std::string Expected;  // empty: unchanged and no message-view line
-    int Line;
-    int Column;
-  };
-  const Case Cases[] = {
-      {"a use spelled UNIT1 becomes the new file's spelling", "A.pas",
-       "unit A;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, UNIT1;\r\n\r\nimplementation\r\n\r\nend.\r\n",
-       "unit A;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n", 6, 12},
-      {"a program's entry keeps its quoted file name", "P.dpr",
-       "program P;\r\n\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\n\r\nbegin\r\nend.\r\n",
-       "program P;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit1.pas' {Form1};\r\n\r\nbegin\r\nend.\r\n", 5, 3},
-      {"only the first use is replaced", "B.pas",
-       "unit B;\r\ninterface\r\nimplementation\r\nuses Unit1, Unit1;\r\nend.\r\n",
-       "unit B;\r\ninterface\r\nimplementation\r\nuses Unit2, Unit1;\r\nend.\r\n", 4, 6},
-      {"comments, strings and longer names are no use", "C.pas",
-       "unit C;\r\ninterface\r\n{ uses Unit1 }\r\nconst S = 'Unit1';\r\nimplementation\r\nuses Unit10;\r\nend.\r\n", "", 0,
-       0},
-  };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    TTempDir Dir;
-    THostIDE IDE;
-    const std::string FileName = Dir / C.FileName;
-    WriteTextFile(FileName, C.Text);
-    InterfacePtr<TModule> Opened = IDE.OpenModule(FileName);
-    ASSERT_TRUE(Opened);
-    InterfacePtr<IOTAModule> Module(Opened.get());
-    TTestRenameUnitHelper Helper(Module);
+    struct Case {
+        const char* Name;
+        const char* FileName;
+        std::string Text;
+        std::string Expected;  // empty: unchanged and no message-view line
+        int Line;
+        int Column;
+    };
+    const Case Cases[] = {
+        {"a use spelled UNIT1 becomes the new file's spelling", "A.pas",
+         "unit A;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, UNIT1;\r\n\r\nimplementation\r\n\r\nend.\r\n",
+         "unit A;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n", 6, 12},
+        {"a program's entry keeps its quoted file name", "P.dpr",
+         "program P;\r\n\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\n\r\nbegin\r\nend.\r\n",
+         "program P;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit1.pas' {Form1};\r\n\r\nbegin\r\nend.\r\n", 5, 3},
+        {"only the first use is replaced", "B.pas",
+         "unit B;\r\ninterface\r\nimplementation\r\nuses Unit1, Unit1;\r\nend.\r\n",
+         "unit B;\r\ninterface\r\nimplementation\r\nuses Unit2, Unit1;\r\nend.\r\n", 4, 6},
+        {"comments, strings and longer names are no use", "C.pas",
+         "unit C;\r\ninterface\r\n{ uses Unit1 }\r\nconst S = 'Unit1';\r\nimplementation\r\nuses Unit10;\r\nend.\r\n",
+         "", 0, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Dir;
+        THostIDE IDE;
+        const std::string FileName = Dir / C.FileName;
+        WriteTextFile(FileName, C.Text);
+        InterfacePtr<TModule> Opened = IDE.OpenModule(FileName);
+        ASSERT_TRUE(Opened);
+        InterfacePtr<IOTAModule> Module(Opened.get());
+        TTestRenameUnitHelper Helper(Module);
 
-    Helper.ReplaceUnitReference(GetModuleSourceEditor(Module), "Unit1", "Unit2");
+        Helper.ReplaceUnitReference(GetModuleSourceEditor(Module), "Unit1", "Unit2");
 
-    if (C.Expected.empty()) {
-      EXPECT_EQ(BufferText(IDE, FileName), C.Text);
-      EXPECT_TRUE(MessageLines(IDE).empty());
-      continue;
+        if (C.Expected.empty()) {
+            EXPECT_EQ(BufferText(IDE, FileName), C.Text);
+            EXPECT_TRUE(MessageLines(IDE).empty());
+            continue;
+        }
+        EXPECT_EQ(BufferText(IDE, FileName), C.Expected);
+        EXPECT_EQ(MessageLines(IDE),
+                  (std::vector<std::string>{MessageLine(FileName, "Replaced Unit1 with Unit2", C.Line, C.Column)}));
+        ASSERT_TRUE(Opened->SourceEditor().Undo());
+        EXPECT_EQ(BufferText(IDE, FileName), C.Text);
     }
-    EXPECT_EQ(BufferText(IDE, FileName), C.Expected);
-    EXPECT_EQ(MessageLines(IDE),
-              (std::vector<std::string>{MessageLine(FileName, "Replaced Unit1 with Unit2", C.Line, C.Column)}));
-    ASSERT_TRUE(Opened->SourceEditor().Undo());
-    EXPECT_EQ(BufferText(IDE, FileName), C.Text);
-  }
 }
 
 }  // namespace

@@ -11,25 +11,25 @@
 #include <vector>
 
 struct TQuestion {
-  std::string Text;
-  std::string Caption;
-  int Flags = 0;
-  TCursor Cursor = crDefault;  // the screen's cursor while it was asked
+    std::string Text;
+    std::string Caption;
+    int Flags = 0;
+    TCursor Cursor = crDefault;  // the screen's cursor while it was asked
 };
 
 // Answers file-name prompts from FileNames (none or nothing left: cancelled)
 // and message boxes from Answers (nothing left: the default button).
 class TScriptedUser {
 public:
-  TScriptedUser();
-  ~TScriptedUser();
-  TScriptedUser(const TScriptedUser&) = delete;
-  TScriptedUser& operator=(const TScriptedUser&) = delete;
+    TScriptedUser();
+    ~TScriptedUser();
+    TScriptedUser(const TScriptedUser&) = delete;
+    TScriptedUser& operator=(const TScriptedUser&) = delete;
 
-  std::deque<std::optional<std::string>> FileNames;
-  std::deque<int> Answers;
-  int Prompts = 0;
-  std::vector<TQuestion> Questions;
+    std::deque<std::optional<std::string>> FileNames;
+    std::deque<int> Answers;
+    int Prompts = 0;
+    std::vector<TQuestion> Questions;
 };
 
 // Project1.dpr listing Forms and Entries, Unit1 with its form file and its

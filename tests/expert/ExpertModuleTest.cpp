@@ -72,9 +72,8 @@ TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
     EXPECT_EQ(submenu->Action(), nullptr);
 
     const std::pair<const char*, const char*> items[] = {
-        {"FindUnit", "Find U&nit..."},       {"FindProject", "Find &Project..."},
-        {"AddUnit", "&Add Unit..."},         {"RenameUnit", "&Rename Unit..."},
-        {"ConfigureTolvane", "&Configure Tolvane..."},
+        {"FindUnit", "Find U&nit..."},     {"FindProject", "Find &Project..."},           {"AddUnit", "&Add Unit..."},
+        {"RenameUnit", "&Rename Unit..."}, {"ConfigureTolvane", "&Configure Tolvane..."},
     };
     ASSERT_EQ(submenu->Count(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -95,7 +94,8 @@ TEST_F(ExpertLoaded, FiveActionsInTheIDEsListOwnedByItsMainForm) {
         EXPECT_EQ(action->Owner(), Application->MainForm());
         EXPECT_TRUE(action->OnExecute);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane"}));
     EXPECT_TRUE(ActionNamed(IDE, "AddUnit")->OnUpdate);
     EXPECT_TRUE(ActionNamed(IDE, "RenameUnit")->OnUpdate);
     EXPECT_FALSE(ActionNamed(IDE, "FindUnit")->OnUpdate);
@@ -190,9 +190,8 @@ TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
         bool AddUnit, RenameUnit;
     };
     const Case cases[] = {
-        {"Alpha.pas", true, true},  {"Beta.PAS", true, true},    {"Demo.dpr", true, false},
-        {"Loud.DPR", true, false},  {"Pack.dpk", false, false},  {"Defs.inc", false, false},
-        {"Notes.txt", false, false}, {"Gamma.pas", true, true},
+        {"Alpha.pas", true, true},  {"Beta.PAS", true, true},   {"Demo.dpr", true, false},   {"Loud.DPR", true, false},
+        {"Pack.dpk", false, false}, {"Defs.inc", false, false}, {"Notes.txt", false, false}, {"Gamma.pas", true, true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(IDE.OpenFile(Write(c.File))) << c.File;
@@ -218,7 +217,9 @@ TEST(ExpertAnchor, SubmenuFollowsTheAnchorWhereverItIs) {
     };
     const Case cases[] = {
         {"anchor in other letter case",
-         [](TMenuItem* File) { File->Items(IndexOfName(File, "FileClosedFilesItem"))->SetName("fileclosedfilesitem"); }},
+         [](TMenuItem* File) {
+             File->Items(IndexOfName(File, "FileClosedFilesItem"))->SetName("fileclosedfilesitem");
+         }},
         {"anchor is the last item",
          [](TMenuItem* File) {
              TMenuItem* anchor = File->Items(IndexOfName(File, "FileClosedFilesItem"));

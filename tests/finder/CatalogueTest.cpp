@@ -11,127 +11,129 @@ namespace {
 
 // The two lists as the dialog once kept them.
 struct TListModel {
-  TStringList Names;
-  std::vector<std::string> Paths;
-  TListModel() { Names.SetSorted(true); }
-  void Add(const std::string& FileName, const std::string& Dir, bool Keep) {
-    const std::string Name = Keep ? FileName : ChangeFileExt(FileName, "");
-    const int Count = Names.Count();
-    const int Index = Names.Add(Name);
-    if (Names.Count() > Count) Paths.insert(Paths.begin() + Index, Dir + FileName);
-  }
+    TStringList Names;
+    std::vector<std::string> Paths;
+    TListModel() { Names.SetSorted(true); }
+    void Add(const std::string& FileName, const std::string& Dir, bool Keep) {
+        const std::string Name = Keep ? FileName : ChangeFileExt(FileName, "");
+        const int Count = Names.Count();
+        const int Index = Names.Add(Name);
+        if (Names.Count() > Count) Paths.insert(Paths.begin() + Index, Dir + FileName);
+    }
 };
 
 std::vector<std::pair<std::string, std::string>> Contents(const TUnitCatalogue& C) {
-  std::vector<std::pair<std::string, std::string>> R;
-  for (int E : C.SortedEntries()) R.emplace_back(std::string(C.UnitName(E)), C.UnitPath(E));
-  return R;
+    std::vector<std::pair<std::string, std::string>> R;
+    for (int E : C.SortedEntries()) R.emplace_back(std::string(C.UnitName(E)), C.UnitPath(E));
+    return R;
 }
 
 std::vector<std::pair<std::string, std::string>> Contents(const TListModel& M) {
-  std::vector<std::pair<std::string, std::string>> R;
-  for (int I = 0; I < M.Names.Count(); ++I) R.emplace_back(M.Names[I], M.Paths[size_t(I)]);
-  return R;
+    std::vector<std::pair<std::string, std::string>> R;
+    for (int I = 0; I < M.Names.Count(); ++I) R.emplace_back(M.Names[I], M.Paths[size_t(I)]);
+    return R;
 }
 
 std::vector<std::string> Filtered(const TUnitCatalogue& C, const std::string& Text) {
-  std::vector<uint32_t> Entries;
-  C.Filter(Text, Entries);
-  std::vector<std::string> R;
-  for (uint32_t E : Entries) R.emplace_back(C.UnitName(int(E)));
-  return R;
+    std::vector<uint32_t> Entries;
+    C.Filter(Text, Entries);
+    std::vector<std::string> R;
+    for (uint32_t E : Entries) R.emplace_back(C.UnitName(int(E)));
+    return R;
 }
 
 TEST(Catalogue, FirstFoundWinsUnderEveryLetterCase) {
-  struct TCase {
-    const char* Name;
-    std::vector<std::pair<std::string, std::string>> Adds;  // (file, dir)
-    bool Keep;
-    std::vector<std::pair<std::string, std::string>> Expected;
-  } Cases[] = {
-      {"names differing in case, two directories",
-       {{"SysUtils.pas", "/a/"}, {"SYSUTILS.PAS", "/b/"}},
-       true,
-       {{"SysUtils.pas", "/a/SysUtils.pas"}}},
-      {"names differing in case, one directory",
-       {{"UNIT1.pas", "/a/"}, {"Unit1.pas", "/a/"}, {"unit1.PAS", "/a/"}},
-       true,
-       {{"UNIT1.pas", "/a/UNIT1.pas"}}},
-      {"without extensions a compiled unit found first keeps the name",
-       {{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}, {"Bar.pas", "/a/"}},
-       false,
-       {{"Bar", "/a/Bar.pas"}, {"Foo", "/a/Foo.dcu"}}},
-      {"with extensions both stay",
-       {{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}},
-       true,
-       {{"Foo.dcu", "/a/Foo.dcu"}, {"Foo.pas", "/a/Foo.pas"}}},
-      {"only the last dot goes",
-       {{"a.b.pas", "/x/"}, {"noext", "/x/"}},
-       false,
-       {{"a.b", "/x/a.b.pas"}, {"noext", "/x/noext"}}},
-      {"underscore sorts after the letters",
-       {{"_x.pas", "/d/"}, {"b.pas", "/d/"}, {"A.pas", "/d/"}, {"z.pas", "/d/"}},
-       true,
-       {{"A.pas", "/d/A.pas"}, {"b.pas", "/d/b.pas"}, {"z.pas", "/d/z.pas"}, {"_x.pas", "/d/_x.pas"}}},
-  };
-  for (const TCase& Case : Cases) {
-    TUnitCatalogue C;
-    for (const auto& [File, Dir] : Case.Adds) C.Add(File, Dir, Case.Keep);
-    EXPECT_EQ(Contents(C), Case.Expected) << Case.Name;
-  }
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Adds;  // (file, dir)
+        bool Keep;
+        std::vector<std::pair<std::string, std::string>> Expected;
+    } Cases[] = {
+        {"names differing in case, two directories",
+         {{"SysUtils.pas", "/a/"}, {"SYSUTILS.PAS", "/b/"}},
+         true,
+         {{"SysUtils.pas", "/a/SysUtils.pas"}}},
+        {"names differing in case, one directory",
+         {{"UNIT1.pas", "/a/"}, {"Unit1.pas", "/a/"}, {"unit1.PAS", "/a/"}},
+         true,
+         {{"UNIT1.pas", "/a/UNIT1.pas"}}},
+        {"without extensions a compiled unit found first keeps the name",
+         {{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}, {"Bar.pas", "/a/"}},
+         false,
+         {{"Bar", "/a/Bar.pas"}, {"Foo", "/a/Foo.dcu"}}},
+        {"with extensions both stay",
+         {{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}},
+         true,
+         {{"Foo.dcu", "/a/Foo.dcu"}, {"Foo.pas", "/a/Foo.pas"}}},
+        {"only the last dot goes",
+         {{"a.b.pas", "/x/"}, {"noext", "/x/"}},
+         false,
+         {{"a.b", "/x/a.b.pas"}, {"noext", "/x/noext"}}},
+        {"underscore sorts after the letters",
+         {{"_x.pas", "/d/"}, {"b.pas", "/d/"}, {"A.pas", "/d/"}, {"z.pas", "/d/"}},
+         true,
+         {{"A.pas", "/d/A.pas"}, {"b.pas", "/d/b.pas"}, {"z.pas", "/d/z.pas"}, {"_x.pas", "/d/_x.pas"}}},
+    };
+    for (const TCase& Case : Cases) {
+        TUnitCatalogue C;
+        for (const auto& [File, Dir] : Case.Adds) C.Add(File, Dir, Case.Keep);
+        EXPECT_EQ(Contents(C), Case.Expected) << Case.Name;
+    }
 }
 
 TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
-  std::mt19937 Random(7);
-  const std::string Letters = "aAbBcC_.1";
-  TUnitCatalogue C;
-  TListModel M;
-  for (int I = 0; I < 20000; ++I) {
-    std::string Name;
-    const int Length = 1 + int(Random() % 11);
-    for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
-    const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
-    const bool Keep = I % 3 != 0;
-    EXPECT_EQ(C.Add(Name, Dir, Keep), [&] {
-      const int Count = M.Names.Count();
-      M.Add(Name, Dir, Keep);
-      return M.Names.Count() > Count;
-    }());
-  }
-  ASSERT_EQ(Contents(C), Contents(M));
+    std::mt19937 Random(7);
+    const std::string Letters = "aAbBcC_.1";
+    TUnitCatalogue C;
+    TListModel M;
+    for (int I = 0; I < 20000; ++I) {
+        std::string Name;
+        const int Length = 1 + int(Random() % 11);
+        for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
+        const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
+        const bool Keep = I % 3 != 0;
+        EXPECT_EQ(C.Add(Name, Dir, Keep), [&] {
+            const int Count = M.Names.Count();
+            M.Add(Name, Dir, Keep);
+            return M.Names.Count() > Count;
+        }());
+    }
+    ASSERT_EQ(Contents(C), Contents(M));
 
-  for (const std::string Text : {"a", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c", "1.aAbB", "cCcCcCcCcCcCcCcCcC"}) {
-    std::vector<std::string> Expected;
-    for (const std::string& Name : M.Names)
-      if (UpperCase(Name).find(UpperCase(Text)) != std::string::npos) Expected.push_back(Name);
-    EXPECT_EQ(Filtered(C, Text), Expected) << Text;
+    for (const std::string Text : {"a", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c", "1.aAbB", "cCcCcCcCcCcCcCcCcC"}) {
+        std::vector<std::string> Expected;
+        for (const std::string& Name : M.Names)
+            if (UpperCase(Name).find(UpperCase(Text)) != std::string::npos) Expected.push_back(Name);
+        EXPECT_EQ(Filtered(C, Text), Expected) << Text;
 
-    std::vector<uint32_t> Entries;
-    C.Filter(Text, Entries);
-    int FirstPrefix = -1;
-    for (size_t I = 0; I < Expected.size() && FirstPrefix < 0; ++I)
-      if (SameText(Expected[I].substr(0, std::string(Text).size()), Text)) FirstPrefix = int(I);
-    EXPECT_EQ(C.IndexOfPrefix(Entries, Text), FirstPrefix) << Text;
-  }
-  for (int I = 0; I < M.Names.Count(); I += 97) {
-    const int Entry = C.IndexOf(LowerCase(M.Names[I]));
-    ASSERT_GE(Entry, 0);
-    EXPECT_EQ(C.UnitPath(Entry), M.Paths[size_t(I)]);
-  }
+        std::vector<uint32_t> Entries;
+        C.Filter(Text, Entries);
+        int FirstPrefix = -1;
+        for (size_t I = 0; I < Expected.size() && FirstPrefix < 0; ++I)
+            if (SameText(Expected[I].substr(0, std::string(Text).size()), Text)) FirstPrefix = int(I);
+        EXPECT_EQ(C.IndexOfPrefix(Entries, Text), FirstPrefix) << Text;
+    }
+    for (int I = 0; I < M.Names.Count(); I += 97) {
+        const int Entry = C.IndexOf(LowerCase(M.Names[I]));
+        ASSERT_GE(Entry, 0);
+        EXPECT_EQ(C.UnitPath(Entry), M.Paths[size_t(I)]);
+    }
 }
 
 TEST(Catalogue, FiltersByTextInsideNames) {
-  TUnitCatalogue C;
-  for (const char* File : {"SysUtils.pas", "Classes.pas", "MySysTools.pas", "System.pas", "sys.inc", "Other.pas"})
-    C.Add(File, "/lib/", true);
-  EXPECT_EQ(Filtered(C, "sys"), (std::vector<std::string>{"MySysTools.pas", "sys.inc", "System.pas", "SysUtils.pas"}));
-  EXPECT_EQ(Filtered(C, ""), std::vector<std::string>{});
-  EXPECT_EQ(Filtered(C, "pas.pas"), std::vector<std::string>{});
-  EXPECT_EQ(Filtered(C, "S.P"), (std::vector<std::string>{"Classes.pas", "MySysTools.pas", "SysUtils.pas"}));
-  EXPECT_EQ(C.IndexOf("nothing"), -1);
-  C.Add("AVeryLongUnitNameThatSpansBlocks.pas", "/lib/", true);
-  EXPECT_EQ(Filtered(C, "unitnamethatspansblocks.P"), std::vector<std::string>{"AVeryLongUnitNameThatSpansBlocks.pas"});
-  EXPECT_EQ(Filtered(C, "pasclasses"), std::vector<std::string>{}) << "a match never spans two names";
+    TUnitCatalogue C;
+    for (const char* File : {"SysUtils.pas", "Classes.pas", "MySysTools.pas", "System.pas", "sys.inc", "Other.pas"})
+        C.Add(File, "/lib/", true);
+    EXPECT_EQ(Filtered(C, "sys"),
+              (std::vector<std::string>{"MySysTools.pas", "sys.inc", "System.pas", "SysUtils.pas"}));
+    EXPECT_EQ(Filtered(C, ""), std::vector<std::string>{});
+    EXPECT_EQ(Filtered(C, "pas.pas"), std::vector<std::string>{});
+    EXPECT_EQ(Filtered(C, "S.P"), (std::vector<std::string>{"Classes.pas", "MySysTools.pas", "SysUtils.pas"}));
+    EXPECT_EQ(C.IndexOf("nothing"), -1);
+    C.Add("AVeryLongUnitNameThatSpansBlocks.pas", "/lib/", true);
+    EXPECT_EQ(Filtered(C, "unitnamethatspansblocks.P"),
+              std::vector<std::string>{"AVeryLongUnitNameThatSpansBlocks.pas"});
+    EXPECT_EQ(Filtered(C, "pasclasses"), std::vector<std::string>{}) << "a match never spans two names";
 }
 
 }  // namespace

@@ -18,248 +18,252 @@ namespace {
 
 class DialogTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    UseRegistryIn(Tree);
-    Lib = Tree.Dir("a folder with a rather long name/and another one below it/lib");
-    for (const char* Name : {"Classes.pas", "MySysTools.pas", "SysUtils.pas", "Windows.pas"}) Tree.File(Lib.substr(Tree.Root().size()) + Name);
-  }
+    void SetUp() override {
+        UseRegistryIn(Tree);
+        Lib = Tree.Dir("a folder with a rather long name/and another one below it/lib");
+        for (const char* Name : {"Classes.pas", "MySysTools.pas", "SysUtils.pas", "Windows.pas"})
+            Tree.File(Lib.substr(Tree.Root().size()) + Name);
+    }
 
-  TFormPtr<TTestFinder> Open() {
-    TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Lib}}, .Extensions = {{".pas"}}});
-    Finder->WaitForScan();
-    Finder->Window()->show();
-    Finder->Window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Finder->Window()));
-    Finder->edUnitName->SetFocus();
-    return Finder;
-  }
+    TFormPtr<TTestFinder> Open() {
+        TFormPtr<TTestFinder> Finder =
+            TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Lib}}, .Extensions = {{".pas"}}});
+        Finder->WaitForScan();
+        Finder->Window()->show();
+        Finder->Window()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Finder->Window()));
+        Finder->edUnitName->SetFocus();
+        return Finder;
+    }
 
-  static QLineEdit* Edit(TTestFinder& F) { return F.edUnitName->Edit(); }
-  static void Type(TTestFinder& F, const char* Text) { QTest::keyClicks(Edit(F), Text); }
-  static void Key(TTestFinder& F, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) { QTest::keyClick(Edit(F), K, M); }
-  static std::vector<std::string> Items(TTestFinder& F) {
-    std::vector<std::string> R;
-    for (int I = 0; I < F.lbUnits->Count(); ++I) R.push_back(F.lbUnits->Items(I));
-    return R;
-  }
-  static std::string Selected(TTestFinder& F) { return Edit(F)->selectedText().toStdString(); }
-  QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
+    static QLineEdit* Edit(TTestFinder& F) { return F.edUnitName->Edit(); }
+    static void Type(TTestFinder& F, const char* Text) { QTest::keyClicks(Edit(F), Text); }
+    static void Key(TTestFinder& F, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) {
+        QTest::keyClick(Edit(F), K, M);
+    }
+    static std::vector<std::string> Items(TTestFinder& F) {
+        std::vector<std::string> R;
+        for (int I = 0; I < F.lbUnits->Count(); ++I) R.push_back(F.lbUnits->Items(I));
+        return R;
+    }
+    static std::string Selected(TTestFinder& F) { return Edit(F)->selectedText().toStdString(); }
+    QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
 
-  TTempTree Tree;
-  std::string Lib;
+    TTempTree Tree;
+    std::string Lib;
 };
 
 TEST_F(DialogTest, TypingFiltersSelectsAndCompletes) {
-  auto F = Open();
-  EXPECT_TRUE(Items(*F).empty()) << "nothing typed, nothing listed";
-  EXPECT_FALSE(F->btnOK->Enabled());
+    auto F = Open();
+    EXPECT_TRUE(Items(*F).empty()) << "nothing typed, nothing listed";
+    EXPECT_FALSE(F->btnOK->Enabled());
 
-  Type(*F, "sys");
-  EXPECT_EQ(Items(*F), (std::vector<std::string>{"MySysTools.pas", "SysUtils.pas"}));
-  EXPECT_EQ(F->lbUnits->ItemIndex(), 1);
-  EXPECT_TRUE(F->lbUnits->Selected(1));
-  EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas") << "completed in the entry's letter case";
-  EXPECT_EQ(F->edUnitName->SelStart(), 3);
-  EXPECT_EQ(Selected(*F), "Utils.pas");
-  EXPECT_TRUE(F->btnOK->Enabled());
-  EXPECT_NE(F->lblFullPath->Text().find("SysUtils.pas"), std::string::npos);
+    Type(*F, "sys");
+    EXPECT_EQ(Items(*F), (std::vector<std::string>{"MySysTools.pas", "SysUtils.pas"}));
+    EXPECT_EQ(F->lbUnits->ItemIndex(), 1);
+    EXPECT_TRUE(F->lbUnits->Selected(1));
+    EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas") << "completed in the entry's letter case";
+    EXPECT_EQ(F->edUnitName->SelStart(), 3);
+    EXPECT_EQ(Selected(*F), "Utils.pas");
+    EXPECT_TRUE(F->btnOK->Enabled());
+    EXPECT_NE(F->lblFullPath->Text().find("SysUtils.pas"), std::string::npos);
 
-  Type(*F, "u");  // replaces the completed rest
-  EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas");
-  EXPECT_EQ(Selected(*F), "tils.pas");
+    Type(*F, "u");  // replaces the completed rest
+    EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas");
+    EXPECT_EQ(Selected(*F), "tils.pas");
 }
 
 TEST_F(DialogTest, TextInsideNamesButBeginningNone) {
-  auto F = Open();
-  Type(*F, "tools");
-  EXPECT_EQ(Items(*F), std::vector<std::string>{"MySysTools.pas"});
-  EXPECT_TRUE(F->lbUnits->Selected(0));
-  EXPECT_EQ(F->edUnitName->Text(), "tools") << "nothing to complete";
-  EXPECT_TRUE(F->btnOK->Enabled());
+    auto F = Open();
+    Type(*F, "tools");
+    EXPECT_EQ(Items(*F), std::vector<std::string>{"MySysTools.pas"});
+    EXPECT_TRUE(F->lbUnits->Selected(0));
+    EXPECT_EQ(F->edUnitName->Text(), "tools") << "nothing to complete";
+    EXPECT_TRUE(F->btnOK->Enabled());
 }
 
 TEST_F(DialogTest, BackspaceAndDeleteDoNotComplete) {
-  for (Qt::Key Erase : {Qt::Key_Backspace, Qt::Key_Delete}) {
-    auto F = Open();
-    Type(*F, "sys");
-    ASSERT_EQ(Selected(*F), "Utils.pas");
-    Key(*F, Erase);  // takes the completed rest away
-    EXPECT_EQ(F->edUnitName->Text(), "Sys") << Erase;
-    EXPECT_EQ(F->lbUnits->ItemIndex(), 1) << "still selects the first beginning with the text";
-    Key(*F, Qt::Key_Backspace);
-    EXPECT_EQ(F->edUnitName->Text(), "Sy");
-    Type(*F, "s");
-    EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas") << "a typed key completes again";
-  }
+    for (Qt::Key Erase : {Qt::Key_Backspace, Qt::Key_Delete}) {
+        auto F = Open();
+        Type(*F, "sys");
+        ASSERT_EQ(Selected(*F), "Utils.pas");
+        Key(*F, Erase);  // takes the completed rest away
+        EXPECT_EQ(F->edUnitName->Text(), "Sys") << Erase;
+        EXPECT_EQ(F->lbUnits->ItemIndex(), 1) << "still selects the first beginning with the text";
+        Key(*F, Qt::Key_Backspace);
+        EXPECT_EQ(F->edUnitName->Text(), "Sy");
+        Type(*F, "s");
+        EXPECT_EQ(F->edUnitName->Text(), "SysUtils.pas") << "a typed key completes again";
+    }
 }
 
 TEST_F(DialogTest, ListKeysFromTheEdit) {
-  auto F = Open();
-  Type(*F, "zzz");
-  for (Qt::Key K : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) Key(*F, K);
-  EXPECT_EQ(F->edUnitName->Text(), "zzz") << "an empty list: the keys do nothing";
-  EXPECT_EQ(Edit(*F)->cursorPosition(), 3) << "and they do not reach the edit";
+    auto F = Open();
+    Type(*F, "zzz");
+    for (Qt::Key K : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp}) Key(*F, K);
+    EXPECT_EQ(F->edUnitName->Text(), "zzz") << "an empty list: the keys do nothing";
+    EXPECT_EQ(Edit(*F)->cursorPosition(), 3) << "and they do not reach the edit";
 
-  Edit(*F)->clear();
-  Type(*F, "tools");
-  F->lbUnits->SetSelected(0, false);
-  Key(*F, Qt::Key_Down);
-  EXPECT_TRUE(F->lbUnits->Selected(0)) << "one entry: selected";
-  EXPECT_EQ(F->edUnitName->Text(), "MySysTools.pas");
-  EXPECT_EQ(Selected(*F), "MySysTools.pas");
+    Edit(*F)->clear();
+    Type(*F, "tools");
+    F->lbUnits->SetSelected(0, false);
+    Key(*F, Qt::Key_Down);
+    EXPECT_TRUE(F->lbUnits->Selected(0)) << "one entry: selected";
+    EXPECT_EQ(F->edUnitName->Text(), "MySysTools.pas");
+    EXPECT_EQ(Selected(*F), "MySysTools.pas");
 
-  Edit(*F)->clear();
-  Type(*F, "s");  // Classes, MySysTools, SysUtils (selected), Windows
-  ASSERT_EQ(F->lbUnits->ItemIndex(), 2);
-  struct TStep {
-    Qt::Key Key;
-    int Index;
-  } Steps[] = {{Qt::Key_Down, 3}, {Qt::Key_Up, 2}, {Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 3}, {Qt::Key_Up, 2}};
-  for (const TStep& Step : Steps) {
-    Key(*F, Step.Key);
-    EXPECT_EQ(F->lbUnits->ItemIndex(), Step.Index) << Step.Key;
-    EXPECT_EQ(F->lbUnits->SelCount(), 1);
-    EXPECT_EQ(F->edUnitName->Text(), F->lbUnits->Items(Step.Index));
-    EXPECT_EQ(Selected(*F), F->lbUnits->Items(Step.Index));
-    EXPECT_NE(F->lblFullPath->Text().find(F->lbUnits->Items(Step.Index)), std::string::npos);
-  }
+    Edit(*F)->clear();
+    Type(*F, "s");  // Classes, MySysTools, SysUtils (selected), Windows
+    ASSERT_EQ(F->lbUnits->ItemIndex(), 2);
+    struct TStep {
+        Qt::Key Key;
+        int Index;
+    } Steps[] = {{Qt::Key_Down, 3}, {Qt::Key_Up, 2}, {Qt::Key_PageUp, 0}, {Qt::Key_PageDown, 3}, {Qt::Key_Up, 2}};
+    for (const TStep& Step : Steps) {
+        Key(*F, Step.Key);
+        EXPECT_EQ(F->lbUnits->ItemIndex(), Step.Index) << Step.Key;
+        EXPECT_EQ(F->lbUnits->SelCount(), 1);
+        EXPECT_EQ(F->edUnitName->Text(), F->lbUnits->Items(Step.Index));
+        EXPECT_EQ(Selected(*F), F->lbUnits->Items(Step.Index));
+        EXPECT_NE(F->lblFullPath->Text().find(F->lbUnits->Items(Step.Index)), std::string::npos);
+    }
 }
 
 TEST_F(DialogTest, DoubleClickEndsWithOK) {
-  auto F = Open();
-  Type(*F, "s");
-  // The first click of a double-click, then the second, as the window system sends them.
-  QTest::mouseClick(F->lbUnits->View()->viewport(), Qt::LeftButton, {}, ItemCenter(*F, 0));
-  QTest::mouseDClick(F->lbUnits->View()->viewport(), Qt::LeftButton, {}, ItemCenter(*F, 0));
-  EXPECT_EQ(F->ModalResult(), mrOk);
-  EXPECT_EQ(F->ChosenPaths().Count(), 1);
-  EXPECT_EQ(F->ChosenPaths()[0], Lib + "Classes.pas");
+    auto F = Open();
+    Type(*F, "s");
+    // The first click of a double-click, then the second, as the window system sends them.
+    QTest::mouseClick(F->lbUnits->View()->viewport(), Qt::LeftButton, {}, ItemCenter(*F, 0));
+    QTest::mouseDClick(F->lbUnits->View()->viewport(), Qt::LeftButton, {}, ItemCenter(*F, 0));
+    EXPECT_EQ(F->ModalResult(), mrOk);
+    EXPECT_EQ(F->ChosenPaths().Count(), 1);
+    EXPECT_EQ(F->ChosenPaths()[0], Lib + "Classes.pas");
 }
 
 TEST_F(DialogTest, OKGivesTheChosenPathsInListOrder) {
-  auto F = Open();
-  Type(*F, "s");
-  QTimer::singleShot(0, [&] {
-    QWidget* Viewport = F->lbUnits->View()->viewport();
-    QTest::mouseClick(Viewport, Qt::LeftButton, {}, ItemCenter(*F, 3));
-    QTest::mouseClick(Viewport, Qt::LeftButton, Qt::ControlModifier, ItemCenter(*F, 0));
-    QTest::mouseClick(Viewport, Qt::LeftButton, Qt::ControlModifier, ItemCenter(*F, 2));
-    QTest::mouseClick(F->btnOK->Widget(), Qt::LeftButton);
-  });
-  QTimer::singleShot(5000, F->Window(), &QDialog::reject);  // should the script fail
-  EXPECT_EQ(F->ShowModal(), mrOk);
-  EXPECT_EQ(std::vector<std::string>(F->ChosenPaths().begin(), F->ChosenPaths().end()),
-            (std::vector<std::string>{Lib + "Classes.pas", Lib + "SysUtils.pas", Lib + "Windows.pas"}));
+    auto F = Open();
+    Type(*F, "s");
+    QTimer::singleShot(0, [&] {
+        QWidget* Viewport = F->lbUnits->View()->viewport();
+        QTest::mouseClick(Viewport, Qt::LeftButton, {}, ItemCenter(*F, 3));
+        QTest::mouseClick(Viewport, Qt::LeftButton, Qt::ControlModifier, ItemCenter(*F, 0));
+        QTest::mouseClick(Viewport, Qt::LeftButton, Qt::ControlModifier, ItemCenter(*F, 2));
+        QTest::mouseClick(F->btnOK->Widget(), Qt::LeftButton);
+    });
+    QTimer::singleShot(5000, F->Window(), &QDialog::reject);  // should the script fail
+    EXPECT_EQ(F->ShowModal(), mrOk);
+    EXPECT_EQ(std::vector<std::string>(F->ChosenPaths().begin(), F->ChosenPaths().end()),
+              (std::vector<std::string>{Lib + "Classes.pas", Lib + "SysUtils.pas", Lib + "Windows.pas"}));
 }
 
 TEST_F(DialogTest, EscapeCancels) {
-  auto F = Open();
-  Type(*F, "s");
-  QTimer::singleShot(0, [&] { QTest::keyClick(Edit(*F), Qt::Key_Escape); });
-  QTimer::singleShot(5000, F->Window(), [&] { F->SetModalResult(mrOk); });
-  EXPECT_EQ(F->ShowModal(), mrCancel);
-  EXPECT_EQ(F->ChosenPaths().Count(), 0);
+    auto F = Open();
+    Type(*F, "s");
+    QTimer::singleShot(0, [&] { QTest::keyClick(Edit(*F), Qt::Key_Escape); });
+    QTimer::singleShot(5000, F->Window(), [&] { F->SetModalResult(mrOk); });
+    EXPECT_EQ(F->ShowModal(), mrCancel);
+    EXPECT_EQ(F->ChosenPaths().Count(), 0);
 }
 
 TEST_F(DialogTest, ThePathLineIsFullWhenFocusedAndShortOtherwise) {
-  auto F = Open();
-  Type(*F, "sysu");
-  const std::string Full = Lib + "SysUtils.pas";
-  const std::string Short = F->lblFullPath->Text();
-  EXPECT_NE(Short, Full);
-  EXPECT_NE(Short.find("..."), std::string::npos);
-  EXPECT_EQ(Short.substr(Short.size() - 13), "/SysUtils.pas");
+    auto F = Open();
+    Type(*F, "sysu");
+    const std::string Full = Lib + "SysUtils.pas";
+    const std::string Short = F->lblFullPath->Text();
+    EXPECT_NE(Short, Full);
+    EXPECT_NE(Short.find("..."), std::string::npos);
+    EXPECT_EQ(Short.substr(Short.size() - 13), "/SysUtils.pas");
 
-  F->lblFullPath->SetFocus();
-  EXPECT_EQ(F->lblFullPath->Text(), Full);
-  F->edUnitName->SetFocus();
-  EXPECT_EQ(F->lblFullPath->Text(), Full) << "leaving the line keeps it";
+    F->lblFullPath->SetFocus();
+    EXPECT_EQ(F->lblFullPath->Text(), Full);
+    F->edUnitName->SetFocus();
+    EXPECT_EQ(F->lblFullPath->Text(), Full) << "leaving the line keeps it";
 
-  F->SetWidth(220);
-  QCoreApplication::processEvents();  // the window system reports the new size
-  const std::string Narrower = F->lblFullPath->Text();
-  EXPECT_LT(Narrower.size(), Short.size()) << "shortened again, for the new width";
-  EXPECT_EQ(Narrower.substr(Narrower.size() - 13), "/SysUtils.pas");
+    F->SetWidth(220);
+    QCoreApplication::processEvents();  // the window system reports the new size
+    const std::string Narrower = F->lblFullPath->Text();
+    EXPECT_LT(Narrower.size(), Short.size()) << "shortened again, for the new width";
+    EXPECT_EQ(Narrower.substr(Narrower.size() - 13), "/SysUtils.pas");
 }
 
 class OtherFinder : public TTestFinder {
 public:
-  using TTestFinder::TTestFinder;
-  std::string ClassName() const override { return "TFrmOther"; }
+    using TTestFinder::TTestFinder;
+    std::string ClassName() const override { return "TFrmOther"; }
 };
 
 TEST_F(DialogTest, SizesAreSavedPerDialogClass) {
-  int DesignedWidth, DesignedHeight;
-  {
+    int DesignedWidth, DesignedHeight;
+    {
+        auto F = TForm::Create<TTestFinder>(TFinderSetup{});
+        DesignedWidth = F->Width();
+        DesignedHeight = F->Height();
+        F->SetWidth(420);
+        F->SetHeight(380);
+    }
+    TRegistry Reg(KEY_READ);
+    ASSERT_TRUE(Reg.OpenKey(SettingsKey, false));
+    EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Width"), 420);
+    EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Height"), 380);
+    {
+        auto F = TForm::Create<TTestFinder>(TFinderSetup{});
+        EXPECT_EQ(F->Width(), 420);
+        EXPECT_EQ(F->Height(), 380);
+        auto Other = TForm::Create<OtherFinder>(TFinderSetup{});
+        EXPECT_EQ(Other->Width(), DesignedWidth) << "another class keeps its own size";
+        EXPECT_EQ(Other->Height(), DesignedHeight);
+        F->SetWidth(100);  // below the minimum
+        EXPECT_EQ(F->Width(), 200);
+    }
+    EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Width"), 200);
+    {
+        TRegistry Writer(KEY_READ | KEY_WRITE);
+        ASSERT_TRUE(Writer.OpenKey(SettingsKey, true));
+        Writer.WriteInteger("TFrmUnitFinder-Width", 50);
+        Writer.DeleteValue("TFrmUnitFinder-Height");
+    }
     auto F = TForm::Create<TTestFinder>(TFinderSetup{});
-    DesignedWidth = F->Width();
-    DesignedHeight = F->Height();
-    F->SetWidth(420);
-    F->SetHeight(380);
-  }
-  TRegistry Reg(KEY_READ);
-  ASSERT_TRUE(Reg.OpenKey(SettingsKey, false));
-  EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Width"), 420);
-  EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Height"), 380);
-  {
-    auto F = TForm::Create<TTestFinder>(TFinderSetup{});
-    EXPECT_EQ(F->Width(), 420);
-    EXPECT_EQ(F->Height(), 380);
-    auto Other = TForm::Create<OtherFinder>(TFinderSetup{});
-    EXPECT_EQ(Other->Width(), DesignedWidth) << "another class keeps its own size";
-    EXPECT_EQ(Other->Height(), DesignedHeight);
-    F->SetWidth(100);  // below the minimum
-    EXPECT_EQ(F->Width(), 200);
-  }
-  EXPECT_EQ(Reg.ReadInteger("TFrmUnitFinder-Width"), 200);
-  {
-    TRegistry Writer(KEY_READ | KEY_WRITE);
-    ASSERT_TRUE(Writer.OpenKey(SettingsKey, true));
-    Writer.WriteInteger("TFrmUnitFinder-Width", 50);
-    Writer.DeleteValue("TFrmUnitFinder-Height");
-  }
-  auto F = TForm::Create<TTestFinder>(TFinderSetup{});
-  EXPECT_EQ(F->Width(), 200) << "a saved width below the minimum gives the minimum";
-  EXPECT_EQ(F->Height(), DesignedHeight) << "no height saved: the designed one";
+    EXPECT_EQ(F->Width(), 200) << "a saved width below the minimum gives the minimum";
+    EXPECT_EQ(F->Height(), DesignedHeight) << "no height saved: the designed one";
 }
 
 TEST_F(DialogTest, ASavedSizeOfTheWrongTypeFailsTheDialogAndIsOverwritten) {
-  {
-    TRegistry Writer(KEY_READ | KEY_WRITE);
-    ASSERT_TRUE(Writer.OpenKey(SettingsKey, true));
-    Writer.WriteString("TFrmUnitFinder-Width", "wide");
-  }
-  EXPECT_THROW(TForm::Create<TTestFinder>(TFinderSetup{}), ERegistryException);
-  TRegistry Reg(KEY_READ);
-  ASSERT_TRUE(Reg.OpenKey(SettingsKey, false));
-  EXPECT_EQ(Reg.GetDataType("TFrmUnitFinder-Width"), rdInteger);
-  EXPECT_EQ(Reg.GetDataType("TFrmUnitFinder-Height"), rdInteger);
-  EXPECT_NO_THROW(TForm::Create<TTestFinder>(TFinderSetup{}));
+    {
+        TRegistry Writer(KEY_READ | KEY_WRITE);
+        ASSERT_TRUE(Writer.OpenKey(SettingsKey, true));
+        Writer.WriteString("TFrmUnitFinder-Width", "wide");
+    }
+    EXPECT_THROW(TForm::Create<TTestFinder>(TFinderSetup{}), ERegistryException);
+    TRegistry Reg(KEY_READ);
+    ASSERT_TRUE(Reg.OpenKey(SettingsKey, false));
+    EXPECT_EQ(Reg.GetDataType("TFrmUnitFinder-Width"), rdInteger);
+    EXPECT_EQ(Reg.GetDataType("TFrmUnitFinder-Height"), rdInteger);
+    EXPECT_NO_THROW(TForm::Create<TTestFinder>(TFinderSetup{}));
 }
 
 TEST_F(DialogTest, TheSizingRuleMovesOnlyTheDraggedEdges) {
-  auto F = TForm::Create<TTestFinder>(TFinderSetup{});
-  const TRect Small{50, 60, 150, 160};  // 100 by 100, below 200 by 200
-  struct TCase {
-    int Edge;
-    TRect Expected;
-  } Cases[] = {
-      {WMSZ_LEFT, {-50, -40, 150, 160}},     {WMSZ_RIGHT, {50, -40, 250, 160}},
-      {WMSZ_TOP, {-50, -40, 150, 160}},      {WMSZ_TOPLEFT, {-50, -40, 150, 160}},
-      {WMSZ_TOPRIGHT, {50, -40, 250, 160}},  {WMSZ_BOTTOM, {-50, 60, 150, 260}},
-      {WMSZ_BOTTOMLEFT, {-50, 60, 150, 260}}, {WMSZ_BOTTOMRIGHT, {50, 60, 250, 260}},
-  };
-  for (const TCase& Case : Cases) {
-    TRect Rect = Small;
-    TWMSizing Message{Case.Edge, &Rect};
-    F->WMSizing(Message);
-    EXPECT_EQ(Rect, Case.Expected) << "edge " << Case.Edge;
-    EXPECT_TRUE(Message.Result);
-    TRect Large{0, 0, 300, 250};
-    TWMSizing Big{Case.Edge, &Large};
-    F->WMSizing(Big);
-    EXPECT_EQ(Large, (TRect{0, 0, 300, 250})) << "large enough: unchanged";
-  }
+    auto F = TForm::Create<TTestFinder>(TFinderSetup{});
+    const TRect Small{50, 60, 150, 160};  // 100 by 100, below 200 by 200
+    struct TCase {
+        int Edge;
+        TRect Expected;
+    } Cases[] = {
+        {WMSZ_LEFT, {-50, -40, 150, 160}},      {WMSZ_RIGHT, {50, -40, 250, 160}},
+        {WMSZ_TOP, {-50, -40, 150, 160}},       {WMSZ_TOPLEFT, {-50, -40, 150, 160}},
+        {WMSZ_TOPRIGHT, {50, -40, 250, 160}},   {WMSZ_BOTTOM, {-50, 60, 150, 260}},
+        {WMSZ_BOTTOMLEFT, {-50, 60, 150, 260}}, {WMSZ_BOTTOMRIGHT, {50, 60, 250, 260}},
+    };
+    for (const TCase& Case : Cases) {
+        TRect Rect = Small;
+        TWMSizing Message{Case.Edge, &Rect};
+        F->WMSizing(Message);
+        EXPECT_EQ(Rect, Case.Expected) << "edge " << Case.Edge;
+        EXPECT_TRUE(Message.Result);
+        TRect Large{0, 0, 300, 250};
+        TWMSizing Big{Case.Edge, &Large};
+        F->WMSizing(Big);
+        EXPECT_EQ(Large, (TRect{0, 0, 300, 250})) << "large enough: unchanged";
+    }
 }
 
 }  // namespace

@@ -19,28 +19,29 @@ const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
 
 class FindUnitCommand : public ::testing::Test {
 protected:
-  void SetUp() override {
-    UseRegistryIn(Tree);
-    for (const char* Name : {"Alpha.pas", "Beta.pas", "Gamma.pas", "Delta.pas"}) Tree.File("lib/" + std::string(Name), "unit x;\n");
-    IDE.SetLibraryPath(Tree / "lib");
-    ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error;
-  }
-  void TearDown() override { Application->OnShowModal = nullptr; }
+    void SetUp() override {
+        UseRegistryIn(Tree);
+        for (const char* Name : {"Alpha.pas", "Beta.pas", "Gamma.pas", "Delta.pas"})
+            Tree.File("lib/" + std::string(Name), "unit x;\n");
+        IDE.SetLibraryPath(Tree / "lib");
+        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error;
+    }
+    void TearDown() override { Application->OnShowModal = nullptr; }
 
-  TAction* FindUnit() {
-    for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-      if (IDE.ActionList()->Actions(I)->Name() == "FindUnit") return IDE.ActionList()->Actions(I);
-    return nullptr;
-  }
+    TAction* FindUnit() {
+        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
+            if (IDE.ActionList()->Actions(I)->Name() == "FindUnit") return IDE.ActionList()->Actions(I);
+        return nullptr;
+    }
 
-  std::vector<std::string> OpenFiles() {
-    std::vector<std::string> Files;
-    for (const InterfacePtr<TModule>& Module : IDE.Modules()) Files.push_back(Module->GetFileName());
-    return Files;
-  }
+    std::vector<std::string> OpenFiles() {
+        std::vector<std::string> Files;
+        for (const InterfacePtr<TModule>& Module : IDE.Modules()) Files.push_back(Module->GetFileName());
+        return Files;
+    }
 
-  TTempTree Tree;
-  THostIDE IDE;
+    TTempTree Tree;
+    THostIDE IDE;
 };
 
 // The dialog as the script sees it: a form whose controls are found by name.
@@ -50,43 +51,44 @@ TListBox& ListNamed(TForm& Form, const char* Name) { return dynamic_cast<TListBo
 TButton& ButtonNamed(TForm& Form, const char* Name) { return dynamic_cast<TButton&>(*Form.FindComponent(Name)); }
 
 TEST_F(FindUnitCommand, OKOpensTheChosenFilesInListOrder) {
-  ASSERT_NE(FindUnit(), nullptr);
-  std::string Caption;
-  Application->OnShowModal = [&](TObject& Object) {
-    TForm& Form = AsForm(Object);
-    Caption = Form.Caption();
-    EXPECT_EQ(Form.ClassName(), "TFrmUnitFinder");
-    Form.Window()->show();
-    QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "a");
-    // Every name holds an "a" once the scan has found them all.
-    for (int Tries = 0; Tries < 200 && ListNamed(Form, "lbUnits").Count() < 4; ++Tries) QTest::qWait(10);
-    TListBox& List = ListNamed(Form, "lbUnits");
-    EXPECT_EQ(List.Count(), 4);
-    List.SetSelected(0, false);
-    for (int Item : {3, 0, 2}) List.SetSelected(Item, true);  // Gamma, Alpha, Delta
-    ButtonNamed(Form, "btnOK").Click();
-    return Form.ModalResult();
-  };
-  FindUnit()->Execute();
-  EXPECT_EQ(Caption.substr(0, 9), "Find Unit");
-  EXPECT_EQ(OpenFiles(), (std::vector<std::string>{Tree / "lib/Alpha.pas", Tree / "lib/Delta.pas", Tree / "lib/Gamma.pas"}));
-  ASSERT_TRUE(IDE.FrontEditor());
-  EXPECT_EQ(IDE.FrontEditor()->GetFileName(), Tree / "lib/Gamma.pas");
+    ASSERT_NE(FindUnit(), nullptr);
+    std::string Caption;
+    Application->OnShowModal = [&](TObject& Object) {
+        TForm& Form = AsForm(Object);
+        Caption = Form.Caption();
+        EXPECT_EQ(Form.ClassName(), "TFrmUnitFinder");
+        Form.Window()->show();
+        QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "a");
+        // Every name holds an "a" once the scan has found them all.
+        for (int Tries = 0; Tries < 200 && ListNamed(Form, "lbUnits").Count() < 4; ++Tries) QTest::qWait(10);
+        TListBox& List = ListNamed(Form, "lbUnits");
+        EXPECT_EQ(List.Count(), 4);
+        List.SetSelected(0, false);
+        for (int Item : {3, 0, 2}) List.SetSelected(Item, true);  // Gamma, Alpha, Delta
+        ButtonNamed(Form, "btnOK").Click();
+        return Form.ModalResult();
+    };
+    FindUnit()->Execute();
+    EXPECT_EQ(Caption.substr(0, 9), "Find Unit");
+    EXPECT_EQ(OpenFiles(),
+              (std::vector<std::string>{Tree / "lib/Alpha.pas", Tree / "lib/Delta.pas", Tree / "lib/Gamma.pas"}));
+    ASSERT_TRUE(IDE.FrontEditor());
+    EXPECT_EQ(IDE.FrontEditor()->GetFileName(), Tree / "lib/Gamma.pas");
 }
 
 TEST_F(FindUnitCommand, CancelOpensNothing) {
-  ASSERT_NE(FindUnit(), nullptr);
-  bool Asked = false;
-  Application->OnShowModal = [&](TObject& Object) {
-    TForm& Form = AsForm(Object);
-    QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "alpha");
-    ButtonNamed(Form, "btnCancel").Click();
-    Asked = true;
-    return Form.ModalResult();
-  };
-  FindUnit()->Execute();
-  EXPECT_TRUE(Asked);
-  EXPECT_TRUE(OpenFiles().empty());
+    ASSERT_NE(FindUnit(), nullptr);
+    bool Asked = false;
+    Application->OnShowModal = [&](TObject& Object) {
+        TForm& Form = AsForm(Object);
+        QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "alpha");
+        ButtonNamed(Form, "btnCancel").Click();
+        Asked = true;
+        return Form.ModalResult();
+    };
+    FindUnit()->Execute();
+    EXPECT_TRUE(Asked);
+    EXPECT_TRUE(OpenFiles().empty());
 }
 
 }  // namespace

@@ -12,22 +12,22 @@
 
 class TTempTree {
 public:
-  TTempTree();
-  ~TTempTree();
-  TTempTree(const TTempTree&) = delete;
-  TTempTree& operator=(const TTempTree&) = delete;
+    TTempTree();
+    ~TTempTree();
+    TTempTree(const TTempTree&) = delete;
+    TTempTree& operator=(const TTempTree&) = delete;
 
-  // The root, ending in '/'.
-  const std::string& Root() const { return FRoot; }
-  std::string operator/(const std::string& Name) const { return FRoot + Name; }
-  // Creates the file and the folders on the way; answers its full name.
-  std::string File(const std::string& Name, const std::string& Content = "") const;
-  // Creates the folder; answers its full name with a trailing '/'.
-  std::string Dir(const std::string& Name) const;
-  void Link(const std::string& Target, const std::string& Name) const;
+    // The root, ending in '/'.
+    const std::string& Root() const { return FRoot; }
+    std::string operator/(const std::string& Name) const { return FRoot + Name; }
+    // Creates the file and the folders on the way; answers its full name.
+    std::string File(const std::string& Name, const std::string& Content = "") const;
+    // Creates the folder; answers its full name with a trailing '/'.
+    std::string Dir(const std::string& Name) const;
+    void Link(const std::string& Target, const std::string& Name) const;
 
 private:
-  std::string FRoot;
+    std::string FRoot;
 };
 
 // Where a test stops or breaks the scan: it runs on the scan thread inside
@@ -35,11 +35,11 @@ private:
 enum class TScanPoint { SearchDirs, SubDirs, Extensions, Keep, ExtraEntries };
 
 struct TFinderSetup {
-  std::optional<std::vector<std::string>> Dirs;        // none: the dialog's own GetSearchDirs
-  std::optional<std::vector<std::string>> Extensions;  // none: the dialog's own GetExtensions
-  bool SubDirs = false;
-  bool Keep = true;
-  std::function<void(TScanPoint)> OnScan;
+    std::optional<std::vector<std::string>> Dirs;        // none: the dialog's own GetSearchDirs
+    std::optional<std::vector<std::string>> Extensions;  // none: the dialog's own GetExtensions
+    bool SubDirs = false;
+    bool Keep = true;
+    std::function<void(TScanPoint)> OnScan;
 };
 
 // (display name, full path) in catalogue order.
@@ -49,51 +49,51 @@ using TEntries = std::vector<std::pair<std::string, std::string>>;
 template <class TDialog>
 class TInspected : public TDialog {
 public:
-  using TDialog::TDialog;
+    using TDialog::TDialog;
 
-  // Waits for the scan to end by itself, running its synchronized calls.
-  void WaitForScan() {
-    if (this->FScanThread) this->FScanThread->WaitFor();
-  }
-  TEntries Entries() {
-    TCriticalSectionLock Lock(this->FCatalogueLock);
-    TEntries Result;
-    for (int Entry : this->FCatalogue->SortedEntries())
-      Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
-    return Result;
-  }
+    // Waits for the scan to end by itself, running its synchronized calls.
+    void WaitForScan() {
+        if (this->FScanThread) this->FScanThread->WaitFor();
+    }
+    TEntries Entries() {
+        TCriticalSectionLock Lock(this->FCatalogueLock);
+        TEntries Result;
+        for (int Entry : this->FCatalogue->SortedEntries())
+            Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
+        return Result;
+    }
 };
 
 class TTestFinder : public TInspected<TFrmUnitFinder> {
 public:
-  explicit TTestFinder(TFinderSetup Setup) : TInspected(nullptr), FSetup(std::move(Setup)) {}
-  std::string ClassName() const override { return FClassName; }
+    explicit TTestFinder(TFinderSetup Setup) : TInspected(nullptr), FSetup(std::move(Setup)) {}
+    std::string ClassName() const override { return FClassName; }
 
-  // From the scan thread: the stop request StopScan would make.
-  void RequestStop() { FScanThread->Terminate(); }
-  bool Scanning() const { return FScanThread != nullptr; }
+    // From the scan thread: the stop request StopScan would make.
+    void RequestStop() { FScanThread->Terminate(); }
+    bool Scanning() const { return FScanThread != nullptr; }
 
-  using TFrmUnitFinder::AddEntry;
-  using TFrmUnitFinder::FilterList;
-  using TFrmUnitFinder::StartScan;
-  using TFrmUnitFinder::StopScan;
-  using TFrmUnitFinder::UpdateList;
-  using TFrmUnitFinder::WMSizing;
+    using TFrmUnitFinder::AddEntry;
+    using TFrmUnitFinder::FilterList;
+    using TFrmUnitFinder::StartScan;
+    using TFrmUnitFinder::StopScan;
+    using TFrmUnitFinder::UpdateList;
+    using TFrmUnitFinder::WMSizing;
 
-  static inline std::string FClassName = "TFrmUnitFinder";
+    static inline std::string FClassName = "TFrmUnitFinder";
 
 protected:
-  void GetSearchDirs(TStringList& List) override;
-  bool SearchSubDirs() override;
-  void GetExtensions(TStringList& List) override;
-  bool KeepExtension() override;
-  void AddExtraEntries() override;
+    void GetSearchDirs(TStringList& List) override;
+    bool SearchSubDirs() override;
+    void GetExtensions(TStringList& List) override;
+    bool KeepExtension() override;
+    void AddExtraEntries() override;
 
 private:
-  void At(TScanPoint Point) {
-    if (FSetup.OnScan) FSetup.OnScan(Point);
-  }
-  TFinderSetup FSetup;
+    void At(TScanPoint Point) {
+        if (FSetup.OnScan) FSetup.OnScan(Point);
+    }
+    TFinderSetup FSetup;
 };
 
 // A registry file of the test's own, for tests that create no dialog while
@@ -105,7 +105,7 @@ TEntries ScanEntries(TFinderSetup Setup);
 
 // Message boxes the scan thread showed: (caption, text); answered with OK.
 struct TMessageBoxes {
-  TMessageBoxes();
-  ~TMessageBoxes();
-  std::vector<std::pair<std::string, std::string>> Shown;
+    TMessageBoxes();
+    ~TMessageBoxes();
+    std::vector<std::pair<std::string, std::string>> Shown;
 };

@@ -17,142 +17,142 @@ namespace {
 
 class TTestAdder : public TInspected<TFrmUnitAdder> {
 public:
-  TTestAdder() : TInspected(nullptr) {}
-  // The caption loses its mark once the scan has handed over its last calls.
-  void WaitForScan() {
-    for (int Tries = 0; Tries < 500 && Caption() != "Add Unit"; ++Tries) QTest::qWait(10);
-    ASSERT_EQ(Caption(), "Add Unit");
-  }
+    TTestAdder() : TInspected(nullptr) {}
+    // The caption loses its mark once the scan has handed over its last calls.
+    void WaitForScan() {
+        for (int Tries = 0; Tries < 500 && Caption() != "Add Unit"; ++Tries) QTest::qWait(10);
+        ASSERT_EQ(Caption(), "Add Unit");
+    }
 };
 
 class UnitAdderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    UseRegistryIn(Tree);
-    for (const char* Name : {"lib/Alpha.pas", "lib/Alpha.dcu", "lib/Beta.pas", "lib/Gamma.dcu", "lib/Main.dcu",
-                             "browse/Browsed.pas", "units/Compiled.dcu", "units/Notes.txt"})
-      Tree.File(Name);
-    IDE.SetLibraryPath(Tree / "lib");
-    IDE.SetBrowsingPath(Tree / "browse");
-  }
+    void SetUp() override {
+        UseRegistryIn(Tree);
+        for (const char* Name : {"lib/Alpha.pas", "lib/Alpha.dcu", "lib/Beta.pas", "lib/Gamma.dcu", "lib/Main.dcu",
+                                 "browse/Browsed.pas", "units/Compiled.dcu", "units/Notes.txt"})
+            Tree.File(Name);
+        IDE.SetLibraryPath(Tree / "lib");
+        IDE.SetBrowsingPath(Tree / "browse");
+    }
 
-  TFormPtr<TTestAdder> Open() {
-    TFormPtr<TTestAdder> Adder = TForm::Create<TTestAdder>();
-    Adder->WaitForScan();
-    Adder->Window()->show();
-    Adder->edUnitName->SetFocus();
-    return Adder;
-  }
-  static void Type(TTestAdder& A, const char* Text) { QTest::keyClicks(A.edUnitName->Edit(), Text); }
+    TFormPtr<TTestAdder> Open() {
+        TFormPtr<TTestAdder> Adder = TForm::Create<TTestAdder>();
+        Adder->WaitForScan();
+        Adder->Window()->show();
+        Adder->edUnitName->SetFocus();
+        return Adder;
+    }
+    static void Type(TTestAdder& A, const char* Text) { QTest::keyClicks(A.edUnitName->Edit(), Text); }
 
-  TTempTree Tree;
-  THostIDE IDE;
+    TTempTree Tree;
+    THostIDE IDE;
 };
 
 TEST_F(UnitAdderTest, ListsUnitNamesWithTheCompiledUnitsPath) {
-  Tree.File("proj/App.dpr", "program App;\nuses\n  Main in 'src/Main.pas';\nbegin\nend.\n");
-  Tree.File("proj/src/Main.pas");
-  Tree.File("proj/App.dof", "[Directories]\nUnitDir=" + Tree / "units" + "\n");
-  ASSERT_TRUE(IDE.OpenProject(Tree / "proj/App.dpr", true));
-  auto A = Open();
-  EXPECT_EQ(A->Entries(), (TEntries{
-                              {"Alpha", Tree / "lib/Alpha.dcu"},  // compiled units are searched first
-                              {"Beta", Tree / "lib/Beta.pas"},
-                              {"Compiled", Tree / "units/Compiled.dcu"},
-                              {"Gamma", Tree / "lib/Gamma.dcu"},
-                              {"Main", Tree / "proj/src/Main.pas"},  // the project's own module first
-                          }))
-      << "no browsing path, no project file";
+    Tree.File("proj/App.dpr", "program App;\nuses\n  Main in 'src/Main.pas';\nbegin\nend.\n");
+    Tree.File("proj/src/Main.pas");
+    Tree.File("proj/App.dof", "[Directories]\nUnitDir=" + Tree / "units" + "\n");
+    ASSERT_TRUE(IDE.OpenProject(Tree / "proj/App.dpr", true));
+    auto A = Open();
+    EXPECT_EQ(A->Entries(), (TEntries{
+                                {"Alpha", Tree / "lib/Alpha.dcu"},  // compiled units are searched first
+                                {"Beta", Tree / "lib/Beta.pas"},
+                                {"Compiled", Tree / "units/Compiled.dcu"},
+                                {"Gamma", Tree / "lib/Gamma.dcu"},
+                                {"Main", Tree / "proj/src/Main.pas"},  // the project's own module first
+                            }))
+        << "no browsing path, no project file";
 }
 
 TEST_F(UnitAdderTest, SectionLivesInTheRadioButtons) {
-  struct TCase {
-    const char* Name;
-    std::vector<int> Set;
-    const char* Click;  // the user's click afterwards, if any
-    bool InterfaceChecked, ImplementationEnabled;
-    int Answer;
-  } Cases[] = {
-      {"as laid out", {}, nullptr, true, true, 0},
-      {"interface", {1, 0}, nullptr, true, true, 0},
-      {"implementation", {1}, nullptr, false, true, 1},
-      {"implementation, the user checks interface", {1}, "rbInterface", true, true, 0},
-      {"program file: implementation greyed", {1, 2}, nullptr, true, false, 2},
-      {"program file answers 2 whatever is clicked", {2}, "rbInterface", true, false, 2},
-      {"back from a program file", {2, 1}, nullptr, false, true, 1},
-      {"another value leaves the checks", {1, 7}, nullptr, false, true, 1},
-  };
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    auto A = Open();
-    for (int Value : C.Set) A->SetTargetSection(Value);
-    if (C.Click) QTest::mouseClick(dynamic_cast<TControl&>(*A->FindComponent(C.Click)).Widget(), Qt::LeftButton);
-    EXPECT_EQ(A->rbInterface->Checked(), C.InterfaceChecked);
-    EXPECT_EQ(A->rbImplementation->Checked(), !C.InterfaceChecked);
-    EXPECT_EQ(A->rbImplementation->Enabled(), C.ImplementationEnabled);
-    EXPECT_EQ(A->TargetSection(), C.Answer);
-  }
+    struct TCase {
+        const char* Name;
+        std::vector<int> Set;
+        const char* Click;  // the user's click afterwards, if any
+        bool InterfaceChecked, ImplementationEnabled;
+        int Answer;
+    } Cases[] = {
+        {"as laid out", {}, nullptr, true, true, 0},
+        {"interface", {1, 0}, nullptr, true, true, 0},
+        {"implementation", {1}, nullptr, false, true, 1},
+        {"implementation, the user checks interface", {1}, "rbInterface", true, true, 0},
+        {"program file: implementation greyed", {1, 2}, nullptr, true, false, 2},
+        {"program file answers 2 whatever is clicked", {2}, "rbInterface", true, false, 2},
+        {"back from a program file", {2, 1}, nullptr, false, true, 1},
+        {"another value leaves the checks", {1, 7}, nullptr, false, true, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto A = Open();
+        for (int Value : C.Set) A->SetTargetSection(Value);
+        if (C.Click) QTest::mouseClick(dynamic_cast<TControl&>(*A->FindComponent(C.Click)).Widget(), Qt::LeftButton);
+        EXPECT_EQ(A->rbInterface->Checked(), C.InterfaceChecked);
+        EXPECT_EQ(A->rbImplementation->Checked(), !C.InterfaceChecked);
+        EXPECT_EQ(A->rbImplementation->Enabled(), C.ImplementationEnabled);
+        EXPECT_EQ(A->TargetSection(), C.Answer);
+    }
 }
 
 TEST_F(UnitAdderTest, LayoutAndCaptions) {
-  TFormPtr<TTestAdder> A = TForm::Create<TTestAdder>();
-  EXPECT_EQ(A->Caption(), "Add Unit  (Running..)");
-  EXPECT_EQ(A->ClassName(), "TFrmUnitAdder");
-  EXPECT_EQ(A->lblAddTo->Caption(), "Add unit to");
-  EXPECT_EQ(A->rbInterface->Caption(), "Inter&face");
-  EXPECT_EQ(A->rbImplementation->Caption(), "I&mplementation");
-  EXPECT_EQ(A->Constraints().MinWidth, 250);
-  EXPECT_EQ(A->Constraints().MinHeight, 250);
-  EXPECT_EQ(A->Width(), 306);
-  EXPECT_EQ(A->Height(), 376);
-  A->WaitForScan();
-  // Between the list and the buttons.
-  A->Window()->show();
-  const int ListBottom = A->lbUnits->Widget()->geometry().bottom();
-  const QWidget* Row = A->rbInterface->Widget()->parentWidget();
-  EXPECT_LT(ListBottom, Row->geometry().top());
-  EXPECT_LT(Row->geometry().bottom(), A->btnOK->Widget()->geometry().top());
-  EXPECT_LT(A->rbInterface->Widget()->geometry().bottom(), A->rbImplementation->Widget()->geometry().top());
+    TFormPtr<TTestAdder> A = TForm::Create<TTestAdder>();
+    EXPECT_EQ(A->Caption(), "Add Unit  (Running..)");
+    EXPECT_EQ(A->ClassName(), "TFrmUnitAdder");
+    EXPECT_EQ(A->lblAddTo->Caption(), "Add unit to");
+    EXPECT_EQ(A->rbInterface->Caption(), "Inter&face");
+    EXPECT_EQ(A->rbImplementation->Caption(), "I&mplementation");
+    EXPECT_EQ(A->Constraints().MinWidth, 250);
+    EXPECT_EQ(A->Constraints().MinHeight, 250);
+    EXPECT_EQ(A->Width(), 306);
+    EXPECT_EQ(A->Height(), 376);
+    A->WaitForScan();
+    // Between the list and the buttons.
+    A->Window()->show();
+    const int ListBottom = A->lbUnits->Widget()->geometry().bottom();
+    const QWidget* Row = A->rbInterface->Widget()->parentWidget();
+    EXPECT_LT(ListBottom, Row->geometry().top());
+    EXPECT_LT(Row->geometry().bottom(), A->btnOK->Widget()->geometry().top());
+    EXPECT_LT(A->rbInterface->Widget()->geometry().bottom(), A->rbImplementation->Widget()->geometry().top());
 }
 
 TEST_F(UnitAdderTest, TypedTextIsChosenWhenNothingIsSelected) {
-  auto A = Open();
-  Type(*A, "Unlisted.Name ");
-  EXPECT_EQ(A->lbUnits->Count(), 0);
-  ASSERT_TRUE(A->btnOK->Enabled());
-  A->btnOK->Click();
-  EXPECT_EQ(A->ModalResult(), mrOk);
-  EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
-            std::vector<std::string>{"Unlisted.Name "})
-      << "as typed, not trimmed";
+    auto A = Open();
+    Type(*A, "Unlisted.Name ");
+    EXPECT_EQ(A->lbUnits->Count(), 0);
+    ASSERT_TRUE(A->btnOK->Enabled());
+    A->btnOK->Click();
+    EXPECT_EQ(A->ModalResult(), mrOk);
+    EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
+              std::vector<std::string>{"Unlisted.Name "})
+        << "as typed, not trimmed";
 }
 
 TEST_F(UnitAdderTest, BlanksOnlyKeepOKDisabled) {
-  auto A = Open();
-  Type(*A, "   ");
-  EXPECT_EQ(A->lbUnits->Count(), 0);
-  EXPECT_FALSE(A->btnOK->Enabled());
+    auto A = Open();
+    Type(*A, "   ");
+    EXPECT_EQ(A->lbUnits->Count(), 0);
+    EXPECT_FALSE(A->btnOK->Enabled());
 }
 
 TEST_F(UnitAdderTest, SelectedEntriesInListOrderOrTheTextWhenTheSelectionIsCleared) {
-  {
-    auto A = Open();
-    Type(*A, "a");  // Alpha (selected, completed), Beta, Gamma, Main
-    ASSERT_EQ(A->lbUnits->Count(), 4);
-    A->lbUnits->SetSelected(2, true);
-    A->btnOK->Click();
-    EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
-              (std::vector<std::string>{Tree / "lib/Alpha.dcu", Tree / "lib/Gamma.dcu"}));
-  }
-  {
-    auto A = Open();
-    Type(*A, "et");
-    ASSERT_EQ(A->lbUnits->Count(), 1);
-    A->lbUnits->SetSelected(0, false);
-    A->btnOK->Click();
-    EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
-              std::vector<std::string>{"et"});
-  }
+    {
+        auto A = Open();
+        Type(*A, "a");  // Alpha (selected, completed), Beta, Gamma, Main
+        ASSERT_EQ(A->lbUnits->Count(), 4);
+        A->lbUnits->SetSelected(2, true);
+        A->btnOK->Click();
+        EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
+                  (std::vector<std::string>{Tree / "lib/Alpha.dcu", Tree / "lib/Gamma.dcu"}));
+    }
+    {
+        auto A = Open();
+        Type(*A, "et");
+        ASSERT_EQ(A->lbUnits->Count(), 1);
+        A->lbUnits->SetSelected(0, false);
+        A->btnOK->Click();
+        EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
+                  std::vector<std::string>{"et"});
+    }
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 namespace {
 
 InterfacePtr<TSourceEditor> MakeEditor(const std::string& FileContent) {
-    return InterfacePtr<TSourceEditor>(
-        new TSourceEditor(nullptr, "/nowhere/Unit1.pas", FileContent, InterfacePtr<IOTABufferOptions>(new TBufferOptions)));
+    return InterfacePtr<TSourceEditor>(new TSourceEditor(nullptr, "/nowhere/Unit1.pas", FileContent,
+                                                         InterfacePtr<IOTABufferOptions>(new TBufferOptions)));
 }
 
 std::string ReadAll(IOTASourceEditor& Editor) {
@@ -61,9 +61,7 @@ TEST(LineEnds, ConvertAndDetect) {
     }
 }
 
-TEST(EditBuffer, HoldsCrLfWhateverTheFileHas) {
-    EXPECT_EQ(MakeEditor("a\nb\rc\r\nd")->Text(), "a\r\nb\r\nc\r\nd");
-}
+TEST(EditBuffer, HoldsCrLfWhateverTheFileHas) { EXPECT_EQ(MakeEditor("a\nb\rc\r\nd")->Text(), "a\r\nb\r\nc\r\nd"); }
 
 TEST(EditReader, CopiesBytesAndAnswersTheCount) {
     InterfacePtr<TSourceEditor> Editor = MakeEditor("abcdef");
@@ -98,7 +96,7 @@ TEST(EditWriter, CopiesDeletesAndInsertsAtOffsetsOfTheOriginalText) {
         Writer->Insert("Foo, ");  // at the same place
         EXPECT_EQ(Writer->CurrentPos().Line, 4);
         EXPECT_EQ(Writer->CurrentPos().CharIndex, 10);
-        Writer->CopyTo(31);       // onto the semicolon: offsets stay those of the original text
+        Writer->CopyTo(31);  // onto the semicolon: offsets stay those of the original text
         Writer->Insert(",\r  D");
         EXPECT_EQ(Writer->CurrentPos().Line, 5);  // a lone CR breaks the line
         EXPECT_EQ(Writer->CurrentPos().CharIndex, 3);

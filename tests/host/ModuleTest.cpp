@@ -132,8 +132,9 @@ TEST(ModuleSave, WithNewNameWritesTheFilesAndRenamesHeadingAndProjectEntry) {
 
     // The project's entry follows, in the project's buffer; the file waits for the project's own save.
     InterfacePtr<IOTAProject> Project = IDE.ActiveProject().get();
-    EXPECT_EQ(SourceText(Project),
-              "program App;\r\nuses\r\n  Unit2 in 'src\\Unit2.pas' {Form1},\r\n  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
+    EXPECT_EQ(
+        SourceText(Project),
+        "program App;\r\nuses\r\n  Unit2 in 'src\\Unit2.pas' {Form1},\r\n  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
     EXPECT_TRUE(Project->GetModuleFileEditor(0)->GetModified());
     EXPECT_EQ(Project->GetModule(0)->GetName(), "Unit2");
     EXPECT_EQ(Project->GetModule(0)->GetFileName(), Disk.Path("src/Unit2.pas"));

@@ -43,7 +43,8 @@ TEST(ProjectSource, ReadsTheEntriesOfTheUsesOrContainsClause) {
         {"comments of every kind between the parts",
          "library L; uses (* a *) A { b } in // c\r\n 'A.pas', B;",
          {"A=A.pas", "B"}},
-        {"dotted names and a quote in the file name", "program P; uses Sys.Utils in 'it''s.pas';",
+        {"dotted names and a quote in the file name",
+         "program P; uses Sys.Utils in 'it''s.pas';",
          {"Sys.Utils=it's.pas"}},
         {"no uses clause", "program P;\r\nbegin\r\nend.", {}},
         {"a broken list keeps the entries before the fault", "program P; uses A in 'A.pas', B in ;", {"A=A.pas"}},
@@ -65,7 +66,8 @@ TEST(ProjectGroupFile, ReadsTheProjectsInTheirOrder) {
          "# group\r\nPROJECTS = App.exe Pkg.bpl\r\n\r\ndefault: $(PROJECTS)\r\n\r\n"
          "Pkg.bpl: sub\\Pkg.dpk\r\n  $(DCC)\r\n\r\nApp.exe: App.dpr\r\n",
          {"App.dpr", "sub\\Pkg.dpk"}},
-        {"continued PROJECTS line, LF line ends", "PROJECTS = A.exe \\\n  B.exe\nA.exe: A.dpr\nB.exe: B.dpr\n",
+        {"continued PROJECTS line, LF line ends",
+         "PROJECTS = A.exe \\\n  B.exe\nA.exe: A.dpr\nB.exe: B.dpr\n",
          {"A.dpr", "B.dpr"}},
         {"targets without rules: only project files count", "PROJECTS = C.dpr D.exe\n", {"C.dpr"}},
         {"empty group", "PROJECTS =\n", {}},
@@ -123,7 +125,8 @@ TEST(Project, UnitDirComesFromTheOptionsFile) {
     TTempDir Disk;
     std::string Dpr = Disk.Write("App.dpr", "program App; begin end.");
     std::string Dpk = Disk.Write("Pkg.dpk", "package Pkg; end.");
-    Disk.Write("App.dof", "[Compiler]\r\nUnitDir=wrong section\r\n[Directories]\r\nOutputDir=out\r\nunitdir=Shared;../lib\r\n");
+    Disk.Write("App.dof",
+               "[Compiler]\r\nUnitDir=wrong section\r\n[Directories]\r\nOutputDir=out\r\nunitdir=Shared;../lib\r\n");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Dpr, true));
     ASSERT_TRUE(IDE.OpenProject(Dpk, false));
@@ -143,8 +146,9 @@ TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {
     TTempDir Disk;
     Disk.Write("App.dpr", "program App; uses A in 'A.pas'; begin end.");
     Disk.Write("tools/Pkg.dpk", "package Pkg; contains B in 'B.pas'; end.");
-    std::string Bpg = Disk.Write("Group.bpg", "PROJECTS = App.exe Pkg.bpl Missing.exe\r\nApp.exe: App.dpr\r\n"
-                                             "Pkg.bpl: tools\\Pkg.dpk\r\nMissing.exe: Missing.dpr\r\n");
+    std::string Bpg = Disk.Write("Group.bpg",
+                                 "PROJECTS = App.exe Pkg.bpl Missing.exe\r\nApp.exe: App.dpr\r\n"
+                                 "Pkg.bpl: tools\\Pkg.dpk\r\nMissing.exe: Missing.dpr\r\n");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Bpg, true));
     InterfacePtr<IOTAProjectGroup> Group = IDE.ProjectGroup().get();

@@ -183,7 +183,8 @@ TEST(Services, FailingCommandIsShownAsTheIDEShowsExceptions) {
     Item->SetName("Failing");
     IDE.GetMainMenu()->Items()->Items(0)->Add(Item);
     bool Destroyed = false;
-    IDE.AddKeyboardBinding(InterfacePtr<IOTAKeyboardBinding>(new TTestBinding({{ShortCut('K', ssCtrl), "Failing"}}, &Destroyed)));
+    IDE.AddKeyboardBinding(
+        InterfacePtr<IOTAKeyboardBinding>(new TTestBinding({{ShortCut('K', ssCtrl), "Failing"}}, &Destroyed)));
     EXPECT_TRUE(IDE.PressShortCut(ShortCut('K', ssCtrl)));
     EXPECT_EQ(User.Exceptions, std::vector<std::string>{"command failed"});
     IDE.UnloadExperts();

@@ -53,8 +53,8 @@ void Terminate() { IDEService<IOTAWizardServices>()->RemoveWizard(WizardIndex); 
 
 #ifndef TEST_EXPERT_NO_ENTRY
 extern "C" __attribute__((visibility("default"))) bool INITWIZARD0001(IBorlandIDEServices* Services,
-                                                                     TWizardRegisterProc RegisterProc,
-                                                                     TWizardTerminateProc& TerminateProc) {
+                                                                      TWizardRegisterProc RegisterProc,
+                                                                      TWizardTerminateProc& TerminateProc) {
 #if defined(TEST_EXPERT_ANSWERS_FALSE)
     return false;
 #elif defined(TEST_EXPERT_RAISES)

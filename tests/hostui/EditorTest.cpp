@@ -6,9 +6,9 @@
 #include "host/model/SourceEditor.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
-#include <QCloseEvent>
 #include <QTabWidget>
 
 namespace {
@@ -31,7 +31,8 @@ protected:
 
 TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEveryByte) {
     // A Latin-1 byte and a UTF-8 sequence must both come back unchanged.
-    EditorTab* tab = Open(Write("Unit1.pas", "unit Unit1;\n\ninterface\n\n{ caf\xe9 caf\xc3\xa9 }\n\nimplementation\n\nend.\n"));
+    EditorTab* tab =
+        Open(Write("Unit1.pas", "unit Unit1;\n\ninterface\n\n{ caf\xe9 caf\xc3\xa9 }\n\nimplementation\n\nend.\n"));
     ASSERT_NE(tab, nullptr);
     TSourceEditor& editor = *tab->Editor();
     const std::string original = editor.Text();

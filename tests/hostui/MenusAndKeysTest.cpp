@@ -50,10 +50,8 @@ TEST_F(MenusAndKeysTest, TolvaneSubmenuStandsBehindReopenInTheExpertsOrder) {
         QString Text;
         bool HasImage;
     } expected[] = {
-        {"FindUnit", "Find U&nit...\tCtrl+U", true},
-        {"FindProject", "Find &Project...\tCtrl+Alt+U", false},
-        {"AddUnit", "&Add Unit...\tAlt+F11", true},
-        {"RenameUnit", "&Rename Unit...", false},
+        {"FindUnit", "Find U&nit...\tCtrl+U", true},          {"FindProject", "Find &Project...\tCtrl+Alt+U", false},
+        {"AddUnit", "&Add Unit...\tAlt+F11", true},           {"RenameUnit", "&Rename Unit...", false},
         {"ConfigureTolvane", "&Configure Tolvane...", false},
     };
     QList<QAction*> tolvane = submenu->menu()->actions();

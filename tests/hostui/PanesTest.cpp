@@ -132,7 +132,8 @@ TEST_F(PanesTest, ExpertThatFailsToLoadIsReportedAndTheIDEGoesOn) {
     QTreeWidget* list = dialog.ModuleList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(2), "Loaded");
-    EXPECT_TRUE(list->topLevelItem(1)->text(2).startsWith("Not loaded: ")) << list->topLevelItem(1)->text(2).toStdString();
+    EXPECT_TRUE(list->topLevelItem(1)->text(2).startsWith("Not loaded: "))
+        << list->topLevelItem(1)->text(2).toStdString();
     EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), Path("missing.so"));
     // The expert that did load still works.
     EXPECT_NE(Item("FindUnit"), nullptr);

@@ -18,8 +18,8 @@ TEST_F(WindowTest, PictureOfTheDemoWithTheTolvaneSubmenu) {
     EditorTab* tab = Open(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas");
     ASSERT_NE(tab, nullptr);
     tab->SetCursor(13, 17);
-    FHost->AddToolMessage(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas", "Replaced Shapes with Figures", "Rename Unit",
-                          13, 17);
+    FHost->AddToolMessage(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas", "Replaced Shapes with Figures", "Rename Unit", 13,
+                          17);
     FWindow->resize(1180, 760);
     FWindow->Idle();
     QApplication::processEvents();

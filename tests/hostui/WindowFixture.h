@@ -66,7 +66,9 @@ protected:
         qputenv("TOLVANE_IDE_REGISTRY", FOldRegistry);
     }
 
-    std::string Path(const std::string& Name) const { return FDir.filePath(QString::fromStdString(Name)).toStdString(); }
+    std::string Path(const std::string& Name) const {
+        return FDir.filePath(QString::fromStdString(Name)).toStdString();
+    }
 
     std::string Write(const std::string& Name, const std::string& Content) {
         std::string path = Path(Name);
@@ -98,7 +100,6 @@ protected:
             if (list->Actions(i)->Name() == Name) return list->Actions(i);
         return nullptr;
     }
-
 
     QTemporaryDir FDir;
     QByteArray FOldRegistry;

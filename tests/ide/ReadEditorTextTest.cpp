@@ -62,12 +62,11 @@ TEST(IndexOfText, FirstItemEqualIgnoringAsciiCase) {
     EXPECT_EQ(IndexOfText("uMain", list), -1);
     list.SetCommaText("alpha,uMain,UMAIN,\xe9t\xe9,Beta");
     const std::pair<const char*, int> cases[] = {
-        {"ALPHA", 0},          // lower-case item, text in capitals
-        {"umain", 1},          // two items differ only in case: the lower index
-        {"\xe9t\xe9", 3},      // bytes outside A to Z match themselves...
-        {"\xc9T\xc9", -1},     // ...and nothing else
-        {"Bet", -1},
-        {"", -1},
+        {"ALPHA", 0},       // lower-case item, text in capitals
+        {"umain", 1},       // two items differ only in case: the lower index
+        {"\xe9t\xe9", 3},   // bytes outside A to Z match themselves...
+        {"\xc9T\xc9", -1},  // ...and nothing else
+        {"Bet", -1},       {"", -1},
     };
     for (auto [text, index] : cases) EXPECT_EQ(IndexOfText(text, list), index) << text;
 }

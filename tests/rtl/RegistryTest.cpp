@@ -11,232 +11,237 @@ constexpr uint32_t ReadWrite = KEY_READ | KEY_WRITE;
 
 class Registry : public ::testing::Test {
 protected:
-  void SetUp() override { setenv("TOLVANE_IDE_REGISTRY", File.c_str(), 1); }
-  TTempDir Dir;
-  const std::string File = Dir / "config/tolvane-ide/registry.reg";
+    void SetUp() override { setenv("TOLVANE_IDE_REGISTRY", File.c_str(), 1); }
+    TTempDir Dir;
+    const std::string File = Dir / "config/tolvane-ide/registry.reg";
 };
 
 std::string ErrorOf(const std::function<void()>& Action) {
-  try {
-    Action();
-  } catch (const ERegistryException& E) {
-    return E.Message();
-  }
-  return "no ERegistryException";
+    try {
+        Action();
+    } catch (const ERegistryException& E) {
+        return E.Message();
+    }
+    return "no ERegistryException";
 }
 
 TEST_F(Registry, ReadingNeverCreatesAnything) {
-  TRegistry Reader(KEY_READ);
-  EXPECT_FALSE(Reader.OpenKey(Key, false));
-  EXPECT_FALSE(Reader.OpenKey(Key, true));  // creating needs write access
-  EXPECT_FALSE(Reader.OpenKeyReadOnly(Key));
-  EXPECT_FALSE(Reader.KeyExists(Key));
-  EXPECT_FALSE(Reader.ValueExists("FindExtensions"));
-  EXPECT_EQ(Reader.ReadString("FindExtensions"), "");
-  EXPECT_FALSE(DirectoryExists(Dir / "config"));
+    TRegistry Reader(KEY_READ);
+    EXPECT_FALSE(Reader.OpenKey(Key, false));
+    EXPECT_FALSE(Reader.OpenKey(Key, true));  // creating needs write access
+    EXPECT_FALSE(Reader.OpenKeyReadOnly(Key));
+    EXPECT_FALSE(Reader.KeyExists(Key));
+    EXPECT_FALSE(Reader.ValueExists("FindExtensions"));
+    EXPECT_EQ(Reader.ReadString("FindExtensions"), "");
+    EXPECT_FALSE(DirectoryExists(Dir / "config"));
 
-  { TRegistry(ReadWrite).OpenKey("\\Software", true); }
-  const std::string Before = ReadTextFile(File);
-  EXPECT_FALSE(TRegistry(ReadWrite).OpenKey(Key, false));
-  EXPECT_EQ(ReadTextFile(File), Before);
+    { TRegistry(ReadWrite).OpenKey("\\Software", true); }
+    const std::string Before = ReadTextFile(File);
+    EXPECT_FALSE(TRegistry(ReadWrite).OpenKey(Key, false));
+    EXPECT_EQ(ReadTextFile(File), Before);
 }
 
 TEST_F(Registry, WritingCreatesTheKeyAndItsParents) {
-  TRegistry Writer(ReadWrite);
-  ASSERT_TRUE(Writer.OpenKey(Key, true));
-  EXPECT_EQ(Writer.CurrentPath(), "Software\\Orbisk\\Vintrel");
-  Writer.WriteString("FindExtensions", ".pas,.dpr");
-  Writer.WriteInteger("TFrmUnitFinder-Width", 640);
-  Writer.WriteInteger("Negative", -42);
+    TRegistry Writer(ReadWrite);
+    ASSERT_TRUE(Writer.OpenKey(Key, true));
+    EXPECT_EQ(Writer.CurrentPath(), "Software\\Orbisk\\Vintrel");
+    Writer.WriteString("FindExtensions", ".pas,.dpr");
+    Writer.WriteInteger("TFrmUnitFinder-Width", 640);
+    Writer.WriteInteger("Negative", -42);
 
-  TRegistry Reader(KEY_READ);
-  EXPECT_TRUE(Reader.KeyExists("\\Software"));
-  EXPECT_TRUE(Reader.KeyExists("\\SOFTWARE\\orbisk"));
-  ASSERT_TRUE(Reader.OpenKey("\\software\\ORBISK\\vintrel", false));
-  EXPECT_TRUE(Reader.ValueExists("findextensions"));
-  EXPECT_EQ(Reader.ReadString("FindExtensions"), ".pas,.dpr");
-  EXPECT_EQ(Reader.ReadInteger("TFrmUnitFinder-Width"), 640);
-  EXPECT_EQ(Reader.ReadInteger("Negative"), -42);
-  EXPECT_EQ(Reader.GetDataType("Negative"), rdInteger);
-  TStringList Names;
-  Reader.GetValueNames(Names);
-  EXPECT_EQ(Names.CommaText(), "FindExtensions,TFrmUnitFinder-Width,Negative");
+    TRegistry Reader(KEY_READ);
+    EXPECT_TRUE(Reader.KeyExists("\\Software"));
+    EXPECT_TRUE(Reader.KeyExists("\\SOFTWARE\\orbisk"));
+    ASSERT_TRUE(Reader.OpenKey("\\software\\ORBISK\\vintrel", false));
+    EXPECT_TRUE(Reader.ValueExists("findextensions"));
+    EXPECT_EQ(Reader.ReadString("FindExtensions"), ".pas,.dpr");
+    EXPECT_EQ(Reader.ReadInteger("TFrmUnitFinder-Width"), 640);
+    EXPECT_EQ(Reader.ReadInteger("Negative"), -42);
+    EXPECT_EQ(Reader.GetDataType("Negative"), rdInteger);
+    TStringList Names;
+    Reader.GetValueNames(Names);
+    EXPECT_EQ(Names.CommaText(), "FindExtensions,TFrmUnitFinder-Width,Negative");
 
-  ASSERT_TRUE(Reader.OpenKey("\\Software", false));
-  ASSERT_TRUE(Reader.OpenKey("Orbisk\\Vintrel", false));  // relative to the open key
-  EXPECT_EQ(Reader.ReadInteger("TFrmUnitFinder-Width"), 640);
+    ASSERT_TRUE(Reader.OpenKey("\\Software", false));
+    ASSERT_TRUE(Reader.OpenKey("Orbisk\\Vintrel", false));  // relative to the open key
+    EXPECT_EQ(Reader.ReadInteger("TFrmUnitFinder-Width"), 640);
 
-  EXPECT_EQ(ReadTextFile(File),
-            "REGEDIT4\n\n"
-            "[HKEY_CURRENT_USER\\Software]\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Orbisk]\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n"
-            "\"FindExtensions\"=\".pas,.dpr\"\n"
-            "\"TFrmUnitFinder-Width\"=dword:00000280\n"
-            "\"Negative\"=dword:ffffffd6\n\n");
+    EXPECT_EQ(ReadTextFile(File),
+              "REGEDIT4\n\n"
+              "[HKEY_CURRENT_USER\\Software]\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Orbisk]\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n"
+              "\"FindExtensions\"=\".pas,.dpr\"\n"
+              "\"TFrmUnitFinder-Width\"=dword:00000280\n"
+              "\"Negative\"=dword:ffffffd6\n\n");
 }
 
 TEST_F(Registry, WrongTypesAndMissingValuesRaise) {
-  TRegistry Writer(ReadWrite);
-  ASSERT_TRUE(Writer.OpenKey(Key, true));
-  Writer.WriteString("Text", "640");
-  Writer.WriteInteger("Number", 640);
-  EXPECT_EQ(ErrorOf([&] { Writer.ReadInteger("Text"); }), "Invalid data type for 'Text'");
-  EXPECT_EQ(ErrorOf([&] { Writer.ReadString("Number"); }), "Invalid data type for 'Number'");
-  EXPECT_EQ(ErrorOf([&] { Writer.ReadInteger("Missing"); }), "Failed to get data for 'Missing'");
-  EXPECT_EQ(Writer.ReadString("Missing"), "");
+    TRegistry Writer(ReadWrite);
+    ASSERT_TRUE(Writer.OpenKey(Key, true));
+    Writer.WriteString("Text", "640");
+    Writer.WriteInteger("Number", 640);
+    EXPECT_EQ(ErrorOf([&] { Writer.ReadInteger("Text"); }), "Invalid data type for 'Text'");
+    EXPECT_EQ(ErrorOf([&] { Writer.ReadString("Number"); }), "Invalid data type for 'Number'");
+    EXPECT_EQ(ErrorOf([&] { Writer.ReadInteger("Missing"); }), "Failed to get data for 'Missing'");
+    EXPECT_EQ(Writer.ReadString("Missing"), "");
 
-  Writer.WriteInteger("Text", 1);  // a write may change the type
-  EXPECT_EQ(Writer.ReadInteger("Text"), 1);
-  EXPECT_TRUE(Writer.DeleteValue("text"));
-  EXPECT_FALSE(Writer.ValueExists("Text"));
-  EXPECT_FALSE(Writer.DeleteValue("Text"));
+    Writer.WriteInteger("Text", 1);  // a write may change the type
+    EXPECT_EQ(Writer.ReadInteger("Text"), 1);
+    EXPECT_TRUE(Writer.DeleteValue("text"));
+    EXPECT_FALSE(Writer.ValueExists("Text"));
+    EXPECT_FALSE(Writer.DeleteValue("Text"));
 }
 
 TEST_F(Registry, WritesThatCannotBeDoneRaise) {
-  TRegistry NoKey(ReadWrite);
-  EXPECT_EQ(ErrorOf([&] { NoKey.WriteString("ProjectSearchPath", "x"); }), "Failed to set data for 'ProjectSearchPath'");
+    TRegistry NoKey(ReadWrite);
+    EXPECT_EQ(ErrorOf([&] { NoKey.WriteString("ProjectSearchPath", "x"); }),
+              "Failed to set data for 'ProjectSearchPath'");
 
-  TRegistry Writer(ReadWrite);
-  ASSERT_TRUE(Writer.OpenKey(Key, true));
-  TRegistry Reader(KEY_READ);
-  ASSERT_TRUE(Reader.OpenKey(Key, false));
-  EXPECT_EQ(ErrorOf([&] { Reader.WriteInteger("W", 1); }), "Failed to set data for 'W'");
+    TRegistry Writer(ReadWrite);
+    ASSERT_TRUE(Writer.OpenKey(Key, true));
+    TRegistry Reader(KEY_READ);
+    ASSERT_TRUE(Reader.OpenKey(Key, false));
+    EXPECT_EQ(ErrorOf([&] { Reader.WriteInteger("W", 1); }), "Failed to set data for 'W'");
 
-  // A store whose folder cannot be made: a file stands where it should be.
-  WriteTextFile(Dir / "blocker", "");
-  setenv("TOLVANE_IDE_REGISTRY", (Dir / "blocker/registry.reg").c_str(), 1);
-  TRegistry Blocked(ReadWrite);
-  EXPECT_FALSE(Blocked.OpenKey(Key, true));
-  EXPECT_EQ(ErrorOf([&] { Blocked.WriteString("X", "y"); }), "Failed to set data for 'X'");
+    // A store whose folder cannot be made: a file stands where it should be.
+    WriteTextFile(Dir / "blocker", "");
+    setenv("TOLVANE_IDE_REGISTRY", (Dir / "blocker/registry.reg").c_str(), 1);
+    TRegistry Blocked(ReadWrite);
+    EXPECT_FALSE(Blocked.OpenKey(Key, true));
+    EXPECT_EQ(ErrorOf([&] { Blocked.WriteString("X", "y"); }), "Failed to set data for 'X'");
 
-  // A store file that its user made read-only is left alone.
-  setenv("TOLVANE_IDE_REGISTRY", File.c_str(), 1);
-  const std::string Before = ReadTextFile(File);
-  ASSERT_EQ(FileSetAttr(File, faReadOnly), 0);
-  EXPECT_EQ(ErrorOf([&] { Writer.WriteString("X", "y"); }), "Failed to set data for 'X'");
-  EXPECT_EQ(ReadTextFile(File), Before);
+    // A store file that its user made read-only is left alone.
+    setenv("TOLVANE_IDE_REGISTRY", File.c_str(), 1);
+    const std::string Before = ReadTextFile(File);
+    ASSERT_EQ(FileSetAttr(File, faReadOnly), 0);
+    EXPECT_EQ(ErrorOf([&] { Writer.WriteString("X", "y"); }), "Failed to set data for 'X'");
+    EXPECT_EQ(ReadTextFile(File), Before);
 }
 
 TEST_F(Registry, NamesAndStringsReadBackUnchanged) {
-  const std::string Texts[] = {
-      "",
-      "plain",
-      "say \"hi\"",
-      "C:\\Program Files\\Src\\",
-      "\\",
-      "\\\"",
-      "a,b,\"c\"",
-      "line\nbreak",
-      "cr\r\nlf\n",
-      "tab\there",
-      "  blanks  ",
-      "= [HKEY_CURRENT_USER\\x] ;",
-      "\xC3\xA9\xFF\x80",
-      "\\n is not a line break",
-      std::string("nul\0inside", 10),
-      std::string(300, 'x') + "\n" + std::string(300, '"'),
-  };
-  {
-    TRegistry Writer(ReadWrite);
-    ASSERT_TRUE(Writer.OpenKey(Key, true));
+    const std::string Texts[] = {
+        "",
+        "plain",
+        "say \"hi\"",
+        "C:\\Program Files\\Src\\",
+        "\\",
+        "\\\"",
+        "a,b,\"c\"",
+        "line\nbreak",
+        "cr\r\nlf\n",
+        "tab\there",
+        "  blanks  ",
+        "= [HKEY_CURRENT_USER\\x] ;",
+        "\xC3\xA9\xFF\x80",
+        "\\n is not a line break",
+        std::string("nul\0inside", 10),
+        std::string(300, 'x') + "\n" + std::string(300, '"'),
+    };
+    {
+        TRegistry Writer(ReadWrite);
+        ASSERT_TRUE(Writer.OpenKey(Key, true));
+        int I = 0;
+        for (const std::string& T : Texts) {
+            Writer.WriteString(T.empty() ? "@empty" : T, T);
+            Writer.WriteInteger("n" + T + IntToStr(I), I + 1);
+            ++I;
+        }
+    }
+    TRegistry Reader(KEY_READ);
+    ASSERT_TRUE(Reader.OpenKey(Key, false));
     int I = 0;
     for (const std::string& T : Texts) {
-      Writer.WriteString(T.empty() ? "@empty" : T, T);
-      Writer.WriteInteger("n" + T + IntToStr(I), I + 1);
-      ++I;
+        SCOPED_TRACE(T);
+        EXPECT_EQ(Reader.ReadString(T.empty() ? "@empty" : T), T);
+        EXPECT_EQ(Reader.ReadInteger("n" + T + IntToStr(I)), I + 1);
+        ++I;
     }
-  }
-  TRegistry Reader(KEY_READ);
-  ASSERT_TRUE(Reader.OpenKey(Key, false));
-  int I = 0;
-  for (const std::string& T : Texts) {
-    SCOPED_TRACE(T);
-    EXPECT_EQ(Reader.ReadString(T.empty() ? "@empty" : T), T);
-    EXPECT_EQ(Reader.ReadInteger("n" + T + IntToStr(I)), I + 1);
-    ++I;
-  }
-  // Line breaks in strings are written in hex, so a carriage return never
-  // reaches the file, where an editor could turn it into a line end.
-  EXPECT_EQ(ReadTextFile(File).find('\r'), std::string::npos);
+    // Line breaks in strings are written in hex, so a carriage return never
+    // reaches the file, where an editor could turn it into a line end.
+    EXPECT_EQ(ReadTextFile(File).find('\r'), std::string::npos);
 }
 
 TEST_F(Registry, CorruptFileIsReportedAndKeptByteForByte) {
-  struct TCase {
-    const char* Name;
-    const char* Text;
-    const char* Line;
-  } Cases[] = {
-      {"no header", "[HKEY_CURRENT_USER\\Software]\n", "(1)"},
-      {"quote not closed", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"open\n", "(4)"},
-      {"bad dword", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:12345678\n\"b\"=dword:xyz\n", "(4)"},
-      {"value before any key", "REGEDIT4\n\"a\"=\"b\"\n", "(2)"},
-      {"stray text", "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\njunk\r\n", "(3)"},
-      {"key not closed", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\n", "(2)"},
-      {"bad hex", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex:4g\n", "(3)"},
-      {"hex continued past the end", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex:41,\\\n", "(3)"},
-  };
-  mkdir((Dir / "config").c_str(), 0755);
-  mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
-  for (const TCase& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    WriteTextFile(File, C.Text);
-    const std::string Expected = File + C.Line;
-    EXPECT_EQ(ErrorOf([] { TRegistry(KEY_READ).OpenKey("\\Software", false); }).substr(0, Expected.size()), Expected);
-    EXPECT_EQ(ErrorOf([] { TRegistry(ReadWrite).OpenKey("\\Software\\New", true); }).substr(0, Expected.size()), Expected);
-    EXPECT_EQ(ReadTextFile(File), C.Text);
-  }
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        const char* Line;
+    } Cases[] = {
+        {"no header", "[HKEY_CURRENT_USER\\Software]\n", "(1)"},
+        {"quote not closed", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"a\"=\"open\n", "(4)"},
+        {"bad dword", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:12345678\n\"b\"=dword:xyz\n", "(4)"},
+        {"value before any key", "REGEDIT4\n\"a\"=\"b\"\n", "(2)"},
+        {"stray text", "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software]\r\njunk\r\n", "(3)"},
+        {"key not closed", "REGEDIT4\n[HKEY_CURRENT_USER\\Software\n", "(2)"},
+        {"bad hex", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex:4g\n", "(3)"},
+        {"hex continued past the end", "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n\"a\"=hex:41,\\\n", "(3)"},
+    };
+    mkdir((Dir / "config").c_str(), 0755);
+    mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        WriteTextFile(File, C.Text);
+        const std::string Expected = File + C.Line;
+        EXPECT_EQ(ErrorOf([] { TRegistry(KEY_READ).OpenKey("\\Software", false); }).substr(0, Expected.size()),
+                  Expected);
+        EXPECT_EQ(ErrorOf([] { TRegistry(ReadWrite).OpenKey("\\Software\\New", true); }).substr(0, Expected.size()),
+                  Expected);
+        EXPECT_EQ(ReadTextFile(File), C.Text);
+    }
 }
 
 TEST_F(Registry, FileFromElsewhereIsReadAndItsOtherContentKept) {
-  mkdir((Dir / "config").c_str(), 0755);
-  mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
-  WriteTextFile(File,
-                "\xEF\xBB\xBFREGEDIT4\r\n"
-                "\r\n"
-                "; exported elsewhere\r\n"
-                "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
-                "\"Path\"=hex(2):25,00\r\n"
-                "\r\n"
-                "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\r\n"
-                "@=\"default\"\r\n"
-                "\"FindExtensions\" = \".pas\"\r\n"
-                "\"Note\"=hex(1):6c,69,6e,65,0a,\\\r\n"
-                "  6e,65,78,74,00\r\n"
-                "\"Blob\"=hex:01,02\r\n"
-                "\"Width\"=dword:00000280\r\n");
-  TRegistry Reg(ReadWrite);
-  ASSERT_TRUE(Reg.OpenKey(Key, false));
-  EXPECT_EQ(Reg.ReadString(""), "default");
-  EXPECT_EQ(Reg.ReadString("FindExtensions"), ".pas");
-  EXPECT_EQ(Reg.ReadString("Note"), "line\nnext");
-  EXPECT_EQ(Reg.ReadInteger("Width"), 640);
-  EXPECT_EQ(Reg.GetDataType("Blob"), rdUnknown);
-  EXPECT_EQ(ErrorOf([&] { Reg.ReadString("Blob"); }), "Invalid data type for 'Blob'");
+    mkdir((Dir / "config").c_str(), 0755);
+    mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
+    WriteTextFile(File,
+                  "\xEF\xBB\xBFREGEDIT4\r\n"
+                  "\r\n"
+                  "; exported elsewhere\r\n"
+                  "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+                  "\"Path\"=hex(2):25,00\r\n"
+                  "\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\r\n"
+                  "@=\"default\"\r\n"
+                  "\"FindExtensions\" = \".pas\"\r\n"
+                  "\"Note\"=hex(1):6c,69,6e,65,0a,\\\r\n"
+                  "  6e,65,78,74,00\r\n"
+                  "\"Blob\"=hex:01,02\r\n"
+                  "\"Width\"=dword:00000280\r\n");
+    TRegistry Reg(ReadWrite);
+    ASSERT_TRUE(Reg.OpenKey(Key, false));
+    EXPECT_EQ(Reg.ReadString(""), "default");
+    EXPECT_EQ(Reg.ReadString("FindExtensions"), ".pas");
+    EXPECT_EQ(Reg.ReadString("Note"), "line\nnext");
+    EXPECT_EQ(Reg.ReadInteger("Width"), 640);
+    EXPECT_EQ(Reg.GetDataType("Blob"), rdUnknown);
+    EXPECT_EQ(ErrorOf([&] { Reg.ReadString("Blob"); }), "Invalid data type for 'Blob'");
 
-  Reg.WriteString("FindExtensions", ".pas,.inc");
-  EXPECT_EQ(ReadTextFile(File),
-            "REGEDIT4\n\n"
-            "[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
-            "\"Path\"=hex(2):25,00\n\n"
-            "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n"
-            "@=\"default\"\n"
-            "\"FindExtensions\"=\".pas,.inc\"\n"
-            "\"Note\"=hex(1):6c,69,6e,65,0a,6e,65,78,74,00\n"
-            "\"Blob\"=hex:01,02\n"
-            "\"Width\"=dword:00000280\n\n");
-  EXPECT_FALSE(TRegistry(KEY_READ).KeyExists("\\Software\\Other"));  // another hive
+    Reg.WriteString("FindExtensions", ".pas,.inc");
+    EXPECT_EQ(ReadTextFile(File),
+              "REGEDIT4\n\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
+              "\"Path\"=hex(2):25,00\n\n"
+              "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n"
+              "@=\"default\"\n"
+              "\"FindExtensions\"=\".pas,.inc\"\n"
+              "\"Note\"=hex(1):6c,69,6e,65,0a,6e,65,78,74,00\n"
+              "\"Blob\"=hex:01,02\n"
+              "\"Width\"=dword:00000280\n\n");
+    EXPECT_FALSE(TRegistry(KEY_READ).KeyExists("\\Software\\Other"));  // another hive
 }
 
 TEST_F(Registry, StoreFileFollowsTheEnvironment) {
-  EXPECT_EQ(TRegistryStore::DefaultFileName(), File);
-  unsetenv("TOLVANE_IDE_REGISTRY");
-  const char* OldXdg = getenv("XDG_CONFIG_HOME");
-  const std::string Saved = OldXdg ? OldXdg : "";
-  setenv("XDG_CONFIG_HOME", (Dir / "xdg").c_str(), 1);
-  EXPECT_EQ(TRegistryStore::DefaultFileName(), Dir / "xdg/tolvane-ide/registry.reg");
-  if (OldXdg) setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(TRegistryStore::DefaultFileName(), File);
+    unsetenv("TOLVANE_IDE_REGISTRY");
+    const char* OldXdg = getenv("XDG_CONFIG_HOME");
+    const std::string Saved = OldXdg ? OldXdg : "";
+    setenv("XDG_CONFIG_HOME", (Dir / "xdg").c_str(), 1);
+    EXPECT_EQ(TRegistryStore::DefaultFileName(), Dir / "xdg/tolvane-ide/registry.reg");
+    if (OldXdg)
+        setenv("XDG_CONFIG_HOME", Saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

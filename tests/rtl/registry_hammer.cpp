@@ -10,24 +10,25 @@
 #include <string>
 
 int main(int Argc, char** Argv) {
-  if (Argc != 3) {
-    std::fprintf(stderr, "usage: registry_hammer ID COUNT\n");
-    return 2;
-  }
-  const std::string Id = Argv[1];
-  const int Count = StrToInt(Argv[2]);
-  try {
-    for (int I = 0; Count == 0 || I < Count; ++I) {
-      TRegistry Shared(KEY_READ | KEY_WRITE);
-      if (!Shared.OpenKey("\\Software\\Hammer", true)) return 1;
-      Shared.WriteInteger("P" + Id + "-" + IntToStr(I), I);
-      TRegistry Own(KEY_READ | KEY_WRITE);
-      if (!Own.OpenKey("\\Software\\Hammer\\W" + Id, true)) return 1;
-      Own.WriteString("S" + Id + "-" + IntToStr(I), "\"" + Id + "\\" + IntToStr(I) + ",\n" + std::string(200, '='));
+    if (Argc != 3) {
+        std::fprintf(stderr, "usage: registry_hammer ID COUNT\n");
+        return 2;
     }
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "registry_hammer %s: %s\n", Id.c_str(), E.what());
-    return 1;
-  }
-  return 0;
+    const std::string Id = Argv[1];
+    const int Count = StrToInt(Argv[2]);
+    try {
+        for (int I = 0; Count == 0 || I < Count; ++I) {
+            TRegistry Shared(KEY_READ | KEY_WRITE);
+            if (!Shared.OpenKey("\\Software\\Hammer", true)) return 1;
+            Shared.WriteInteger("P" + Id + "-" + IntToStr(I), I);
+            TRegistry Own(KEY_READ | KEY_WRITE);
+            if (!Own.OpenKey("\\Software\\Hammer\\W" + Id, true)) return 1;
+            Own.WriteString("S" + Id + "-" + IntToStr(I),
+                            "\"" + Id + "\\" + IntToStr(I) + ",\n" + std::string(200, '='));
+        }
+    } catch (const Exception& E) {
+        std::fprintf(stderr, "registry_hammer %s: %s\n", Id.c_str(), E.what());
+        return 1;
+    }
+    return 0;
 }

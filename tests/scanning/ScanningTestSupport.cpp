@@ -44,8 +44,7 @@ std::string Listing(const std::vector<TTok>& tokens) {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult KindsAre(const std::string& Text,
-                                    std::initializer_list<TPasTokenKind> Expected) {
+::testing::AssertionResult KindsAre(const std::string& Text, std::initializer_list<TPasTokenKind> Expected) {
     std::vector<TTok> actual = Tokenize(Text);
     actual.pop_back();  // tkEndOfText
     const std::vector<TPasTokenKind> expected(Expected);
@@ -53,8 +52,8 @@ std::string Listing(const std::vector<TTok>& tokens) {
         if (i < actual.size() && i < expected.size() && actual[i].Kind == expected[i]) continue;
         auto failure = ::testing::AssertionFailure();
         failure << "token " << i << " differs: expected "
-                << (i < expected.size() ? TokenKindName(expected[i]) : "no more tokens")
-                << ", read " << (i < actual.size() ? Describe(actual[i]) : "no more tokens")
+                << (i < expected.size() ? TokenKindName(expected[i]) : "no more tokens") << ", read "
+                << (i < actual.size() ? Describe(actual[i]) : "no more tokens")
                 << "\n  all tokens read:" << Listing(actual);
         return failure;
     }
@@ -72,9 +71,12 @@ std::string CaseName(std::string_view Description) {
 
 const char* LineEndName(TLineEnd LineEnd) {
     switch (LineEnd) {
-    case TLineEnd::LF: return "LF";
-    case TLineEnd::CRLF: return "CRLF";
-    case TLineEnd::CR: return "CR";
+        case TLineEnd::LF:
+            return "LF";
+        case TLineEnd::CRLF:
+            return "CRLF";
+        case TLineEnd::CR:
+            return "CR";
     }
     return "";
 }
@@ -83,8 +85,10 @@ std::string WithLineEnds(std::string_view Text, TLineEnd LineEnd) {
     const std::string_view eol = LineEnd == TLineEnd::LF ? "\n" : LineEnd == TLineEnd::CRLF ? "\r\n" : "\r";
     std::string out;
     for (char c : Text) {
-        if (c == '\n') out += eol;
-        else out += c;
+        if (c == '\n')
+            out += eol;
+        else
+            out += c;
     }
     return out;
 }

@@ -24,8 +24,7 @@ std::vector<TTok> Tokenize(const std::string& Text);
 // Compares the whole token list (tkEndOfText included) with Expected.
 ::testing::AssertionResult TokensAre(const std::string& Text, const std::vector<TTok>& Expected);
 // Compares the kinds only, tkEndOfText left out.
-::testing::AssertionResult KindsAre(const std::string& Text,
-                                    std::initializer_list<TPasTokenKind> Expected);
+::testing::AssertionResult KindsAre(const std::string& Text, std::initializer_list<TPasTokenKind> Expected);
 
 #define ExpectTokens(Text, ...) EXPECT_TRUE(TokensAre(Text, __VA_ARGS__))
 #define ExpectKinds(Text, ...) EXPECT_TRUE(KindsAre(Text, __VA_ARGS__))

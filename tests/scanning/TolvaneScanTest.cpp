@@ -33,8 +33,8 @@ TRun RunScan(const std::string& arguments) {
     const std::string tag = std::to_string(::getpid());
     const auto out = dir / ("tolvane-scan-test-" + tag + ".out");
     const auto err = dir / ("tolvane-scan-test-" + tag + ".err");
-    const std::string command = std::string("'") + TOLVANE_SCAN_EXE + "' " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
+    const std::string command =
+        std::string("'") + TOLVANE_SCAN_EXE + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     TRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
     std::filesystem::remove(out);
@@ -44,8 +44,7 @@ TRun RunScan(const std::string& arguments) {
 
 std::string ExpectedTokenLines(const std::string& text) {
     std::ostringstream s;
-    for (const TTok& t : Tokenize(text))
-        s << TokenKindName(t.Kind) << " " << t.Position << " " << t.Length << "\n";
+    for (const TTok& t : Tokenize(text)) s << TokenKindName(t.Kind) << " " << t.Position << " " << t.Length << "\n";
     return s.str();
 }
 
@@ -86,8 +85,8 @@ TEST(TolvaneScan, SectionsOfAProgram) {
     const std::string text = Slurp(kFixtures + "Demo.dpr");
     const TRun run = RunScan("sections '" + kFixtures + "Demo.dpr'");
     EXPECT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Out, "-1 -1 -1 -1 " + std::to_string(EndOf(text, ";")) + " " +
-                           std::to_string(StartOf(text, "uses")) + "\n");
+    EXPECT_EQ(run.Out,
+              "-1 -1 -1 -1 " + std::to_string(EndOf(text, ";")) + " " + std::to_string(StartOf(text, "uses")) + "\n");
 }
 
 TEST(TolvaneScan, FindAnswersAsFindUsedUnit) {
@@ -101,8 +100,7 @@ TEST(TolvaneScan, FindAnswersAsFindUsedUnit) {
         EXPECT_EQ(RunScan(std::string("find '") + kFixtures + name + "' Forms").Out, "-1 1\n");
     }
     const std::string program = Slurp(kFixtures + "Demo.dpr");
-    EXPECT_EQ(RunScan("find '" + kFixtures + "Demo.dpr' Data").Out,
-              std::to_string(StartOf(program, "Data")) + " 0\n");
+    EXPECT_EQ(RunScan("find '" + kFixtures + "Demo.dpr' Data").Out, std::to_string(StartOf(program, "Data")) + " 0\n");
 }
 
 TEST(TolvaneScan, UnreadableFileGivesAMessageAndExitCode2) {

@@ -10,100 +10,100 @@ namespace {
 
 class Settings : public ::testing::Test {
 protected:
-  void SetUp() override { UseStore(File); }
-  static void UseStore(const std::string& FileName) { setenv("TOLVANE_IDE_REGISTRY", FileName.c_str(), 1); }
+    void SetUp() override { UseStore(File); }
+    static void UseStore(const std::string& FileName) { setenv("TOLVANE_IDE_REGISTRY", FileName.c_str(), 1); }
 
-  static void Store(const std::function<void(TRegistry&)>& Write) {
-    TRegistry Reg(KEY_ALL_ACCESS);
-    ASSERT_TRUE(Reg.OpenKey(SettingsKey, true));
-    Write(Reg);
-  }
+    static void Store(const std::function<void(TRegistry&)>& Write) {
+        TRegistry Reg(KEY_ALL_ACCESS);
+        ASSERT_TRUE(Reg.OpenKey(SettingsKey, true));
+        Write(Reg);
+    }
 
-  TTempDir Dir;
-  const std::string File = Dir / "registry.reg";
+    TTempDir Dir;
+    const std::string File = Dir / "registry.reg";
 };
 
 TEST_F(Settings, WithoutAKeyEveryReadFallsBackAndNothingIsCreated) {
-  EXPECT_EQ(ReadFindExtensions(), ".pas,.inc,.int");
-  std::string Paths = "unchanged";
-  EXPECT_FALSE(LoadProjectSearchPath(Paths));
-  EXPECT_EQ(Paths, "unchanged");
-  const TSavedSize Size = LoadDialogSize("TFrmUnitFinder");
-  EXPECT_FALSE(Size.Width);
-  EXPECT_FALSE(Size.Height);
-  EXPECT_FALSE(FileExists(File));
+    EXPECT_EQ(ReadFindExtensions(), ".pas,.inc,.int");
+    std::string Paths = "unchanged";
+    EXPECT_FALSE(LoadProjectSearchPath(Paths));
+    EXPECT_EQ(Paths, "unchanged");
+    const TSavedSize Size = LoadDialogSize("TFrmUnitFinder");
+    EXPECT_FALSE(Size.Width);
+    EXPECT_FALSE(Size.Height);
+    EXPECT_FALSE(FileExists(File));
 }
 
 TEST_F(Settings, FindExtensionsEmptyIsLikeAbsent) {
-  Store([](TRegistry& Reg) { Reg.WriteString("FindExtensions", ""); });
-  EXPECT_EQ(ReadFindExtensions(), ".pas,.inc,.int");
-  WriteFindExtensions(".pas,.dfm");
-  EXPECT_EQ(ReadFindExtensions(), ".pas,.dfm");
-  WriteFindExtensions(".");
-  EXPECT_EQ(ReadFindExtensions(), ".");
+    Store([](TRegistry& Reg) { Reg.WriteString("FindExtensions", ""); });
+    EXPECT_EQ(ReadFindExtensions(), ".pas,.inc,.int");
+    WriteFindExtensions(".pas,.dfm");
+    EXPECT_EQ(ReadFindExtensions(), ".pas,.dfm");
+    WriteFindExtensions(".");
+    EXPECT_EQ(ReadFindExtensions(), ".");
 }
 
 TEST_F(Settings, ClosingADialogCreatesTheKeyWithItsSize) {
-  SaveDialogSize("TFrmUnitAdder", 500, 300);
-  TRegistry Reg(KEY_READ);
-  ASSERT_TRUE(Reg.OpenKey("\\Software\\Orbisk\\Vintrel", false));
-  EXPECT_EQ(Reg.ReadInteger("TFrmUnitAdder-Width"), 500);
-  EXPECT_EQ(Reg.ReadInteger("TFrmUnitAdder-Height"), 300);
+    SaveDialogSize("TFrmUnitAdder", 500, 300);
+    TRegistry Reg(KEY_READ);
+    ASSERT_TRUE(Reg.OpenKey("\\Software\\Orbisk\\Vintrel", false));
+    EXPECT_EQ(Reg.ReadInteger("TFrmUnitAdder-Width"), 500);
+    EXPECT_EQ(Reg.ReadInteger("TFrmUnitAdder-Height"), 300);
 
-  // Each dialog class keeps its own pair.
-  const TSavedSize Finder = LoadDialogSize("TFrmUnitFinder");
-  EXPECT_FALSE(Finder.Width || Finder.Height);
-  const TSavedSize Adder = LoadDialogSize("TFrmUnitAdder");
-  EXPECT_EQ(Adder.Width, 500);
-  EXPECT_EQ(Adder.Height, 300);
+    // Each dialog class keeps its own pair.
+    const TSavedSize Finder = LoadDialogSize("TFrmUnitFinder");
+    EXPECT_FALSE(Finder.Width || Finder.Height);
+    const TSavedSize Adder = LoadDialogSize("TFrmUnitAdder");
+    EXPECT_EQ(Adder.Width, 500);
+    EXPECT_EQ(Adder.Height, 300);
 }
 
 TEST_F(Settings, AWidthWithoutAHeightRestoresOnlyTheWidth) {
-  Store([](TRegistry& Reg) { Reg.WriteInteger(WidthValueName("TFrmProjectFinder"), 720); });
-  const TSavedSize Size = LoadDialogSize("TFrmProjectFinder");
-  EXPECT_EQ(Size.Width, 720);
-  EXPECT_FALSE(Size.Height);
+    Store([](TRegistry& Reg) { Reg.WriteInteger(WidthValueName("TFrmProjectFinder"), 720); });
+    const TSavedSize Size = LoadDialogSize("TFrmProjectFinder");
+    EXPECT_EQ(Size.Width, 720);
+    EXPECT_FALSE(Size.Height);
 }
 
 TEST_F(Settings, ProjectDirectoriesRoundTripAsCommaText) {
-  TStringList Dirs;
-  Dirs.Add("/home/u/Program Files/Src/");
-  Dirs.Add("/src/");
-  SaveProjectSearchPath(Dirs.CommaText());
-  std::string Text;
-  ASSERT_TRUE(LoadProjectSearchPath(Text));
-  EXPECT_EQ(Text, "\"/home/u/Program Files/Src/\",/src/");
-  TStringList Back;
-  Back.SetCommaText(Text);
-  EXPECT_EQ(Back.Count(), 2);
-  EXPECT_EQ(Back[0], "/home/u/Program Files/Src/");
+    TStringList Dirs;
+    Dirs.Add("/home/u/Program Files/Src/");
+    Dirs.Add("/src/");
+    SaveProjectSearchPath(Dirs.CommaText());
+    std::string Text;
+    ASSERT_TRUE(LoadProjectSearchPath(Text));
+    EXPECT_EQ(Text, "\"/home/u/Program Files/Src/\",/src/");
+    TStringList Back;
+    Back.SetCommaText(Text);
+    EXPECT_EQ(Back.Count(), 2);
+    EXPECT_EQ(Back[0], "/home/u/Program Files/Src/");
 
-  // A key without the value reads as no directories.
-  Store([](TRegistry& Reg) { Reg.DeleteValue("ProjectSearchPath"); });
-  Text = "unchanged";
-  EXPECT_TRUE(LoadProjectSearchPath(Text));
-  EXPECT_EQ(Text, "");
+    // A key without the value reads as no directories.
+    Store([](TRegistry& Reg) { Reg.DeleteValue("ProjectSearchPath"); });
+    Text = "unchanged";
+    EXPECT_TRUE(LoadProjectSearchPath(Text));
+    EXPECT_EQ(Text, "");
 }
 
 TEST_F(Settings, OnlyTheProjectPathReportsAFailedWrite) {
-  WriteTextFile(Dir / "blocker", "");
-  UseStore(Dir / "blocker/registry.reg");  // its folder cannot be made
-  EXPECT_NO_THROW(WriteFindExtensions(".pas"));
-  EXPECT_NO_THROW(SaveDialogSize("TFrmUnitFinder", 1, 2));
-  EXPECT_THROW(SaveProjectSearchPath("/src/"), ERegistryException);
+    WriteTextFile(Dir / "blocker", "");
+    UseStore(Dir / "blocker/registry.reg");  // its folder cannot be made
+    EXPECT_NO_THROW(WriteFindExtensions(".pas"));
+    EXPECT_NO_THROW(SaveDialogSize("TFrmUnitFinder", 1, 2));
+    EXPECT_THROW(SaveProjectSearchPath("/src/"), ERegistryException);
 }
 
 TEST_F(Settings, AValueOfTheWrongTypeFailsTheRead) {
-  Store([](TRegistry& Reg) {
-    Reg.WriteInteger("FindExtensions", 1);
-    Reg.WriteString("ProjectSearchPath", "/src/");
-    Reg.WriteString("TFrmUnitFinder-Height", "400");
-  });
-  EXPECT_THROW(ReadFindExtensions(), ERegistryException);
-  EXPECT_THROW(LoadDialogSize("TFrmUnitFinder"), ERegistryException);
-  Store([](TRegistry& Reg) { Reg.WriteInteger("ProjectSearchPath", 2); });
-  std::string Text;
-  EXPECT_THROW(LoadProjectSearchPath(Text), ERegistryException);
+    Store([](TRegistry& Reg) {
+        Reg.WriteInteger("FindExtensions", 1);
+        Reg.WriteString("ProjectSearchPath", "/src/");
+        Reg.WriteString("TFrmUnitFinder-Height", "400");
+    });
+    EXPECT_THROW(ReadFindExtensions(), ERegistryException);
+    EXPECT_THROW(LoadDialogSize("TFrmUnitFinder"), ERegistryException);
+    Store([](TRegistry& Reg) { Reg.WriteInteger("ProjectSearchPath", 2); });
+    std::string Text;
+    EXPECT_THROW(LoadProjectSearchPath(Text), ERegistryException);
 }
 
 }  // namespace

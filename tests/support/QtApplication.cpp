@@ -10,16 +10,16 @@ namespace {
 
 class TQtApplicationEnvironment : public ::testing::Environment {
 public:
-  void SetUp() override {
-    static int Argc = 1;
-    static char Name[] = "tolvane-tests";
-    static char* Argv[] = {Name, nullptr};
-    FApplication = std::make_unique<QApplication>(Argc, Argv);
-  }
-  void TearDown() override { FApplication.reset(); }
+    void SetUp() override {
+        static int Argc = 1;
+        static char Name[] = "tolvane-tests";
+        static char* Argv[] = {Name, nullptr};
+        FApplication = std::make_unique<QApplication>(Argc, Argv);
+    }
+    void TearDown() override { FApplication.reset(); }
 
 private:
-  std::unique_ptr<QApplication> FApplication;
+    std::unique_ptr<QApplication> FApplication;
 };
 
 ::testing::Environment* const QtApplicationEnvironment =

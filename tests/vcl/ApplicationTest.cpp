@@ -26,9 +26,9 @@ TEST_F(ApplicationTest, ExistsFromLoad) {
 TEST_F(ApplicationTest, MessageBoxAsksTheHookOrAnswersTheDefaultButton) {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     const std::pair<int, int> cases[] = {
-        {MB_OK | MB_ICONINFORMATION, IDOK},        {MB_OKCANCEL, IDOK},
-        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},   {MB_YESNO | MB_ICONQUESTION, IDYES},
-        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},    {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_OK | MB_ICONINFORMATION, IDOK},      {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}, {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},  {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
     };
     for (auto [flags, answer] : cases) EXPECT_EQ(Application->MessageBox("Text", "Caption", flags), answer) << flags;
 

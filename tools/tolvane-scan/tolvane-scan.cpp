@@ -25,10 +25,11 @@ constexpr int kExitUnreadable = 2;
 constexpr int kExitUnwritable = 3;
 
 int Usage() {
-    std::fputs("usage: tolvane-scan tokens FILE\n"
-               "       tolvane-scan sections FILE\n"
-               "       tolvane-scan find FILE NAME\n",
-               stderr);
+    std::fputs(
+        "usage: tolvane-scan tokens FILE\n"
+        "       tolvane-scan sections FILE\n"
+        "       tolvane-scan find FILE NAME\n",
+        stderr);
     return kExitUsage;
 }
 
@@ -95,8 +96,7 @@ void PrintSections(const std::string& text) {
     LocateProgramUses(text, headingEnd, usesPos);
     TOutput out;
     const char* separator = "";
-    for (int32_t value : {interfaceEnd, interfaceUses, implementationEnd, implementationUses,
-                          headingEnd, usesPos}) {
+    for (int32_t value : {interfaceEnd, interfaceUses, implementationEnd, implementationUses, headingEnd, usesPos}) {
         out << separator << value;
         separator = " ";
     }
@@ -121,9 +121,12 @@ int main(int argc, char** argv) {
 
     const std::optional<std::string> text = ReadFileBytes(argv[2]);
     if (!text) return kExitUnreadable;
-    if (command == "tokens") PrintTokens(*text);
-    else if (command == "sections") PrintSections(*text);
-    else PrintFind(*text, argv[3]);
+    if (command == "tokens")
+        PrintTokens(*text);
+    else if (command == "sections")
+        PrintSections(*text);
+    else
+        PrintFind(*text, argv[3]);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "tolvane-scan: cannot write the output: %s\n", std::strerror(errno));
         return kExitUnwritable;
