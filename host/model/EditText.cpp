@@ -25,7 +25,9 @@ std::string TEditText::Substr(int Pos, int Len) const {
 }
 
 void TEditText::MoveGap(int Pos) const {
-    if (Pos < FGap)
+    if (FGapLength == 0)
+        ;  // nothing lies between the two parts
+    else if (Pos < FGap)
         std::memmove(FBuf.data() + Pos + FGapLength, FBuf.data() + Pos, size_t(FGap - Pos));
     else if (Pos > FGap)
         std::memmove(FBuf.data() + FGap, FBuf.data() + FGap + FGapLength, size_t(Pos - FGap));

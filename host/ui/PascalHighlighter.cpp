@@ -83,7 +83,8 @@ PascalHighlighter::PascalHighlighter(QTextDocument* Document) : QObject(Document
     ColourFrom(Document->firstBlock(), Document->lastBlock(), ImmediateBlocks);
 }
 
-QTextCharFormat PascalHighlighter::Format(TPascalColour Colour) {
+namespace {
+QTextCharFormat MakeFormat(TPascalColour Colour) {
     QTextCharFormat format;
     switch (Colour) {
         case TPascalColour::Keyword:
@@ -106,6 +107,15 @@ QTextCharFormat PascalHighlighter::Format(TPascalColour Colour) {
     }
     return format;
 }
+}  // namespace
+
+QTextCharFormat PascalHighlighter::Format(TPascalColour Colour) {
+    static const QTextCharFormat formats[] = {
+        MakeFormat(TPascalColour::Keyword), MakeFormat(TPascalColour::Comment), MakeFormat(TPascalColour::Directive),
+        MakeFormat(TPascalColour::String),  MakeFormat(TPascalColour::Number),
+    };
+    return formats[int(Colour)];
+}
 
 void PascalHighlighter::Finish() {
     while (!FPending.empty()) ColourWaiting(INT_MAX);
@@ -122,31 +132,39 @@ void PascalHighlighter::ContentsChange(int Position, int Removed, int Added) {
 void PascalHighlighter::ColourFrom(QTextBlock Block, const QTextBlock& Last, int Budget) {
     QTextBlock previous = Block.previous();
     int state = previous.isValid() ? std::max(previous.userState(), 0) : 0;
-    int lastNumber = Last.blockNumber();
-    for (; Block.isValid(); Block = Block.next()) {
+    int number = Block.blockNumber(), lastNumber = Last.blockNumber();
+    // The lines whose colours changed are laid out again together: one by one
+    // would lay out each at once, also those nobody sees yet.
+    QTextBlock firstDirty, lastDirty;
+    for (; Block.isValid(); Block = Block.next(), ++number) {
         if (Budget-- <= 0) {
             // Whatever the lines after it were coloured for, the state they start in may have changed.
             Block.setUserState(NotColoured);
-            QTextCursor from(Block), last(Last.isValid() && lastNumber > Block.blockNumber() ? Last : Block);
-            FPending.push_back({from, last});
+            FPending.push_back({QTextCursor(Block), QTextCursor(lastNumber > number ? Last : Block)});
             FTimer.start();
-            return;
+            break;
         }
         int before = Block.userState();
-        ColourBlock(Block, state);
-        if (state == before && Block.blockNumber() >= lastNumber) return;
+        if (ColourBlock(Block, state)) {
+            if (!firstDirty.isValid()) firstDirty = Block;
+            lastDirty = Block;
+        }
+        if (state == before && number >= lastNumber) break;
     }
+    if (firstDirty.isValid())
+        FDocument->markContentsDirty(firstDirty.position(),
+                                     lastDirty.position() + lastDirty.length() - firstDirty.position());
 }
 
-void PascalHighlighter::ColourBlock(QTextBlock& Block, int& State) {
+bool PascalHighlighter::ColourBlock(QTextBlock& Block, int& State) {
     QList<QTextLayout::FormatRange> ranges;
     for (const TColourRun& run : ColourLine(Block.text().toLatin1().toStdString(), State))
         ranges.append({run.Start, run.Length, Format(run.Colour)});
     Block.setUserState(State);
     QTextLayout* layout = Block.layout();
-    if (layout->formats() == ranges) return;
+    if (layout->formats() == ranges) return false;
     layout->setFormats(ranges);
-    FDocument->markContentsDirty(Block.position(), Block.length());
+    return true;
 }
 
 void PascalHighlighter::ColourWaiting(int Budget) {

@@ -45,7 +45,7 @@ public:
     bool Waiting() const { return !FPending.empty(); }
 
     // Lines coloured at once after a change; the rest waits for the event loop.
-    static constexpr int ImmediateBlocks = 300;
+    static constexpr int ImmediateBlocks = 150;
     // Lines coloured in one turn of the event loop.
     static constexpr int ChunkBlocks = 3000;
 
@@ -60,7 +60,8 @@ private:
     // Colours from Block through Last and then while the state carried on changes,
     // Budget lines at most; what is left waits.
     void ColourFrom(QTextBlock Block, const QTextBlock& Last, int Budget);
-    void ColourBlock(QTextBlock& Block, int& State);
+    // False when the block's colours stay as they were.
+    bool ColourBlock(QTextBlock& Block, int& State);
     void ColourWaiting(int Budget);
 
     QTextDocument* FDocument;
