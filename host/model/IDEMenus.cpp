@@ -47,6 +47,7 @@ void BuildMainMenu(TMainMenu& Menu, const TIDEMenuLayout& Layout) {
              {"EditPasteItem", "&Paste"}});
     AddMenu(Menu, {"ViewMenu", "&View"},
             {{"ViewProjectManagerItem", "&Project Manager"}, {"ViewMessagesItem", "&Messages"}});
+    AddMenu(Menu, {"ProjectMenu", "&Project"}, {{"ProjectCompileItem", "&Compile"}});
     AddMenu(Menu, {"ToolsMenu", "&Tools"},
             {{"ToolsEnvironmentOptionsItem", "&Environment Options..."}, {"ToolsExpertsItem", "E&xperts..."}});
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The IDE's main menu: File (named "FileMenu": New Unit, Open..., Open
 // Project..., Reopen named "FileClosedFilesItem", Save, Save As..., Save All,
-// Close, Exit), then Edit, View and Tools. The items have names and captions;
+// Close, Exit), then Edit, View, Project (Compile) and Tools. The items have names and captions;
 // the window attaches the commands.
 
 class TMainMenu;

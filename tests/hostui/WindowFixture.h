@@ -40,6 +40,8 @@ protected:
         FHost = std::make_unique<THostIDE>();
         FWindow = std::make_unique<MainWindow>(*FHost);
         ASSERT_TRUE(FHost->LoadExpert(TOLVANE_BIN_DIR "/libtolvane.so")) << FHost->Experts().back().Error;
+        // Large enough for every pane whatever the offscreen screen's size.
+        FWindow->resize(1100, 720);
         FWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
         // Keys go to the active window only, as they do for a person.
