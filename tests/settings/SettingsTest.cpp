@@ -1,8 +1,9 @@
+// The settings store: its defaults, what reading and writing create, and the values' types.
 #include "settings/uSettings.h"
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
