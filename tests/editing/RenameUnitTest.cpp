@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace {
@@ -153,7 +154,11 @@ TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(RenameUnit, AModuleThatCannotBeOpenedIsReportedAndTheScanGoesOn) {
-    WriteProject(Dir, "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Unit3 in 'Unit3.pas'");
+    WriteProject(Dir,
+                 "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Pipe in 'Pipe.pas',\r\n"
+                 "  Unit3 in 'Unit3.pas'");
+    // A FIFO would hang a reader that waits for a writer.
+    ASSERT_EQ(mkfifo((Dir / "Pipe.pas").c_str(), 0600), 0);
     Open();
     User.FileNames.push_back(Dir / "Unit2.pas");
     User.Answers.push_back(IDYES);
@@ -162,7 +167,10 @@ TEST_F(RenameUnit, AModuleThatCannotBeOpenedIsReportedAndTheScanGoesOn) {
 
     EXPECT_EQ(MessageLines(IDE),
               (std::vector<std::string>{
-                  MessageLine(Dir / "Missing.pas", "Cannot open file \"" + Dir / "Missing.pas" + "\"", 0, 0),
+                  MessageLine(Dir / "Missing.pas",
+                              "Cannot open file \"" + Dir / "Missing.pas" + "\". No such file or directory", 0, 0),
+                  MessageLine(Dir / "Pipe.pas",
+                              "Cannot open file \"" + Dir / "Pipe.pas" + "\". It is not a regular file", 0, 0),
                   MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
               }));
 }
