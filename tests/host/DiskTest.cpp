@@ -6,6 +6,7 @@
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "tests/host/HostTestSupport.h"
 
@@ -206,6 +207,21 @@ TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
     EXPECT_FALSE(IDE.OpenProject(Disk.Path("Pipe.dpr"), true));
     EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), Group);
     EXPECT_EQ(User.Exceptions.size(), 1u);
+}
+
+// The options file is read and written over and over; a FIFO in its place
+// neither hangs the IDE nor is replaced by a file holding one value.
+TEST(Reading, ProjectOptionsInAFifoNeitherHangNorAreReplaced) {
+    TTempDir Disk;
+    Disk.Write("App.dpr", "program App; begin end.");
+    ASSERT_EQ(mkfifo(Disk.Path("App.dof").c_str(), 0600), 0);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
+    InterfacePtr<IOTAProjectOptions> Options = IDE.ActiveProject()->GetProjectOptions();
+    EXPECT_EQ(Options->GetOptionValue("UnitDir"), "");
+    EXPECT_THROW(Options->SetOptionValue("UnitDir", "units"), Exception);
+    EXPECT_TRUE(std::filesystem::is_fifo(Disk.Path("App.dof")));
 }
 
 // --- Files changed on disk ---------------------------------------------------
