@@ -367,7 +367,8 @@ void TFrmUnitFinder::ShowFullPath() {
         if (Entry < 0) return;
         Path = FCatalogue->UnitPath(Entry);
     }
-    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
+    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->TextAreaWidth()));
+    lblFullPath->SetSelStart(0);  // the beginning shows, not the end that setting the text scrolls to
 }
 
 void TFrmUnitFinder::UpdateOKButton() {
@@ -409,7 +410,7 @@ void TFrmUnitFinder::edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftSta
     FAutoComplete = Key != VK_BACK && Key != VK_DELETE;
     if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) return;
     if (lbUnits->Count() >= 2) {
-        lbUnits->SendKeyDown(Key);
+        lbUnits->SendKeyDown(Key, Shift);
     } else if (lbUnits->Count() == 1) {
         lbUnits->SetItemIndex(0);
         lbUnitsClick(lbUnits);
