@@ -3,7 +3,6 @@
 #include "finder/uDirectoryListing.h"
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
-#include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FileCtrl.h"
@@ -378,12 +377,8 @@ void TFrmUnitFinder::UpdateOKButton() {
 // ---- Size ------------------------------------------------------------------
 
 void TFrmUnitFinder::LoadSize() {
-    TRegistry Reg(KEY_READ);
-    if (!Reg.OpenKey(SettingsKey, false)) return;
-    const std::string Width = WidthValueName(ClassName());
-    const std::string Height = HeightValueName(ClassName());
-    if (Reg.ValueExists(Width)) SetWidth(Reg.ReadInteger(Width));
-    if (Reg.ValueExists(Height)) SetHeight(Reg.ReadInteger(Height));
+    LoadDialogSize(
+        ClassName(), [this](int Width) { SetWidth(Width); }, [this](int Height) { SetHeight(Height); });
 }
 
 void TFrmUnitFinder::SaveSize() { SaveDialogSize(ClassName(), Width(), Height()); }
