@@ -20,7 +20,6 @@ namespace {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         Lib = Tree.Dir("a folder with a rather long name/and another one below it/lib");
         for (const char* Name : {"Classes.pas", "MySysTools.pas", "SysUtils.pas", "Windows.pas"})
             Tree.File(Lib.substr(Tree.Root().size()) + Name);
@@ -69,7 +68,8 @@ protected:
     }
     QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     std::string Lib;
 };
 
