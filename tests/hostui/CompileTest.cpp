@@ -27,7 +27,7 @@ class CompileTest : public WindowTest {
 protected:
     // The demo and its library, copied: compiling saves files and plants errors.
     QString CopyExamples() {
-        QString to = FDir.filePath("examples");
+        QString to = QString::fromStdString(FDir / "examples");
         QDirIterator it(TOLVANE_EXAMPLES_DIR, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QString from = it.next();
@@ -65,8 +65,8 @@ TEST_F(CompileTest, ThePlantedErrorShowsWhereItIsAndADoubleClickGoesThere) {
     source.insert(source.find('\n', body) + 1, "  Undefined_Thing := 1;\n");
     Write("examples/Demo/Greeting.pas", source);
     int plantedLine = int(std::count(source.begin(), source.begin() + long(source.find("Undefined_Thing")), '\n')) + 1;
-    FHost->SetLibraryPath((examples + "/Library").toStdString());
-    ASSERT_TRUE(FHost->OpenFile((examples + "/Demo/DemoGroup.bpg").toStdString()));
+    IDE.SetLibraryPath((examples + "/Library").toStdString());
+    ASSERT_TRUE(IDE.OpenFile((examples + "/Demo/DemoGroup.bpg").toStdString()));
 
     Click("ProjectCompileItem");
     ASSERT_TRUE(FWindow->Compiler()->Running());
@@ -112,9 +112,9 @@ TEST_F(CompileTest, ThePlantedErrorShowsWhereItIsAndADoubleClickGoesThere) {
 
 TEST_F(CompileTest, AMissingCompilerIsSaidOnce) {
     std::string project = Write("P1.dpr", "program P1;\n\nbegin\nend.\n");
-    ASSERT_TRUE(FHost->OpenProject(project, true));
+    ASSERT_TRUE(IDE.OpenProject(project, true));
     QByteArray path = qgetenv("PATH");
-    qputenv("PATH", FDir.path().toLocal8Bit());
+    qputenv("PATH", QByteArray::fromStdString(FDir.Root()));
     FAnswers = {IDOK};
     Click("ProjectCompileItem");
     qputenv("PATH", path);
@@ -134,7 +134,7 @@ TEST_F(CompileTest, TheSearchPathsAreTheUnitDirectoriesAndTheLibraryPath) {
 TEST_F(CompileTest, ADoubleClickOnAUnitOpensItAndOnAProjectFoldsIt) {
     Write("U1.pas", "unit U1;\n\ninterface\n\nimplementation\n\nend.\n");
     Write("P1.dpr", "program P1;\n\nuses\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
-    ASSERT_TRUE(FHost->OpenProject(Path("P1.dpr"), true));
+    ASSERT_TRUE(IDE.OpenProject(Path("P1.dpr"), true));
     ProjectManager* tree = FWindow->Projects();
     QTreeWidgetItem* project = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
     ASSERT_NE(project, nullptr);
@@ -174,7 +174,7 @@ TEST_F(CompileTest, OpenAndSaveAsOfferThePascalFileTypes) {
 
 TEST_F(CompileTest, TheWindowStartsAtTwoThirdsOfTheScreenAndThenAtItsLastSize) {
     FWindow.reset();
-    auto first = std::make_unique<MainWindow>(*FHost);
+    auto first = std::make_unique<MainWindow>(IDE);
     QSize screen = first->screen()->availableGeometry().size();
     EXPECT_EQ(first->size(), screen * 2 / 3);
     QSize chosen(screen.width() * 3 / 4, screen.height() * 3 / 4);
@@ -182,7 +182,7 @@ TEST_F(CompileTest, TheWindowStartsAtTwoThirdsOfTheScreenAndThenAtItsLastSize) {
     first->resize(chosen);
     ASSERT_TRUE(first->close());
     first.reset();
-    MainWindow next(*FHost);
+    MainWindow next(IDE);
     EXPECT_EQ(next.size(), chosen);
 }
 
