@@ -35,8 +35,8 @@ CompilerRunner::~CompilerRunner() {
 
 QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringList& SearchDirs,
                                       const QString& OutputDir) {
-    // Object Pascal mode; errors, warnings, notes and hints with full file names.
-    QStringList arguments{"-Mobjfpc", "-vbewnh"};
+    // Object Pascal mode; errors, warnings and notes with full file names.
+    QStringList arguments{"-Mobjfpc", "-vbewn"};
     for (const QString& dir : SearchDirs) arguments << "-Fu" + dir << "-Fi" + dir;
     arguments << "-FU" + OutputDir << "-FE" + OutputDir << QFileInfo(ProjectFile).fileName();
     return arguments;

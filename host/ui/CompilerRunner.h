@@ -3,7 +3,7 @@
 // active project, in the background. Its search paths are the project's unit
 // directories and the library path; what it makes goes to a build folder of
 // the IDE's own, so the sources' folders stay as they were. Its errors,
-// warnings, notes and hints go to the message view, each with its file, line
+// warnings and notes go to the message view, each with its file, line
 // and column, and a last line says how it ended.
 
 #include <QObject>
