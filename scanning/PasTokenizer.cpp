@@ -25,8 +25,6 @@ constexpr std::array<bool, PasTokenKindCount> kFiller = [] {
     return filler;
 }();
 
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 constexpr int kMaxKeywordLength = 14;  // IMPLEMENTATION, INITIALIZATION, RESOURCESTRING, ...
 
 // A keyword's spelling is its kind's name after "tk", in upper case.

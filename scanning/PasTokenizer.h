@@ -25,6 +25,10 @@ const char* TokenKindName(TPasTokenKind Kind);
 // Comments, whitespace and line breaks: the tokens a client usually skips.
 bool IsFillerKind(TPasTokenKind Kind);
 
+// 'a'..'z' to 'A'..'Z', every other byte as it is. Scanning depends on the standard library alone,
+// so it keeps this fold of its own instead of the runtime library's UpCase.
+constexpr char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
+
 // One row of the keyword table; Hash is the sum of the character codes of Spelling.
 struct TPasKeyword {
     std::string_view Spelling;  // upper case

@@ -14,12 +14,8 @@ int32_t TextLength(const std::string& Text) { return int32_t(std::strlen(Text.c_
 
 bool SameIdentifier(std::string_view Identifier, const std::string& Name) {
     if (Identifier.size() != Name.size()) return false;
-    for (size_t i = 0; i < Name.size(); ++i) {
-        unsigned char a = Identifier[i], b = Name[i];
-        if (a >= 'a' && a <= 'z') a -= 'a' - 'A';
-        if (b >= 'a' && b <= 'z') b -= 'a' - 'A';
-        if (a != b) return false;
-    }
+    for (size_t i = 0; i < Name.size(); ++i)
+        if (UpperAscii(Identifier[i]) != UpperAscii(Name[i])) return false;
     return true;
 }
 

@@ -37,14 +37,13 @@ void RaiseLastOSError() {
 
 namespace {
 
-char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
 
 }  // namespace
 
 std::string UpperCase(const std::string& S) {
     std::string R(S);
-    for (char& C : R) C = UpChar(C);
+    for (char& C : R) C = UpCase(C);
     return R;
 }
 
@@ -57,7 +56,7 @@ std::string LowerCase(const std::string& S) {
 int CompareText(const std::string& S1, const std::string& S2) {
     size_t N = std::min(S1.size(), S2.size());
     for (size_t I = 0; I < N; ++I) {
-        unsigned char A = UpChar(S1[I]), B = UpChar(S2[I]);
+        unsigned char A = UpCase(S1[I]), B = UpCase(S2[I]);
         if (A != B) return A < B ? -1 : 1;
     }
     return S1.size() < S2.size() ? -1 : (S1.size() > S2.size() ? 1 : 0);
@@ -65,6 +64,21 @@ int CompareText(const std::string& S1, const std::string& S2) {
 
 bool SameText(const std::string& S1, const std::string& S2) {
     return S1.size() == S2.size() && CompareText(S1, S2) == 0;
+}
+
+bool StartsText(std::string_view SubText, std::string_view Text) {
+    if (Text.size() < SubText.size()) return false;
+    for (size_t I = 0; I < SubText.size(); ++I)
+        if (UpCase(Text[I]) != UpCase(SubText[I])) return false;
+    return true;
+}
+
+bool EndsText(std::string_view SubText, std::string_view Text) {
+    if (Text.size() < SubText.size()) return false;
+    const size_t From = Text.size() - SubText.size();
+    for (size_t I = SubText.size(); I-- > 0;)  // from the end: most file names differ in the last letter
+        if (UpCase(Text[From + I]) != UpCase(SubText[I])) return false;
+    return true;
 }
 
 namespace {
