@@ -221,11 +221,6 @@ bool THostIDE::CloseFile(const std::string& FileName) {
     return Module && Module->Close();
 }
 
-bool THostIDE::SaveFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Save(false, true);
-}
-
 void THostIDE::CheckFilesOnDisk() {
     for (auto& Module : Modules()) Module->CheckFilesOnDisk();
 }

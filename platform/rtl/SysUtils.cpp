@@ -1,7 +1,6 @@
 // Exceptions and strings of SysUtils; the file functions are in SysUtilsFiles.cpp.
 #include "platform/rtl/SysUtils.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -19,18 +18,11 @@ EAssertionFailed::~EAssertionFailed() = default;
 EListError::~EListError() = default;
 ERegistryException::~ERegistryException() = default;
 EConvertError::~EConvertError() = default;
-EOSError::EOSError(std::string Msg, int Code) : Exception(std::move(Msg)), ErrorCode(Code) {}
-EOSError::~EOSError() = default;
 
 void Abort() { throw EAbort(); }
 
 void Assert(bool Condition, const char* ModuleName) {
     if (!Condition) throw EAssertionFailed(std::string("Assertion failure (") + (ModuleName ? ModuleName : "") + ")");
-}
-
-void RaiseLastOSError() {
-    int Code = errno;
-    throw EOSError("System error " + std::to_string(Code) + ": " + std::strerror(Code), Code);
 }
 
 // ---- Strings --------------------------------------------------------------

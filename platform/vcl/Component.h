@@ -42,8 +42,6 @@ public:
     TComponent* Owner() const { return FOwner; }
     const std::string& Name() const { return FName; }
     virtual void SetName(const std::string& Value);
-    int Tag() const { return FTag; }
-    void SetTag(int Value) { FTag = Value; }
 
     int ComponentCount() const { return int(FComponents.size()); }
     TComponent* Components(int Index) const;
@@ -74,7 +72,6 @@ protected:
 private:
     TComponent* FOwner = nullptr;
     std::string FName;
-    int FTag = 0;
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     std::vector<std::pair<int, TChangeObserver>> FObservers;

@@ -151,8 +151,6 @@ void TEdit::SetSelLength(int Value) {
 }
 
 void TEdit::SelectAll() { FEdit->selectAll(); }
-bool TEdit::ReadOnly() const { return FEdit->isReadOnly(); }
-void TEdit::SetReadOnly(bool Value) { FEdit->setReadOnly(Value); }
 
 bool TEdit::KeyPress(uint16_t Key, TShiftState Shift) {
     if (!OnKeyDown) return false;

@@ -73,8 +73,6 @@ public:
     int SelLength() const;
     void SetSelLength(int Value);
     void SelectAll();
-    bool ReadOnly() const;
-    void SetReadOnly(bool Value);
     QLineEdit* Edit() const { return FEdit; }
 
     // After every change of the text, also one made by SetText.
