@@ -35,7 +35,7 @@ struct TPasKeyword {
     int32_t Hash;
     TPasTokenKind Kind;
 };
-// The 104 keywords, in the order of PasTokenKinds.def.
+// The keywords, in the order of PasTokenKinds.def.
 std::span<const TPasKeyword> PasKeywords();
 // The keyword hash of an identifier: the sum of the codes of its letters in upper case,
 // digits and "_" included.
@@ -89,6 +89,13 @@ private:
     // The keyword that the identifier of Length characters at Text is, or tkIdentifier:
     // the keywords whose hash is Hash, compared with it exactly.
     static TPasTokenKind ClassifyIdentifier(const unsigned char* Text, int32_t Length, uint32_t Hash);
+    // The one place a token is formed: Length characters at Position, the reading going on at Next.
+    void SetToken(TPasTokenKind Kind, int32_t Position, int32_t Length, int32_t Next) {
+        FToken.Kind = Kind;
+        FToken.Position = Position;
+        FToken.Length = Length;
+        FReadPos = Next;
+    }
 
     TmPasToken FToken;
     TCommentState FCommentState = csNone;
