@@ -194,21 +194,17 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
 
     SetConstraints({200, 200});
     SetPosition(poScreenCenter);
-    btnOK->SetDefault(true);
+    SetUpOKCancel(btnOK, btnCancel, mrNone);
     btnOK->SetEnabled(false);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
     lbUnits->SetMultiSelect(true);
 
-    edUnitName->OnChange = [this](TObject* Sender) { edUnitNameChange(Sender); };
-    edUnitName->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-        edUnitNameKeyDown(Sender, Key, Shift);
-    };
-    lblFullPath->OnEnter = [this](TObject* Sender) { lblFullPathEnter(Sender); };
-    lbUnits->OnClick = [this](TObject* Sender) { lbUnitsClick(Sender); };
-    lbUnits->OnDblClick = [this](TObject* Sender) { lbUnitsDblClick(Sender); };
-    btnOK->OnClick = [this](TObject* Sender) { btnOKClick(Sender); };
-    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    edUnitName->OnChange = Handler(this, &TFrmUnitFinder::edUnitNameChange);
+    edUnitName->OnKeyDown = Handler(this, &TFrmUnitFinder::edUnitNameKeyDown);
+    lblFullPath->OnEnter = Handler(this, &TFrmUnitFinder::lblFullPathEnter);
+    lbUnits->OnClick = Handler(this, &TFrmUnitFinder::lbUnitsClick);
+    lbUnits->OnDblClick = Handler(this, &TFrmUnitFinder::lbUnitsDblClick);
+    btnOK->OnClick = Handler(this, &TFrmUnitFinder::btnOKClick);
+    OnResize = Handler(this, &TFrmUnitFinder::FormResize);
 }
 
 TFrmUnitFinder::~TFrmUnitFinder() {

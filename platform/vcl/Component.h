@@ -20,6 +20,13 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// An event bound to a method of Object, as the IDE's events are bound to a form's handlers:
+// btnOK->OnClick = Handler(this, &TFrmUnitFinder::btnOKClick). A virtual method is called virtually.
+template <class T, class C, class... Args>
+std::function<void(Args...)> Handler(T* Object, void (C::*Method)(Args...)) {
+    return [Object, Method](Args... Arguments) { (Object->*Method)(Arguments...); };
+}
+
 enum TOperation { opInsert, opRemove };
 
 class TComponent;

@@ -214,6 +214,13 @@ void TButton::Click() {
     if (OnClick) OnClick(this);
 }
 
+void SetUpOKCancel(TButton* OK, TButton* Cancel, int OKResult) {
+    OK->SetDefault(true);
+    OK->SetModalResult(OKResult);
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
+}
+
 // ---- TLabel, TRadioButton, TGroupBox --------------------------------------
 
 TLabel::TLabel(TForm* Form, QLabel* Widget) : TControl(Form, Widget), FLabel(Widget) {}
