@@ -4,6 +4,7 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -14,7 +15,7 @@ namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
 }
 
 }  // namespace
@@ -96,6 +97,7 @@ InterfacePtr<IOTAEditView> THostIDE::TopView() {
 InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content;
     if (!ReadFileBytes(FileName, Content)) return nullptr;
+    if (Extension(FileName) == ".lpr") return InterfacePtr<TModule>(new TLazarusProject(this, FileName, Content));
     if (IsProjectFile(FileName)) return InterfacePtr<TModule>(new TProject(this, FileName, Content));
     if (Extension(FileName) == ".bpg") return InterfacePtr<TModule>(new TProjectGroup(this, FileName, Content));
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
@@ -123,7 +125,8 @@ InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
 void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
 
 bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
+    // A Lazarus project file opens as its program.
+    const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
     InterfacePtr<TModule> Module = OpenModule(Name);
     if (!Module) return false;
@@ -132,7 +135,7 @@ bool THostIDE::OpenFile(const std::string& FileName) {
 }
 
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
+    const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
     if (!IsProjectFile(Name) || !FileExists(Name)) return false;
     if (NewProjGroup && !CloseProjectGroup()) return false;
