@@ -18,7 +18,7 @@ std::string TLazarusProject::ChangeOptionsFileName(const std::string& ProjectFil
 void TLazarusProject::ReadProjectFile() {
     std::string Content;
     TLazarusProjectFile File;
-    if (ReadFileBytes(OptionsFileName(), Content)) File = ParseLazarusProjectFile(Content);
+    if (TryReadFileBytes(OptionsFileName(), Content)) File = ParseLazarusProjectFile(Content);
     {
         std::lock_guard Lock(FLock);
         FProjectFile = std::move(File);
@@ -66,7 +66,7 @@ void TLazarusProject::SetOptionValue(const std::string& Name, const std::string&
 void TLazarusProject::ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName) {
     TProject::ModuleFileRenamed(OldFileName, NewFileName);
     std::string Content;
-    if (!ReadFileBytes(OptionsFileName(), Content)) return;
+    if (!TryReadFileBytes(OptionsFileName(), Content)) return;
     const std::string Dir = ExtractFileDir(GetFileName());
     const bool Renamed = RenameLazarusUnit(
         Content, [&](const std::string& Reference) { return ResolveProjectPath(Dir, Reference) == OldFileName; },
@@ -81,7 +81,7 @@ std::string LazarusProgramFile(const std::string& FileName) {
     const std::string Beside = ChangeFileExt(FileName, ".lpr");
     if (FileExists(Beside)) return Beside;
     std::string Content;
-    if (ReadFileBytes(FileName, Content))
+    if (TryReadFileBytes(FileName, Content))
         for (const TLazarusUnit& Unit : ParseLazarusProjectFile(Content).Units)
             if (SameText(ExtractFileExt(Unit.FileName), ".lpr"))
                 return ResolveProjectPath(ExtractFileDir(FileName), Unit.FileName);

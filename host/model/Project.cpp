@@ -124,5 +124,5 @@ void TProject::BeforeSaveAs(const std::string& NewFileName) {
         }
     }
     std::string Options;
-    if (ReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeOptionsFileName(NewFileName), Options);
+    if (TryReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeOptionsFileName(NewFileName), Options);
 }

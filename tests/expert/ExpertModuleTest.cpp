@@ -1,4 +1,7 @@
 // The real libtolvane.so loaded into the host IDE model.
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
+
 #include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/ModuleFileEditor.h"
@@ -11,21 +14,18 @@
 #include "platform/win/Mutex.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <fstream>
 #include <functional>
 
 namespace {
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
 const std::string ResourcesDir = std::string(TOLVANE_FIXTURES) + "/../../resources";
 
 TWizardInitProc EntryPoint() {
-    void* handle = dlopen(ModuleFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* handle = dlopen(TolvaneModuleFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     EXPECT_NE(handle, nullptr) << dlerror();
     return handle ? reinterpret_cast<TWizardInitProc>(dlsym(handle, WizardEntryPoint)) : nullptr;
 }
@@ -51,11 +51,7 @@ TAction* ActionNamed(THostIDE& IDE, const std::string& Name) {
     return nullptr;
 }
 
-class ExpertLoaded : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
-    THostIDE IDE;
-};
+using ExpertLoaded = TLoadedExpert;
 
 TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
     TMenuItem* file = FileMenu(IDE);
@@ -168,11 +164,7 @@ TEST_F(ExpertLoaded, TheWizard) {
 // The update rules read the IDE's current editor and module.
 class UpdateRules : public ExpertLoaded {
 protected:
-    std::string Write(const std::string& Name) {
-        std::string path = FDir.path().toStdString() + "/" + Name;
-        std::ofstream(path) << "unit X;\n";
-        return path;
-    }
+    std::string Write(const std::string& Name) { return FDir.File(Name, "unit X;\n"); }
     std::pair<bool, bool> Enabled() {
         TAction* addUnit = ActionNamed(IDE, "AddUnit");
         TAction* renameUnit = ActionNamed(IDE, "RenameUnit");
@@ -180,7 +172,7 @@ protected:
         renameUnit->Update();
         return {addUnit->Enabled(), renameUnit->Enabled()};
     }
-    QTemporaryDir FDir;
+    TTempDir FDir;
 };
 
 TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
@@ -201,7 +193,7 @@ TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
 
 TEST_F(UpdateRules, AddUnitAsksTheTopBufferRenameUnitTheModule) {
     std::string unit = Write("Form1.pas");
-    std::ofstream(FDir.path().toStdString() + "/Form1.dfm") << "object Form1: TForm1\nend\n";
+    FDir.File("Form1.dfm", "object Form1: TForm1\nend\n");
     ASSERT_TRUE(IDE.OpenFile(unit));
     InterfacePtr<IOTAModule> module = IDE.FindModule(unit);
     ASSERT_EQ(module->GetModuleFileCount(), 2);
@@ -238,7 +230,7 @@ TEST(ExpertAnchor, SubmenuFollowsTheAnchorWhereverItIs) {
         TMenuItem* file = FileMenu(IDE);
         c.Arrange(file);
         int count = file->Count();
-        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << c.Name;
+        ASSERT_TRUE(IDE.LoadExpert(TolvaneModuleFile)) << c.Name;
         int anchor = IndexOfName(file, "FileClosedFilesItem");
         ASSERT_EQ(file->Count(), count + 1) << c.Name;
         EXPECT_EQ(file->Items(anchor + 1)->Caption(), "Tolvane") << c.Name;
@@ -271,7 +263,7 @@ TEST(ExpertUnloading, TerminateRemovesTheWizardAndTheBinding) {
 // process has created the mutex already.
 void ExpectRefusedLoad(THostIDEOptions Options) {
     THostIDE IDE(Options);
-    ASSERT_FALSE(IDE.LoadExpert(ModuleFile));
+    ASSERT_FALSE(IDE.LoadExpert(TolvaneModuleFile));
     EXPECT_FALSE(IDE.Experts().back().Loaded);
     EXPECT_EQ(IDE.Experts().back().Error, "Assertion failure (uMain)");
     EXPECT_TRUE(IDE.Wizards().empty());

@@ -108,7 +108,7 @@ bool TSession::CheckInputFile(const std::string& File, bool Writable) {
         return false;
     }
     std::string Content;
-    if (!S_ISREG(St.st_mode) || !ReadFileBytes(File, Content)) {
+    if (!S_ISREG(St.st_mode) || !TryReadFileBytes(File, Content)) {
         FReport.Problem(File, "cannot read the file", ExitBadInput);
         return false;
     }
