@@ -106,7 +106,6 @@ protected:
     void SetUp() override {
         if (!TRealDisplayEnvironment::Display->Running())
             GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
-        UseRegistryIn(Tree);
         IDE = std::make_unique<THostIDE>();
     }
 
@@ -129,7 +128,7 @@ protected:
         return {Reg.ReadInteger(WidthValueName(ClassName)), Reg.ReadInteger(HeightValueName(ClassName))};
     }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
     std::unique_ptr<THostIDE> IDE;
 };
 
