@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 const std::string ResourcesDir = std::string(TOLVANE_FIXTURES) + "/../../resources";
@@ -304,4 +307,40 @@ TEST(ExpertRefused, WithoutMainMenuFileMenuOrAnchor) {
             << name;
     }
 }
+
+// The module's defined dynamic symbols, each with its binding, from its dynamic symbol table.
+std::vector<std::pair<std::string, int>> DefinedDynamicSymbols(const std::string& FileName) {
+    std::ifstream In(FileName, std::ios::binary);
+    const std::string Image((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, int>> Symbols;
+    if (Image.size() < sizeof(Elf64_Ehdr)) return Symbols;
+    const auto* Header = reinterpret_cast<const Elf64_Ehdr*>(Image.data());
+    const auto* Sections = reinterpret_cast<const Elf64_Shdr*>(Image.data() + Header->e_shoff);
+    for (int I = 0; I < Header->e_shnum; ++I) {
+        if (Sections[I].sh_type != SHT_DYNSYM) continue;
+        const char* Names = Image.data() + Sections[Sections[I].sh_link].sh_offset;
+        const auto* Table = reinterpret_cast<const Elf64_Sym*>(Image.data() + Sections[I].sh_offset);
+        for (size_t J = 0; J < Sections[I].sh_size / sizeof(Elf64_Sym); ++J)
+            if (Table[J].st_shndx != SHN_UNDEF && ELF64_ST_BIND(Table[J].st_info) != STB_LOCAL)
+                Symbols.emplace_back(Names + Table[J].st_name, ELF64_ST_BIND(Table[J].st_info));
+    }
+    return Symbols;
+}
+
+// Besides the entry point, the module defines only its copies of the platform's type information
+// and virtual tables, weak, so that the IDE's copies win at load.
+TEST(ExpertModule, ExportsItsEntryPointAndNothingElse) {
+    const auto Symbols = DefinedDynamicSymbols(TolvaneModuleFile);
+    ASSERT_FALSE(Symbols.empty());
+    std::vector<std::string> Strong;
+    for (const auto& [Name, Binding] : Symbols) {
+        if (Binding == STB_GLOBAL) {
+            Strong.push_back(Name);
+        } else {
+            EXPECT_TRUE(Name.starts_with("_ZTI") || Name.starts_with("_ZTS") || Name.starts_with("_ZTV")) << Name;
+        }
+    }
+    EXPECT_EQ(Strong, std::vector<std::string>{WizardEntryPoint});
+}
+
 }  // namespace
