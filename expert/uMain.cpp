@@ -11,8 +11,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/Mutex.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmConfigure.h"
-#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,7 +8,7 @@
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
 #include "platform/rtl/Registry.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
