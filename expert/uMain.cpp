@@ -214,6 +214,7 @@ void TVintrelKeyb::Unregister() {
 }
 
 TBindingType TVintrelKeyb::GetBindingType() { return btPartial; }
+// The system's own text, misspelling and all: the IDE shows it and users may look for it.
 std::string TVintrelKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
 std::string TVintrelKeyb::GetName() { return KeyboardName; }
 
