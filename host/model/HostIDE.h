@@ -130,6 +130,8 @@ public:
     void SetLibraryPath(const std::string& Value);
     std::string BrowsingPath();
     void SetBrowsingPath(const std::string& Value);
+    // For this process only; the stored option stays as it is.
+    void OverrideEnvironmentOption(const std::string& Name, const std::string& Value);
     // $(BDS): the folder above the one holding the executable.
     const std::string& RootDir() const { return FRootDir; }
 

@@ -5,7 +5,9 @@
 #include "host/model/SourceEditor.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/editing/RenameUnitTestSupport.h"
+#include "tests/support/HostText.h"
+#include "tests/support/RenameProject.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +53,7 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
 
     Run();
 
-    EXPECT_EQ(User.Prompts, 1);
+    EXPECT_EQ(User.Prompts.size(), 1u);
     for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(Exists(Old)) << Old;
     for (const char* New : {"Unit2.pas", "Unit2.dfm"}) EXPECT_TRUE(Exists(New)) << New;
     ASSERT_EQ(User.Questions.size(), 1u);
@@ -98,7 +100,7 @@ TEST(RenameUnitCases, NothingHappensWithoutANewName) {
 
         TRenameUnitHelper(IDE.CurrentModule()).Run();
 
-        EXPECT_EQ(User.Prompts, 1);
+        EXPECT_EQ(User.Prompts.size(), 1u);
         for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_TRUE(fs::exists(Dir / Old)) << Old;
         EXPECT_TRUE(User.Questions.empty());
         EXPECT_TRUE(MessageLines(IDE).empty());

@@ -8,7 +8,8 @@
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -52,22 +53,22 @@ std::vector<std::string> FilesIn(const std::string& Dir) {
 
 TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
     TTempDir Disk;
-    std::string Target = Disk.Write("real/Unit1.pas", "old");
+    std::string Target = Disk.File("real/Unit1.pas", "old");
     ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
-    std::filesystem::create_symlink("real/Unit1.pas", Disk.Path("Unit1.pas"));
+    std::filesystem::create_symlink("real/Unit1.pas", Disk / "Unit1.pas");
 
-    WriteFileBytes(Disk.Path("Unit1.pas"), "new");
-    EXPECT_TRUE(std::filesystem::is_symlink(Disk.Path("Unit1.pas")));
+    WriteFileBytes(Disk / "Unit1.pas", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(Disk / "Unit1.pas"));
     EXPECT_EQ(Disk.Read("real/Unit1.pas"), "new");
     struct stat St;
     ASSERT_EQ(stat(Target.c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 07777, 0640u);
     // Nothing is left beside the files.
-    EXPECT_EQ(FilesIn(Disk.Path("real")), std::vector<std::string>{"Unit1.pas"});
+    EXPECT_EQ(FilesIn(Disk / "real"), std::vector<std::string>{"Unit1.pas"});
 
     // A link to a file not made yet makes it.
-    std::filesystem::create_symlink("real/New.pas", Disk.Path("New.pas"));
-    WriteFileBytes(Disk.Path("New.pas"), "made");
+    std::filesystem::create_symlink("real/New.pas", Disk / "New.pas");
+    WriteFileBytes(Disk / "New.pas", "made");
     EXPECT_EQ(Disk.Read("real/New.pas"), "made");
 }
 
@@ -75,7 +76,7 @@ TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
 // disk is always one version or the other, never a mix, a cut or nothing.
 TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
     TTempDir Disk;
-    const std::string File = Disk.Path("Big.pas");
+    const std::string File = Disk / "Big.pas";
     const std::string Versions[2] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b') + "end."};
     WriteFileBytes(File, Versions[0]);
     std::mt19937 Random(20261222);
@@ -99,7 +100,7 @@ TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
 // and says why. The file size limit stands in for a full disk everywhere.
 TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
     TScriptedUser User;
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
@@ -121,12 +122,12 @@ TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
     EXPECT_TRUE(Editor.GetModified());
     ASSERT_EQ(User.Exceptions.size(), 1u);
     EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". File too large");
-    EXPECT_EQ(FilesIn(Disk.Dir()), std::vector<std::string>{"Unit1.pas"});
+    EXPECT_EQ(FilesIn(Disk.Root()), std::vector<std::string>{"Unit1.pas"});
 }
 
 TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
     TTempDir Disk;
-    const std::string Mount = Disk.Path("small");
+    const std::string Mount = Disk / "small";
     std::filesystem::create_directory(Mount);
     if (mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
@@ -157,12 +158,12 @@ TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
 // What is no regular file, or too large, is refused at once and said.
 TEST(Reading, TakesRegularFilesUpToTheLimit) {
     TTempDir Disk;
-    ASSERT_EQ(mkfifo(Disk.Path("Pipe.pas").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", Disk.Path("Zero.pas"));
-    std::filesystem::create_directory(Disk.Path("Dir.pas"));
-    std::string Huge = Disk.Write("Huge.pas", "");
+    ASSERT_EQ(mkfifo((Disk / "Pipe.pas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Disk / "Zero.pas");
+    std::filesystem::create_directory(Disk / "Dir.pas");
+    std::string Huge = Disk.File("Huge.pas", "");
     std::filesystem::resize_file(Huge, MaxFileSize + 1);
-    Disk.Write("Limit.pas", std::string(1000, 'x'));
+    Disk.File("Limit.pas", std::string(1000, 'x'));
     const struct {
         const char* Name;
         const char* Reason;
@@ -176,35 +177,35 @@ TEST(Reading, TakesRegularFilesUpToTheLimit) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         User.Exceptions.clear();
-        EXPECT_FALSE(IDE.OpenFile(Disk.Path(C.Name)));
+        EXPECT_FALSE(IDE.OpenFile(Disk / C.Name));
         ASSERT_EQ(User.Exceptions.size(), 1u);
-        EXPECT_EQ(User.Exceptions[0], "Cannot open file \"" + Disk.Path(C.Name) + "\". " + C.Reason);
+        EXPECT_EQ(User.Exceptions[0], "Cannot open file \"" + (Disk / C.Name) + "\". " + C.Reason);
     }
     EXPECT_EQ(IDE.GetModuleCount(), 0);
-    EXPECT_TRUE(IDE.OpenFile(Disk.Path("Limit.pas")));
+    EXPECT_TRUE(IDE.OpenFile(Disk / "Limit.pas"));
 }
 
 TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
     TTempDir Disk;
-    Disk.Write("App.dpr", "program App; begin end.");
-    ASSERT_EQ(mkfifo(Disk.Path("Pipe.dpr").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", Disk.Path("Zero.dpr"));
-    std::string Group = Disk.Write("All.bpg",
-                                   "PROJECTS = Pipe.exe Zero.exe App.exe\n"
-                                   "Pipe.exe: Pipe.dpr\nZero.exe: Zero.dpr\nApp.exe: App.dpr\n");
+    Disk.File("App.dpr", "program App; begin end.");
+    ASSERT_EQ(mkfifo((Disk / "Pipe.dpr").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", Disk / "Zero.dpr");
+    std::string Group = Disk.File("All.bpg",
+                                  "PROJECTS = Pipe.exe Zero.exe App.exe\n"
+                                  "Pipe.exe: Pipe.dpr\nZero.exe: Zero.dpr\nApp.exe: App.dpr\n");
     TScriptedUser User;
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Group));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
-    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk.Path("App.dpr"));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.dpr");
     EXPECT_EQ(User.Exceptions, (std::vector<std::string>{
-                                   "Cannot open file \"" + Disk.Path("Pipe.dpr") + "\". It is not a regular file",
-                                   "Cannot open file \"" + Disk.Path("Zero.dpr") + "\". It is not a regular file",
+                                   "Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file",
+                                   "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file",
                                }));
 
     // A project that cannot be read leaves the open group as it is.
     User.Exceptions.clear();
-    EXPECT_FALSE(IDE.OpenProject(Disk.Path("Pipe.dpr"), true));
+    EXPECT_FALSE(IDE.OpenProject(Disk / "Pipe.dpr", true));
     EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), Group);
     EXPECT_EQ(User.Exceptions.size(), 1u);
 }
@@ -213,22 +214,22 @@ TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
 // neither hangs the IDE nor is replaced by a file holding one value.
 TEST(Reading, ProjectOptionsInAFifoNeitherHangNorAreReplaced) {
     TTempDir Disk;
-    Disk.Write("App.dpr", "program App; begin end.");
-    ASSERT_EQ(mkfifo(Disk.Path("App.dof").c_str(), 0600), 0);
+    Disk.File("App.dpr", "program App; begin end.");
+    ASSERT_EQ(mkfifo((Disk / "App.dof").c_str(), 0600), 0);
     TScriptedUser User;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
     InterfacePtr<IOTAProjectOptions> Options = IDE.ActiveProject()->GetProjectOptions();
     EXPECT_EQ(Options->GetOptionValue("UnitDir"), "");
     EXPECT_THROW(Options->SetOptionValue("UnitDir", "units"), Exception);
-    EXPECT_TRUE(std::filesystem::is_fifo(Disk.Path("App.dof")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Disk / "App.dof"));
 }
 
 // --- Files changed on disk ---------------------------------------------------
 
 TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
     TScriptedUser User;
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
@@ -247,7 +248,7 @@ TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
     EXPECT_EQ(Editor.Text(), "");
 
     // Replaced by another file renamed over it.
-    std::string Other = Disk.Write("Other.tmp", "unit Unit1; { replaced }");
+    std::string Other = Disk.File("Other.tmp", "unit Unit1; { replaced }");
     std::filesystem::rename(Other, Pas);
     IDE.CheckFilesOnDisk();
     EXPECT_EQ(Editor.Text(), "unit Unit1; { replaced }");
@@ -270,7 +271,7 @@ TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
 
 TEST(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
     TScriptedUser User;
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
@@ -284,7 +285,8 @@ TEST(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
     User.Answers.push_back(IDNO);
     EXPECT_TRUE(Module->Save(false, true));
     ASSERT_EQ(User.Questions.size(), 1u);
-    EXPECT_NE(User.Questions[0].find(Pas + " has been changed on disk"), std::string::npos) << User.Questions[0];
+    EXPECT_NE(User.Questions[0].Text.find(Pas + " has been changed on disk"), std::string::npos)
+        << User.Questions[0].Text;
     EXPECT_EQ(Disk.Read("Unit1.pas"), Mine + Unit1);
 
     // Yes reloads, and the editor's text is one undo away.

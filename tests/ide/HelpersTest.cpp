@@ -1,3 +1,4 @@
+// uIDEHelpers over the host IDE: the current editor, opening files, module files, the group, the message view.
 #include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
