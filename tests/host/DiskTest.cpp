@@ -198,10 +198,10 @@ TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
     ASSERT_TRUE(IDE.OpenFile(Group));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
     EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.dpr");
-    EXPECT_EQ(User.Exceptions, (std::vector<std::string>{
-                                   "Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file",
-                                   "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file",
-                               }));
+    // One message for all of them.
+    EXPECT_EQ(User.Exceptions,
+              std::vector<std::string>{"Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file\r" +
+                                       "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file"});
 
     // A project that cannot be read leaves the open group as it is.
     User.Exceptions.clear();
