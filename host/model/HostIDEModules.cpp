@@ -4,6 +4,7 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -17,7 +18,7 @@ namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
 }
 
 }  // namespace
@@ -101,7 +102,9 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (IsProjectFile(FileName)) {
+    if (Extension(FileName) == ".lpr") {
+        Module = new TLazarusProject(this, FileName, Content);
+    } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
     } else if (Extension(FileName) == ".bpg") {
         Module = new TProjectGroup(this, FileName, Content);
@@ -134,7 +137,8 @@ InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
 void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
 
 bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
+    // A Lazarus project file opens as its program.
+    const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
@@ -161,7 +165,7 @@ InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
 }
 
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
+    const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
     if (!IsProjectFile(Name)) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
