@@ -41,6 +41,9 @@ void TFrmProjectFinder::GetExtensions(TStringList& List) {
     List.Add(".dpr");
     List.Add(".bpg");
     List.Add(".dpk");
+    // Lazarus programs and their project files; the IDE opens either as the project.
+    List.Add(".lpr");
+    List.Add(".lpi");
 }
 
 // Taken as stored: not made absolute, no macro replaced, nothing dropped.

@@ -4,6 +4,7 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -11,11 +12,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 
+#include <optional>
+
 namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
 }
 
 }  // namespace
@@ -99,7 +102,9 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (IsProjectFile(FileName)) {
+    if (Extension(FileName) == ".lpr") {
+        Module = new TLazarusProject(this, FileName, Content);
+    } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
     } else if (Extension(FileName) == ".bpg") {
         Module = new TProjectGroup(this, FileName, Content);
@@ -132,12 +137,22 @@ InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
 void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
 
 bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
+    // A Lazarus project file opens as its program.
+    const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);
     return true;
+}
+
+std::optional<std::string> THostIDE::ReadOrShow(const std::string& FileName, TFileState* State) {
+    try {
+        return ReadFileBytes(FileName, State);
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return std::nullopt;
+    }
 }
 
 InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
@@ -150,21 +165,14 @@ InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
 }
 
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
+    const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
     if (!IsProjectFile(Name)) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
         return false;
     }
-    if (!FindOpenModule(Name)) {
-        // Read before the current group closes, so that a file that cannot be read changes nothing.
-        try {
-            ReadFileBytes(Name);
-        } catch (const Exception& E) {
-            Application->ShowException(E);
-            return false;
-        }
-    }
+    // Read before the current group closes, so that a file that cannot be read changes nothing.
+    if (!FindOpenModule(Name) && !ReadOrShow(Name)) return false;
     if (NewProjGroup && !CloseProjectGroup()) return false;
     auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(Name).get()));
     if (!Project) return false;
@@ -180,17 +188,11 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 }
 
 bool THostIDE::OpenProjectGroup(const std::string& FileName) {
-    std::string Content;
     TFileState State;
-    try {
-        Content = ReadFileBytes(FileName, &State);
-    } catch (const Exception& E) {
-        Application->ShowException(E);
-        return false;
-    }
-    if (!CloseProjectGroup()) return false;
-    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, Content));
-    Group->SourceEditor().NoteDiskContent(State, Content);
+    std::optional<std::string> Content = ReadOrShow(FileName, &State);
+    if (!Content || !CloseProjectGroup()) return false;
+    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
+    Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
     // A project that cannot be read is said and left out; the others open.
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
