@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TActionList;
 class TBufferOptions;
 class TComponent;
 class TEnvironmentOptions;
+struct TFileState;
 class TImageList;
 class TMainMenu;
 class TModule;
@@ -155,8 +157,9 @@ public:
 
 private:
     InterfacePtr<TModule> CreateModule(const std::string& FileName);
-    // OpenModule, showing why a file cannot be read; none then.
+    // OpenModule and ReadFileBytes, showing why a file cannot be read; none then.
     InterfacePtr<TModule> OpenOrShow(const std::string& FileName);
+    std::optional<std::string> ReadOrShow(const std::string& FileName, TFileState* State = nullptr);
     void AddModule(const InterfacePtr<TModule>& Module);
     bool OpenProjectGroup(const std::string& FileName);
     // The group joins the module list and becomes the IDE's group at once.

@@ -12,6 +12,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 
+#include <optional>
+
 namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
@@ -144,6 +146,15 @@ bool THostIDE::OpenFile(const std::string& FileName) {
     return true;
 }
 
+std::optional<std::string> THostIDE::ReadOrShow(const std::string& FileName, TFileState* State) {
+    try {
+        return ReadFileBytes(FileName, State);
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return std::nullopt;
+    }
+}
+
 InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
     try {
         return OpenModule(FileName);
@@ -160,15 +171,8 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
         return false;
     }
-    if (!FindOpenModule(Name)) {
-        // Read before the current group closes, so that a file that cannot be read changes nothing.
-        try {
-            ReadFileBytes(Name);
-        } catch (const Exception& E) {
-            Application->ShowException(E);
-            return false;
-        }
-    }
+    // Read before the current group closes, so that a file that cannot be read changes nothing.
+    if (!FindOpenModule(Name) && !ReadOrShow(Name)) return false;
     if (NewProjGroup && !CloseProjectGroup()) return false;
     auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(Name).get()));
     if (!Project) return false;
@@ -184,17 +188,11 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 }
 
 bool THostIDE::OpenProjectGroup(const std::string& FileName) {
-    std::string Content;
     TFileState State;
-    try {
-        Content = ReadFileBytes(FileName, &State);
-    } catch (const Exception& E) {
-        Application->ShowException(E);
-        return false;
-    }
-    if (!CloseProjectGroup()) return false;
-    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, Content));
-    Group->SourceEditor().NoteDiskContent(State, Content);
+    std::optional<std::string> Content = ReadOrShow(FileName, &State);
+    if (!Content || !CloseProjectGroup()) return false;
+    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
+    Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
     // A project that cannot be read is said and left out; the others open.
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {

@@ -39,7 +39,8 @@ void TSourceEditor::SaveTo(const std::string& FileName) {
 }
 
 void TSourceEditor::Reload(const std::string& Bytes, const TFileState& State) {
-    FFileLineEnds = DetectLineEndStyle(Bytes);
+    // A file without a line break tells nothing of its style.
+    if (Bytes.find_first_of("\r\n") != std::string::npos) FFileLineEnds = DetectLineEndStyle(Bytes);
     FText->Replace(0, FText->Length(), ConvertLineEnds(Bytes, TLineEndStyle::CRLF));
     FText->MarkSaved();
     FLostFile = false;

@@ -78,8 +78,33 @@ TEST(ProjectGroupFile, ReadsTheProjectsInTheirOrder) {
         SCOPED_TRACE(C.Name);
         EXPECT_EQ(ParseProjectGroup(C.Text), C.Expected);
     }
-    const Strings Projects = {"App.dpr", "lib/Pkg.dpk"};
-    EXPECT_EQ(ParseProjectGroup(WriteProjectGroup(Projects)), Projects);
+    // Names with blanks, quotes and the make file's own characters come back whole.
+    const Strings Projects = {"App.dpr",          "lib/Pkg.dpk",    "My Projects/Tool.dpr", "a\tb/\"q\".dpr",
+                              "#hash/!bang.dpr",  "x=y/c:d.dpr",    "dir\\/T.dpr",          "../Ünïcode/$(X).dpr",
+                              " lead/trail .dpr", "'single' 's.dpr"};
+    const std::string Written = WriteProjectGroup(Projects);
+    EXPECT_EQ(ParseProjectGroup(Written), Projects) << Written;
+    EXPECT_EQ(ParseProjectGroup(ConvertLineEnds(Written, TLineEndStyle::CRLF)), Projects);
+    EXPECT_NE(Written.find("\"My Projects/Tool.exe\": \"My Projects/Tool.dpr\""), std::string::npos) << Written;
+}
+
+TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
+    TTempDir Disk;
+    Disk.File("App.dpr", "program App; begin end.");
+    Disk.File("My Projects/Tool.dpr", "program Tool; begin end.");
+    TScriptedUser User;
+    User.FileNames.push_back((Disk / "All.bpg"));
+    {
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
+        ASSERT_TRUE(IDE.OpenProject((Disk / "My Projects/Tool.dpr"), false));
+        ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
+    }
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile((Disk / "All.bpg")));
+    ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 2);
+    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), (Disk / "My Projects/Tool.dpr"));
+    EXPECT_TRUE(User.Exceptions.empty());
 }
 
 TEST(Project, ModulesAreItsEntriesWithFullPaths) {
