@@ -2,6 +2,7 @@
 
 #include "finder/uProjectFinder.h"
 #include "finder/uUnitFinder.h"
+#include "host/ui/DefaultOptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <optional>
@@ -79,6 +80,8 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
     if (Args.Has("--all")) throw EUsage("'--all' is not available yet: this build keeps only the first file of a name");
     THostIDE& IDE = Session.IDE();
+    // Where nobody has set a path, the one the IDE would start with; for this run only.
+    for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
     if (Args.Has("--library-path")) IDE.OverrideEnvironmentOption("LibraryPath", Args.Value("--library-path"));
     if (Args.Has("--browsing-path")) IDE.OverrideEnvironmentOption("BrowsingPath", Args.Value("--browsing-path"));
     if (Args.Has("--project") && !Session.OpenProject(Args.Value("--project"))) return ExitBadInput;
