@@ -286,7 +286,7 @@ TEST_F(SameAsTheIDE, FindUnitSelectsWhatTheDialogSelects) {
     Disk.File("lib/counting.pas");  // the project's own module wins
     IDE.SetBrowsingPath(Disk / "browse");
     ASSERT_TRUE(IDE.OpenProject(Disk / "proj/Tally.lpi", true));
-    for (const char* Name : {"Utils", "utili", "Strings", "counting", "splitting", "Lists"}) {
+    for (const char* Name : {"Utils", "utili", "tilit", "Strings", "counting", "splitting", "Lists"}) {
         SCOPED_TRACE(Name);
         const std::string Selected = DialogSelection(IDE, Action("FindUnit"), Name);
         EXPECT_FALSE(Selected.empty());
