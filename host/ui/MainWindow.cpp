@@ -335,7 +335,8 @@ void MainWindow::Idle() {
 
 // Another program may have changed the open files while the IDE was in the background.
 void MainWindow::CheckFilesOnDisk() {
-    if (FCheckingDisk) return;
+    // A dialog may be in the middle of a command over the buffers; the next return or save looks instead.
+    if (FCheckingDisk || QApplication::activeModalWidget()) return;
     // The question takes the focus and gives it back, which would ask again.
     FCheckingDisk = true;
     try {
