@@ -19,7 +19,7 @@ TFrmProjectFinder::TFrmProjectFinder(TComponent* Owner)
     btnPath = new TButton(this, FLayout->btnPath);
     QWidget::setTabOrder(btnCancel->Widget(), FLayout->btnPath);
     QWidget::setTabOrder(FLayout->btnPath, lblFullPath->Widget());
-    btnPath->OnClick = [this](TObject* Sender) { btnPathClick(Sender); };
+    btnPath->OnClick = Handler(this, &TFrmProjectFinder::btnPathClick);
 
     SetCaption("Find Project  (Running..)");
     SetWidth(305);

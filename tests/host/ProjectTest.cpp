@@ -93,17 +93,17 @@ TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
     Disk.File("App.dpr", "program App; begin end.");
     Disk.File("My Projects/Tool.dpr", "program Tool; begin end.");
     TScriptedUser User;
-    User.FileNames.push_back((Disk / "All.bpg"));
+    User.FileNames.push_back(Disk / "All.bpg");
     {
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
-        ASSERT_TRUE(IDE.OpenProject((Disk / "My Projects/Tool.dpr"), false));
+        ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+        ASSERT_TRUE(IDE.OpenProject(Disk / "My Projects/Tool.dpr", false));
         ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
     }
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile((Disk / "All.bpg")));
+    ASSERT_TRUE(IDE.OpenFile(Disk / "All.bpg"));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 2);
-    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), (Disk / "My Projects/Tool.dpr"));
+    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), Disk / "My Projects/Tool.dpr");
     EXPECT_TRUE(User.Exceptions.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/ProjectGroup.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,6 +15,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "settings/uSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -284,7 +286,7 @@ TEST_F(SameAsTheIDE, FindUnitSelectsWhatTheDialogSelects) {
     Disk.File("lib/counting.pas");  // the project's own module wins
     IDE.SetBrowsingPath(Disk / "browse");
     ASSERT_TRUE(IDE.OpenProject(Disk / "proj/Tally.lpi", true));
-    for (const char* Name : {"Utils", "utili", "Strings", "counting", "splitting", "Lists"}) {
+    for (const char* Name : {"Utils", "utili", "tilit", "Strings", "counting", "splitting", "Lists"}) {
         SCOPED_TRACE(Name);
         const std::string Selected = DialogSelection(IDE, Action("FindUnit"), Name);
         EXPECT_FALSE(Selected.empty());
@@ -298,6 +300,37 @@ TEST_F(SameAsTheIDE, FindUnitSelectsWhatTheDialogSelects) {
     IDE.SetBrowsingPath("");
     EXPECT_EQ(Run.Out, std::vector<std::string>{DialogSelection(IDE, Action("FindUnit"), "Utils")});
     EXPECT_EQ(Run.Out, std::vector<std::string>{Disk / "browse/Utils.pas"});
+}
+
+TEST_F(SameAsTheIDE, FindProjectOpensWhatTheProgramFinds) {
+    Disk.File("projects/a/App.dpr", "program App;\nbegin\nend.\n");
+    Disk.File("projects/a/b/Deep.dpk", "package Deep;\nend.\n");
+    CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk / "projects/lazarus");
+    SaveProjectSearchPath(Disk / "projects");
+    for (const char* Name : {"App", "Deep", "Tally"}) {
+        SCOPED_TRACE(Name);
+        Application->OnShowModal = [&](TObject& Object) {
+            TForm& Form = dynamic_cast<TForm&>(Object);
+            Form.Window()->show();
+            for (int Tries = 0; Tries < 300 && Form.Caption().find("Running") != std::string::npos; ++Tries)
+                QTest::qWait(10);
+            QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), Name);
+            dynamic_cast<TButton&>(*Form.FindComponent("btnOK")).Click();
+            return Form.ModalResult();
+        };
+        Action("FindProject")->Execute();
+        ASSERT_TRUE(IDE.ActiveProject());
+        const std::string Opened = IDE.ActiveProject()->GetFileName();
+        // A Lazarus project file is listed before its program and opens as it.
+        for (const std::vector<std::string>& Args :
+             {std::vector<std::string>{"find-project", Name}, {"find-project", "--path", Disk / "projects", Name}}) {
+            TToolRun Run = RunTolvane(Args);
+            EXPECT_EQ(Run.Code, 0);
+            ASSERT_EQ(Run.Out.size(), 1u);
+            EXPECT_EQ(LazarusProgramFile(Run.Out[0]), Opened);
+        }
+    }
+    EXPECT_EQ(RunTolvane({"find-project", "Tally"}).Out, std::vector<std::string>{Disk / "projects/lazarus/Tally.lpi"});
 }
 
 }  // namespace
