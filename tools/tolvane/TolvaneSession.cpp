@@ -50,12 +50,9 @@ TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
         FileName = FSaveAsName;
         return true;
     };
-    // No dialog of a command is ever shown: the searches read their catalogues instead.
+    // No dialog of a command is ever shown: a search is given its text and OK instead.
     Application->OnShowModal = [](TObject&) { return int(mrCancel); };
-    Application->OnException = [this](const std::exception& E) {
-        FShownFailures.push_back(E.what());
-        FReport.Problem("", E.what(), ExitBadInput);
-    };
+    Application->OnException = [this](const std::exception& E) { FReport.Problem("", E.what(), ExitBadInput); };
 }
 
 TSession::~TSession() {

@@ -35,8 +35,6 @@ public:
     void SetSubject(const std::string& File) { FSubject = File; }
     // The new name a save under another name is given.
     void SetSaveAsName(const std::string& FileName) { FSaveAsName = FileName; }
-    // Failures the IDE showed (a save that failed), since the session began.
-    const std::vector<std::string>& ShownFailures() const { return FShownFailures; }
     // Every module with unsaved changes, project groups aside (a command never
     // changes one of its own accord); false when one failed, which was reported.
     bool SaveModified();
@@ -57,7 +55,6 @@ private:
     bool FInteractive;
     std::string FSubject;
     std::string FSaveAsName;
-    std::vector<std::string> FShownFailures;
     THostIDE FIDE;
 };
 
