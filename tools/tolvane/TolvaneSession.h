@@ -10,7 +10,7 @@
 #include <vector>
 
 // How one of the commands' questions is answered. The safe answer, however
-// given, is a refusal: the question's first line is told, with the hint when
+// given, is a refusal: the question's statement is told, with the hint when
 // nobody could be asked.
 struct TQuestionRule {
     std::string Caption;       // the command's name, as the question box is captioned
@@ -58,7 +58,8 @@ private:
     THostIDE FIDE;
 };
 
-// The text's first line: a question's statement without its request.
-std::string FirstLine(const std::string& Text);
+// A question's statement without its request: its first line, less a last
+// sentence that asks.
+std::string Statement(const std::string& Text);
 // An identifier, or identifiers joined by dots (a unit name).
 bool IsUnitName(const std::string& Name);
