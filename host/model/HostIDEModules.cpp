@@ -194,11 +194,25 @@ bool THostIDE::OpenProjectGroup(const std::string& FileName) {
     InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
     Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
-    // A project that cannot be read is said and left out; the others open.
+    // A project that cannot be read is left out and said, all of them in one message: a crafted
+    // group may name thousands.
+    constexpr size_t MaxShownFailures = 10;
+    std::vector<std::string> Failures;
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
         if (!IsProjectFile(ProjectFile)) continue;
-        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(ProjectFile).get())))
-            Group->AddProject(Project, false);
+        try {
+            if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(ProjectFile).get())))
+                Group->AddProject(Project, false);
+        } catch (const Exception& E) {
+            Failures.push_back(E.Message());
+        }
+    }
+    if (!Failures.empty()) {
+        std::string Text;
+        for (size_t I = 0; I < Failures.size() && I < MaxShownFailures; ++I) Text += (I ? "\r" : "") + Failures[I];
+        if (Failures.size() > MaxShownFailures)
+            Text += "\r" + Format("and %s more", {IntToStr(int64_t(Failures.size() - MaxShownFailures))});
+        Application->ShowException(Exception(Text));
     }
     FObservers.Notify(THostChange::ProjectGroup);
     return true;
@@ -221,11 +235,6 @@ bool THostIDE::CloseProjectGroup() {
 bool THostIDE::CloseFile(const std::string& FileName) {
     InterfacePtr<TModule> Module = FindOpenModule(FileName);
     return Module && Module->Close();
-}
-
-bool THostIDE::SaveFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Save(false, true);
 }
 
 void THostIDE::CheckFilesOnDisk() {

@@ -72,7 +72,7 @@ bool TModule::Close() {
 }
 
 bool TModule::ConfirmClose() {
-    if (!IsModified()) return true;
+    if (!HasUnsavedWork()) return true;
     int Answer = Application->MessageBox(Format("Save changes to %s?", {GetFileName()}), "Confirm",
                                          MB_YESNOCANCEL | MB_ICONQUESTION);
     return Answer == IDNO || (Answer == IDYES && Save(false, true));
