@@ -28,6 +28,11 @@ const char* const NoRemovalReason =
 
 }  // namespace
 
+bool IsProgramFileName(const std::string& FileName) {
+    const std::string Extension = ExtractFileExt(FileName);
+    return SameText(Extension, ".dpr") || SameText(Extension, ".lpr");
+}
+
 TAddUnitHelper::TAddUnitHelper() : TAddUnitHelper(GetCurrentSourceEditor()) {}
 
 TAddUnitHelper::TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor)
@@ -37,7 +42,7 @@ TAddUnitHelper::TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor)
 
 int TAddUnitHelper::GetDefaultSection() {
     Text = ReadEditorText(SourceEditor->CreateReader());
-    if (SameText(ExtractFileExt(SourceEditor->GetFileName()), ".dpr")) return 2;
+    if (IsProgramFileName(SourceEditor->GetFileName())) return 2;
     InterfacePtr<IOTAEditView> View = EditBuffer->GetTopView();
     Assert(bool(View), ModuleName);
     TOTAEditPos EditPos = View->GetCursorPos();

@@ -24,6 +24,10 @@ public:
     using EUsesClauseErrors::EUsesClauseErrors;
 };
 
+// A program or library file, whose one uses clause takes the units: ".dpr",
+// or ".lpr" (the same syntax, beside a Lazarus project file); any letter case.
+bool IsProgramFileName(const std::string& FileName);
+
 // Section selector: 0 the interface uses clause, 1 the implementation uses
 // clause, 2 the uses clause of a program or library file.
 class TAddUnitHelper : public TObject {
@@ -34,7 +38,7 @@ public:
     explicit TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor);
     std::string ClassName() const override { return "TAddUnitHelper"; }
 
-    // 2 for a ".dpr" file, otherwise 0 or 1 by the cursor's place.
+    // 2 for a program file, otherwise 0 or 1 by the cursor's place.
     int GetDefaultSection();
     // Returns normally when the name was added, the user declined to move it,
     // or a clause error was offered for the clipboard. Raises EUsesClauseErrors

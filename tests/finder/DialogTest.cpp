@@ -19,7 +19,6 @@ namespace {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         Lib = Tree.Dir("a folder with a rather long name/and another one below it/lib");
         for (const char* Name : {"Classes.pas", "MySysTools.pas", "SysUtils.pas", "Windows.pas"})
             Tree.File(Lib.substr(Tree.Root().size()) + Name);
@@ -49,7 +48,8 @@ protected:
     static std::string Selected(TTestFinder& F) { return Edit(F)->selectedText().toStdString(); }
     QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     std::string Lib;
 };
 

@@ -6,7 +6,9 @@
 #include "host/model/Module.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -241,11 +243,11 @@ TEST(EditView, ConvertsCursorCharacterPositionAndOffset) {
 TEST(EditBuffer, RightMarginIsSharedAndStartsAt80) {
     TTempDir Disk;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("A.pas", "unit A;")));
     InterfacePtr<IOTABufferOptions> Options = IDE.TopBuffer()->GetBufferOptions();
     EXPECT_EQ(Options->GetRightMargin(), 80);
     Options->SetRightMargin(60);
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("B.pas", "unit B;")));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("B.pas", "unit B;")));
     EXPECT_EQ(IDE.TopBuffer()->GetBufferOptions()->GetRightMargin(), 60);
 }
 
@@ -265,7 +267,7 @@ TEST(EditBuffer, SavingWritesTheFilesOwnLineEnds) {
         SCOPED_TRACE(C.Name);
         TTempDir Disk;
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenFile(Disk.Write("Text.txt", C.File)));
+        ASSERT_TRUE(IDE.OpenFile(Disk.File("Text.txt", C.File)));
         {
             InterfacePtr<IOTAEditWriter> Writer = Supports<IOTASourceEditor>(IDE.TopBuffer())->CreateUndoableWriter();
             Writer->CopyTo(1);

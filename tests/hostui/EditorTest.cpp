@@ -101,7 +101,7 @@ TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
         ASSERT_EQ(FAsked.size(), 1u);
         EXPECT_NE(FAsked[0].Text.find("Unit1.pas"), std::string::npos) << FAsked[0].Text;
         EXPECT_EQ(FAsked[0].Flags & 0xF, MB_YESNOCANCEL);
-        EXPECT_EQ(FHost->FindOpenModule(file) == nullptr, each.Closed);
+        EXPECT_EQ(IDE.FindOpenModule(file) == nullptr, each.Closed);
         EXPECT_EQ(FWindow->TabOf(tab->Editor()) == nullptr, each.Closed);
         EXPECT_EQ(Read(file), each.OnDisk);
         if (!each.Closed) {
@@ -124,7 +124,7 @@ TEST_F(EditorTest, ExitAsksForEveryModifiedModuleAndCancelKeepsTheIDE) {
     EXPECT_FALSE(FWindow->close());
     EXPECT_TRUE(FWindow->isVisible());
     EXPECT_EQ(Read(first), "{x}unit First;\n");
-    InterfacePtr<TModule> kept = FHost->FindOpenModule(second);
+    InterfacePtr<TModule> kept = IDE.FindOpenModule(second);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->SourceEditor().GetModified());
     kept.reset();
