@@ -185,6 +185,14 @@ bool IsInConditionalBranch(const std::string& Text, int32_t From, int32_t Pos) {
     return Depth > 0;
 }
 
+bool IsIncludeBeforeCode(const std::string& Text, int32_t From) {
+    if (From < 0 || From > TextLength(Text)) return false;
+    TCodeReader Reader(Text);
+    for (Reader.SeekTo(From); Reader.IsFiller(); Reader.ReadToken())
+        if (Reader.Directive() == TDirectiveKind::Include) return true;
+    return false;
+}
+
 std::vector<TTextRange> FindQualifiedReferences(const std::string& Text, const std::string& UnitName) {
     std::vector<TTextRange> Found;
     if (UnitName.empty()) return Found;

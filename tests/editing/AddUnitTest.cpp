@@ -63,6 +63,7 @@ std::string Offer(const std::string& Reason) {
 }
 const std::string ClauseErrorOffer = Offer("of errors in the uses clause");
 const std::string InsideBranchOffer = Offer("the place to add it lies inside a conditional compilation block");
+const std::string IncludedClauseOffer = Offer("the part begins with an included file, which may hold its uses clause");
 const std::string UsedInBranchOffer =
     Offer("it is used inside a conditional compilation block of the implementation part");
 const std::string NoRemovalOffer =
@@ -397,6 +398,35 @@ TEST_F(AddUnit, NoNameGoesIntoAConditionalBranch) {
                 EXPECT_EQ(CompileErrors(kStubs), "");
                 EXPECT_EQ(CompileErrors(kStubs, "-dX"), "");
             }
+        }
+    }
+}
+
+TEST_F(AddUnit, NoNewClauseBeforeAnIncludedFileThatMayHoldOne) {
+    const TAddCase Cases[] = {
+        {"interface begins with an include", "U.pas",
+         "unit U;\ninterface\n{$linklib lber}\n{$include lber_types.inc}\nimplementation\nend.\n", "Foo", 0, ""},
+        {"program heading followed by an include", "P.dpr", "program P;\n{$I uses.inc}\nbegin\nend.\n", "Foo", 2, ""},
+        {"a switch is no include", "U.pas", "unit U;\ninterface\n{$I+}\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\n\nuses\n  Foo;\n{$I+}\nimplementation\nend.\n"},
+        {"an include after the first declaration", "U.pas",
+         "unit U;\ninterface\nconst C = 1;\n{$I more.inc}\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\n\nuses\n  Foo;\nconst C = 1;\n{$I more.inc}\nimplementation\nend.\n"},
+    };
+    for (const TAddCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Script.Asked.clear();
+        Script.Answers = {IDNO};
+        TSourceEditor& Editor = Open(C.File, C.Before);
+        TAddUnitHelper(InterfacePtr<IOTASourceEditor>(&Editor)).AddUnitToUses(C.Unit, C.Section);
+        if (C.After.empty()) {
+            ASSERT_EQ(Script.Asked.size(), 1u);
+            EXPECT_EQ(Script.Asked[0].Text, IncludedClauseOffer);
+            EXPECT_EQ(Text(), CRLF(C.Before));
+            EXPECT_FALSE(Editor.Undo());
+        } else {
+            EXPECT_TRUE(Script.Asked.empty());
+            EXPECT_EQ(Visible(Text()), Visible(CRLF(C.After)));
         }
     }
 }
