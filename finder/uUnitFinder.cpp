@@ -3,7 +3,6 @@
 #include "finder/uDirectoryListing.h"
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
-#include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FileCtrl.h"
@@ -52,16 +51,6 @@ std::string IDERoot() {
     return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
 }
 
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-
-bool EndsWithText(std::string_view Name, const std::string& Ending) {
-    if (Name.size() < Ending.size()) return false;
-    const size_t From = Name.size() - Ending.size();
-    for (size_t I = Ending.size(); I-- > 0;)  // from the end: most names differ in the last letter
-        if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
-    return true;
-}
-
 struct TIdentityHash {
     size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
         return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
@@ -76,7 +65,7 @@ public:
           FPattern("*" + Extension),
           FPlain(Extension.find_first_of("*?") == std::string::npos) {}
     bool operator()(std::string_view Name) const {
-        return FPlain ? EndsWithText(Name, FExtension) : MatchesMask(std::string(Name), FPattern);
+        return FPlain ? EndsText(FExtension, Name) : MatchesMask(std::string(Name), FPattern);
     }
 
 private:
@@ -205,21 +194,17 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
 
     SetConstraints({200, 200});
     SetPosition(poScreenCenter);
-    btnOK->SetDefault(true);
+    SetUpOKCancel(btnOK, btnCancel, mrNone);
     btnOK->SetEnabled(false);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
     lbUnits->SetMultiSelect(true);
 
-    edUnitName->OnChange = [this](TObject* Sender) { edUnitNameChange(Sender); };
-    edUnitName->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-        edUnitNameKeyDown(Sender, Key, Shift);
-    };
-    lblFullPath->OnEnter = [this](TObject* Sender) { lblFullPathEnter(Sender); };
-    lbUnits->OnClick = [this](TObject* Sender) { lbUnitsClick(Sender); };
-    lbUnits->OnDblClick = [this](TObject* Sender) { lbUnitsDblClick(Sender); };
-    btnOK->OnClick = [this](TObject* Sender) { btnOKClick(Sender); };
-    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    edUnitName->OnChange = Handler(this, &TFrmUnitFinder::edUnitNameChange);
+    edUnitName->OnKeyDown = Handler(this, &TFrmUnitFinder::edUnitNameKeyDown);
+    lblFullPath->OnEnter = Handler(this, &TFrmUnitFinder::lblFullPathEnter);
+    lbUnits->OnClick = Handler(this, &TFrmUnitFinder::lbUnitsClick);
+    lbUnits->OnDblClick = Handler(this, &TFrmUnitFinder::lbUnitsDblClick);
+    btnOK->OnClick = Handler(this, &TFrmUnitFinder::btnOKClick);
+    OnResize = Handler(this, &TFrmUnitFinder::FormResize);
 }
 
 TFrmUnitFinder::~TFrmUnitFinder() {
@@ -367,7 +352,8 @@ void TFrmUnitFinder::ShowFullPath() {
         if (Entry < 0) return;
         Path = FCatalogue->UnitPath(Entry);
     }
-    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
+    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->TextAreaWidth()));
+    lblFullPath->SetSelStart(0);  // the beginning shows, not the end that setting the text scrolls to
 }
 
 void TFrmUnitFinder::UpdateOKButton() {
@@ -377,12 +363,8 @@ void TFrmUnitFinder::UpdateOKButton() {
 // ---- Size ------------------------------------------------------------------
 
 void TFrmUnitFinder::LoadSize() {
-    TRegistry Reg(KEY_READ);
-    if (!Reg.OpenKey(SettingsKey, false)) return;
-    const std::string Width = WidthValueName(ClassName());
-    const std::string Height = HeightValueName(ClassName());
-    if (Reg.ValueExists(Width)) SetWidth(Reg.ReadInteger(Width));
-    if (Reg.ValueExists(Height)) SetHeight(Reg.ReadInteger(Height));
+    LoadDialogSize(
+        ClassName(), [this](int Width) { SetWidth(Width); }, [this](int Height) { SetHeight(Height); });
 }
 
 void TFrmUnitFinder::SaveSize() { SaveDialogSize(ClassName(), Width(), Height()); }
@@ -409,7 +391,7 @@ void TFrmUnitFinder::edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftSta
     FAutoComplete = Key != VK_BACK && Key != VK_DELETE;
     if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) return;
     if (lbUnits->Count() >= 2) {
-        lbUnits->SendKeyDown(Key);
+        lbUnits->SendKeyDown(Key, Shift);
     } else if (lbUnits->Count() == 1) {
         lbUnits->SetItemIndex(0);
         lbUnitsClick(lbUnits);

@@ -36,11 +36,8 @@ TFrmSelectDir::TFrmSelectDir(TComponent* Owner) : TForm(Owner), FLayout(std::mak
     btnOK = new TButton(this, FLayout->btnOK);
     btnCancel = new TButton(this, FLayout->btnCancel);
 
-    btnOK->SetDefault(true);
-    btnOK->SetModalResult(mrOk);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnBrowse->OnClick = [this](TObject* Sender) { btnBrowseClick(Sender); };
+    SetUpOKCancel(btnOK, btnCancel);
+    btnBrowse->OnClick = Handler(this, &TFrmSelectDir::btnBrowseClick);
 
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
@@ -51,7 +48,10 @@ TFrmSelectDir::~TFrmSelectDir() = default;
 void TFrmSelectDir::btnBrowseClick(TObject* Sender) {
     std::string Dir = edDirectory->Text();
     if (Dir.empty()) Dir = GetCurrentDir();
-    if (BrowseForDirectory(Dir)) edDirectory->SetText(Dir);
+    if (!BrowseForDirectory(Dir)) return;
+    edDirectory->SetText(Dir);
+    // Off the button, so that Enter now presses OK rather than browsing again.
+    edDirectory->SetFocus();
 }
 
 bool BrowseForDirectory(std::string& Directory) {

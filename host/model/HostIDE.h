@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TActionList;
 class TBufferOptions;
 class TComponent;
 class TEnvironmentOptions;
+struct TFileState;
 class TImageList;
 class TMainMenu;
 class TModule;
@@ -81,8 +83,8 @@ public:
     bool OpenFile(const std::string& FileName) override;
     // A project opens into the current group, or a new one; a group replaces the current one.
     bool OpenProject(const std::string& ProjName, bool NewProjGroup) override;
-    bool CloseFile(const std::string& FileName) override;
-    bool SaveFile(const std::string& FileName) override;
+    // Not part of the tools interface: the IDE's own File | Close.
+    bool CloseFile(const std::string& FileName);
     // IOTAServices (any thread)
     InterfacePtr<IOTAEnvironmentOptions> GetEnvironmentOptions() override;
     // IOTAMessageServices
@@ -160,8 +162,9 @@ public:
 
 private:
     InterfacePtr<TModule> CreateModule(const std::string& FileName);
-    // OpenModule, showing why a file cannot be read; none then.
+    // OpenModule and ReadFileBytes, showing why a file cannot be read; none then.
     InterfacePtr<TModule> OpenOrShow(const std::string& FileName);
+    std::optional<std::string> ReadOrShow(const std::string& FileName, TFileState* State = nullptr);
     void AddModule(const InterfacePtr<TModule>& Module);
     bool OpenProjectGroup(const std::string& FileName);
     // The group joins the module list and becomes the IDE's group at once.

@@ -4,6 +4,7 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -11,11 +12,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 
+#include <optional>
+
 namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
 }
 
 }  // namespace
@@ -120,7 +123,9 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (IsProjectFile(FileName)) {
+    if (Extension(FileName) == ".lpr") {
+        Module = new TLazarusProject(this, FileName, Content);
+    } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
     } else if (Extension(FileName) == ".bpg") {
         Module = new TProjectGroup(this, FileName, Content);
@@ -153,12 +158,22 @@ InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
 void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
 
 bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
+    // A Lazarus project file opens as its program.
+    const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);
     return true;
+}
+
+std::optional<std::string> THostIDE::ReadOrShow(const std::string& FileName, TFileState* State) {
+    try {
+        return ReadFileBytes(FileName, State);
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return std::nullopt;
+    }
 }
 
 InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
@@ -171,21 +186,14 @@ InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
 }
 
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
+    const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
     if (!IsProjectFile(Name)) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
         return false;
     }
-    if (!FindOpenModule(Name)) {
-        // Read before the current group closes, so that a file that cannot be read changes nothing.
-        try {
-            ReadFileBytes(Name);
-        } catch (const Exception& E) {
-            Application->ShowException(E);
-            return false;
-        }
-    }
+    // Read before the current group closes, so that a file that cannot be read changes nothing.
+    if (!FindOpenModule(Name) && !ReadOrShow(Name)) return false;
     if (NewProjGroup && !CloseProjectGroup()) return false;
     auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(Name).get()));
     if (!Project) return false;
@@ -201,23 +209,31 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 }
 
 bool THostIDE::OpenProjectGroup(const std::string& FileName) {
-    std::string Content;
     TFileState State;
-    try {
-        Content = ReadFileBytes(FileName, &State);
-    } catch (const Exception& E) {
-        Application->ShowException(E);
-        return false;
-    }
-    if (!CloseProjectGroup()) return false;
-    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, Content));
-    Group->SourceEditor().NoteDiskContent(State, Content);
+    std::optional<std::string> Content = ReadOrShow(FileName, &State);
+    if (!Content || !CloseProjectGroup()) return false;
+    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
+    Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
-    // A project that cannot be read is said and left out; the others open.
+    // A project that cannot be read is left out and said, all of them in one message: a crafted
+    // group may name thousands.
+    constexpr size_t MaxShownFailures = 10;
+    std::vector<std::string> Failures;
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
         if (!IsProjectFile(ProjectFile)) continue;
-        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(ProjectFile).get())))
-            Group->AddProject(Project, false);
+        try {
+            if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(ProjectFile).get())))
+                Group->AddProject(Project, false);
+        } catch (const Exception& E) {
+            Failures.push_back(E.Message());
+        }
+    }
+    if (!Failures.empty()) {
+        std::string Text;
+        for (size_t I = 0; I < Failures.size() && I < MaxShownFailures; ++I) Text += (I ? "\r" : "") + Failures[I];
+        if (Failures.size() > MaxShownFailures)
+            Text += "\r" + Format("and %s more", {IntToStr(int64_t(Failures.size() - MaxShownFailures))});
+        Application->ShowException(Exception(Text));
     }
     FObservers.Notify(THostChange::ProjectGroup);
     return true;
@@ -240,11 +256,6 @@ bool THostIDE::CloseProjectGroup() {
 bool THostIDE::CloseFile(const std::string& FileName) {
     InterfacePtr<TModule> Module = FindOpenModule(FileName);
     return Module && Module->Close();
-}
-
-bool THostIDE::SaveFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Save(false, true);
 }
 
 void THostIDE::CheckFilesOnDisk() {

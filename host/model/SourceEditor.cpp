@@ -24,10 +24,6 @@ InterfacePtr<IOTAEditWriter> TSourceEditor::CreateUndoableWriter() {
     return InterfacePtr<IOTAEditWriter>(new TEditWriter(FText));
 }
 
-InterfacePtr<IOTAEditView> TSourceEditor::GetEditView(int Index) {
-    return Index == 0 ? InterfacePtr<IOTAEditView>(FView) : nullptr;
-}
-
 InterfacePtr<IOTAEditView> TSourceEditor::GetTopView() { return FView; }
 
 std::string TSourceEditor::FileBytes() { return ConvertLineEnds(FText->Text(), FFileLineEnds); }
@@ -39,7 +35,8 @@ void TSourceEditor::SaveTo(const std::string& FileName) {
 }
 
 void TSourceEditor::Reload(const std::string& Bytes, const TFileState& State) {
-    FFileLineEnds = DetectLineEndStyle(Bytes);
+    // A file without a line break tells nothing of its style.
+    if (Bytes.find_first_of("\r\n") != std::string::npos) FFileLineEnds = DetectLineEndStyle(Bytes);
     FText->Replace(0, FText->Length(), ConvertLineEnds(Bytes, TLineEndStyle::CRLF));
     FText->MarkSaved();
     FLostFile = false;

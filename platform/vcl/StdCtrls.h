@@ -4,6 +4,7 @@
 // The form frees its controls before its window, so a control's widget
 // outlives it. Text is UTF-8; positions and lengths in it count bytes.
 #include "platform/vcl/Component.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ListBoxView.h"
 #include "platform/vcl/Menus.h"
 
@@ -73,8 +74,9 @@ public:
     int SelLength() const;
     void SetSelLength(int Value);
     void SelectAll();
-    bool ReadOnly() const;
-    void SetReadOnly(bool Value);
+    // The widest text, in pixels, that the edit draws whole without scrolling;
+    // narrower than the control by its frame and margins.
+    int TextAreaWidth() const;
     QLineEdit* Edit() const { return FEdit; }
 
     // After every change of the text, also one made by SetText.
@@ -113,6 +115,10 @@ private:
     QPushButton* FButton;
     int FModalResult = 0;
 };
+
+// A dialog's OK and Cancel as every dialog here has them: Enter clicks OK, which closes the dialog
+// with OKResult (mrNone: its handler decides), and Escape clicks Cancel, which closes it with mrCancel.
+PLATFORM_API void SetUpOKCancel(TButton* OK, TButton* Cancel, int OKResult = mrOk);
 
 class PLATFORM_API TLabel : public TControl {
 public:
@@ -186,8 +192,8 @@ public:
     // The first item that begins with Prefix, ignoring letter case; -1 when none.
     int FindString(const std::string& Prefix) const;
     // Handles the key as if it had been pressed in the list (Up, Down, Page Up,
-    // Page Down, Home, End).
-    void SendKeyDown(uint16_t Key);
+    // Page Down, Home, End), with the modifiers held: Shift extends the selection.
+    void SendKeyDown(uint16_t Key, TShiftState Shift = {});
     TListBoxView* View() const { return FView; }
 
     // A selection change by mouse or keyboard; not raised by the calls above.

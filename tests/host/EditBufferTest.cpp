@@ -38,21 +38,22 @@ std::string Visible(std::string Text) {
 
 }  // namespace
 
-TEST(LineEnds, ConvertAndDetect) {
+TEST(LineEnds, ConvertDetectAndSplit) {
     struct Case {
         const char* Name;
         std::string Text;
         TLineEndStyle Detected;
         std::string AsLF;
+        std::vector<std::string> Lines;
     };
     const Case Cases[] = {
-        {"LF file", "a\nb\n", TLineEndStyle::LF, "a\nb\n"},
-        {"CR LF file", "a\r\nb\r\n", TLineEndStyle::CRLF, "a\nb\n"},
-        {"CR file", "a\rb\r", TLineEndStyle::CR, "a\nb\n"},
-        {"mixed: the first break decides", "a\rb\r\nc\nd", TLineEndStyle::CR, "a\nb\nc\nd"},
-        {"LF CR is two breaks", "a\n\rb", TLineEndStyle::LF, "a\n\nb"},
-        {"no break at all", "abc", TLineEndStyle::LF, "abc"},
-        {"empty", "", TLineEndStyle::LF, ""},
+        {"LF file", "a\nb\n", TLineEndStyle::LF, "a\nb\n", {"a", "b"}},
+        {"CR LF file", "a\r\nb\r\n", TLineEndStyle::CRLF, "a\nb\n", {"a", "b"}},
+        {"CR file", "a\rb\r", TLineEndStyle::CR, "a\nb\n", {"a", "b"}},
+        {"mixed: the first break decides", "a\rb\r\nc\nd", TLineEndStyle::CR, "a\nb\nc\nd", {"a", "b", "c", "d"}},
+        {"LF CR is two breaks", "a\n\rb", TLineEndStyle::LF, "a\n\nb", {"a", "", "b"}},
+        {"no break at all", "abc", TLineEndStyle::LF, "abc", {"abc"}},
+        {"empty", "", TLineEndStyle::LF, "", {}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -60,6 +61,7 @@ TEST(LineEnds, ConvertAndDetect) {
         EXPECT_EQ(Visible(ConvertLineEnds(C.Text, TLineEndStyle::LF)), Visible(C.AsLF));
         EXPECT_EQ(Visible(ConvertLineEnds(C.Text, TLineEndStyle::CRLF)),
                   Visible(StringReplace(C.AsLF, "\n", "\r\n", rfReplaceAll)));
+        EXPECT_EQ(SplitLines(C.Text), C.Lines);
     }
 }
 
@@ -198,6 +200,52 @@ TEST(EditBuffer, UserEditsAreOneStepEachAndTrackTheSavedState) {
     EXPECT_FALSE(Editor->Redo());
     EXPECT_TRUE(Editor->GetModified());
     EXPECT_THROW(Editor->Replace(10, 1, ""), Exception);
+}
+
+TEST(EditBuffer, EditsAnywhereKeepTheTextAndItsLoneBreaksAsAPlainStringWould) {
+    // Edits that jump about, grow past the gap's room and read in between.
+    auto LoneBreaks = [](const std::string& S) {
+        int Count = 0;
+        for (size_t I = 0; I < S.size(); ++I)
+            Count += (S[I] == '\r' && (I + 1 == S.size() || S[I + 1] != '\n')) ||
+                     (S[I] == '\n' && (I == 0 || S[I - 1] != '\r'));
+        return Count;
+    };
+    std::string Expected = "unit A;\r\n\r\ninterface\r\nend.\r\n";
+    TEditText Text(Expected);
+    struct Step {
+        int Pos, Len;
+        std::string Inserted;
+        bool ReadWhole;
+    };
+    const Step Steps[] = {
+        {8, 0, "x", false},
+        {9, 0, "y", false},
+        {0, 0, "{", false},
+        {29, 2, "", false},
+        {12, 1, "\n", false},
+        {11, 0, "\r", true},  // an LF at a CR: one pair again
+        {5, 0, std::string(10000, 'z'), false},
+        {10004, 3, "\r", false},
+        {2, 10, "", true},
+        {0, 0, "\n", false},
+        {1, 0, "\r", false},
+    };
+    for (const Step& Each : Steps) {
+        SCOPED_TRACE(Each.Pos);
+        Text.Replace(Each.Pos, Each.Len, Each.Inserted);
+        Expected.replace(size_t(Each.Pos), size_t(Each.Len), Each.Inserted);
+        ASSERT_EQ(Text.Length(), int(Expected.size()));
+        EXPECT_EQ(Text.LoneBreakCount(), LoneBreaks(Expected));
+        EXPECT_EQ(Text.Substr(0, Text.Length()), Expected);
+        EXPECT_EQ(Text.Substr(Each.Pos, 3), Expected.substr(size_t(Each.Pos), 3));
+        if (Each.ReadWhole) {
+            EXPECT_EQ(Text.Text(), Expected);
+        }
+    }
+    while (Text.Undo()) {}
+    EXPECT_EQ(Visible(Text.Text()), Visible("unit A;\r\n\r\ninterface\r\nend.\r\n"));
+    EXPECT_EQ(Text.LoneBreakCount(), 0);
 }
 
 TEST(EditView, ConvertsCursorCharacterPositionAndOffset) {

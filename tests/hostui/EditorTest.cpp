@@ -77,6 +77,42 @@ TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEver
     ExpectInStep(tab);
 }
 
+TEST_F(EditorTest, ChangesThatSplitOrJoinLineBreaksStayInStepBothWays) {
+    EditorTab* tab = Open(Write("Unit1.pas", "a\r\nb\r\nc\r\nend.\r\n"));
+    ASSERT_NE(tab, nullptr);
+    TSourceEditor& editor = *tab->Editor();
+    const std::string original = editor.Text();
+    struct {
+        const char* Name;
+        int Pos, Len;
+        std::string Text;
+    } changes[] = {
+        {"into a CR LF", 2, 0, "x"},         {"out of it again", 2, 1, ""},
+        {"the LF of a pair", 2, 1, ""},      {"an LF after a lone CR", 2, 0, "\n"},
+        {"lines for a lone LF", 3, 4, "\n"}, {"a CR before a lone LF", 3, 0, "\r"},
+    };
+    for (const auto& each : changes) {
+        SCOPED_TRACE(each.Name);
+        editor.Replace(each.Pos, each.Len, each.Text);
+        ExpectInStep(tab);
+        // Typing after the change, with and without lone breaks in the text.
+        tab->SetCursor(2, 1);
+        QTest::keyClicks(tab, "Z");
+        QTest::keyClick(tab, Qt::Key_Return);
+        QTest::keyClick(tab, Qt::Key_Backspace);
+        ExpectInStep(tab);
+    }
+    QTextCursor all = tab->textCursor();
+    all.setPosition(1);
+    all.setPosition(8, QTextCursor::KeepAnchor);
+    tab->setTextCursor(all);
+    QTest::keyClicks(tab, "q");
+    ExpectInStep(tab);
+    while (editor.Undo()) ExpectInStep(tab);
+    EXPECT_EQ(editor.Text(), original);
+    ExpectInStep(tab);
+}
+
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
     const std::string content = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
     struct {
