@@ -91,6 +91,7 @@ TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
         {"cancelled save dialog", std::nullopt, false, {"Unit1.pas", "Unit1.dfm"}},
         {"the same folder through a link", "link/Unit1.pas", false, {"link/Unit1.pas", "link/Unit1.dfm"}},
         {"only the letter case differs: another file here", "UNIT1.PAS", true, {"UNIT1.PAS", "UNIT1.dfm"}},
+        {"another module of the project: refused", "Unit3.pas", false, {"Unit1.pas", "Unit1.dfm"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -114,6 +115,7 @@ TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
             EXPECT_TRUE(SameFile(Module->GetFileName(), Dir / C.Saved[0]));
         }
         EXPECT_EQ(ReadTextFile(Dir / C.Saved[0]).find("unit "), 0u) << "the saved code is there";
+        EXPECT_EQ(ReadTextFile(Dir / "Unit3.pas").find("unit Unit3;"), 0u);
         for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"})
             EXPECT_EQ(fs::exists(Dir / Old), !C.OldFilesGo) << Old;
         EXPECT_EQ(User.Questions.size(), C.OldFilesGo ? 1u : 0u) << "the scan question";
