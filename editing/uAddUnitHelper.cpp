@@ -27,6 +27,11 @@ const char* const UsedInBranchReason = "it is used inside a conditional compilat
 const char* const NoRemovalReason =
     "a conditional compilation directive stands between it and every comma that could go with it";
 
+// What the clipboard offer says of a clause error.
+std::string ReasonOf(const EUsesClauseErrors& E) {
+    return dynamic_cast<const EUsesClauseRefused*>(&E) ? E.Message() : ClauseErrorsReason;
+}
+
 }  // namespace
 
 bool IsProgramFileName(const std::string& FileName) {
@@ -109,10 +114,8 @@ std::string TAddUnitHelper::MoveRefusal(int Position, std::vector<TTextRange>& R
     if (InterfaceEnd == -1 || ImplementationEnd == -1) return ClauseErrorsReason;
     try {
         InsertionPoint(InterfaceEnd, InterfaceUses, false);
-    } catch (const EUsesClauseRefused& E) {
-        return E.Message();
-    } catch (const EUsesClauseErrors&) {
-        return ClauseErrorsReason;
+    } catch (const EUsesClauseErrors& E) {
+        return ReasonOf(E);
     }
     if (IsInConditionalBranch(Text, ImplementationEnd, Position)) return UsedInBranchReason;
     if (!GetUnitRemovalRanges(Text, Position, Ranges)) return NoRemovalReason;
@@ -130,12 +133,9 @@ void TAddUnitHelper::HandleClauseErrors(const std::string& UnitName, TBody Body)
     InterfacePtr<IOTAEditWriter> Writer;
     try {
         Body(Writer);
-    } catch (const EUsesClauseRefused& E) {
+    } catch (const EUsesClauseErrors& E) {
         Writer.reset();
-        ClauseErrorOffer(UnitName, E.Message());
-    } catch (const EUsesClauseErrors&) {
-        Writer.reset();
-        ClauseErrorOffer(UnitName, ClauseErrorsReason);
+        ClauseErrorOffer(UnitName, ReasonOf(E));
     }
 }
 
