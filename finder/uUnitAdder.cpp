@@ -1,7 +1,7 @@
 #include "finder/uUnitAdder.h"
 
 #include "platform/rtl/SysUtils.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 #include "ui_UnitAdder.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #include "scanning/uUsesParser.h"
 
+#include "scanning/CodeReader.h"
 #include "scanning/PasTokenizer.h"
-#include "scanning/uCodeReader.h"
-#include "scanning/uUsesClause.h"
+#include "scanning/UsesClause.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

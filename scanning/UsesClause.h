@@ -3,8 +3,8 @@
 // and the unit names they hold; and what to delete to take an entry out. For the routines of
 // uUsesParser.
 
+#include "scanning/CodeReader.h"
 #include "scanning/PasTokenizer.h"
-#include "scanning/uCodeReader.h"
 #include "scanning/uUsesParser.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "scanning/uUsesClause.h"
+#include "scanning/UsesClause.h"
 
 #include <algorithm>
 
