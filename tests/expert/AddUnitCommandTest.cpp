@@ -88,6 +88,19 @@ TEST_F(AddUnitCommand, AnAlreadyUsedUnitEndsTheCommand) {
     EXPECT_EQ(Editor.Text(), StringReplace(Unit1, "uses Beta;", "uses Beta, Alpha;", rfNone)) << "Gamma is not added";
 }
 
+TEST_F(AddUnitCommand, ATypedDottedNameIsAddedWhole) {
+    TSourceEditor& Editor = Open(Unit1);
+    Application->OnShowModal = [](TObject& Object) {
+        TForm& Form = dynamic_cast<TForm&>(Object);
+        Form.Window()->show();
+        QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "Core.Utils");
+        dynamic_cast<TButton&>(*Form.FindComponent("btnOK")).Click();
+        return Form.ModalResult();
+    };
+    AddUnit()->Execute();
+    EXPECT_EQ(Editor.Text(), StringReplace(Unit1, "uses Beta;", "uses Beta, Core.Utils;", rfNone));
+}
+
 TEST_F(AddUnitCommand, CancelChangesNothing) {
     TSourceEditor& Editor = Open(Unit1);
     Application->OnShowModal = [](TObject& Object) {
