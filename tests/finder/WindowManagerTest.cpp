@@ -259,6 +259,9 @@ struct TAnyDialogCase {
     const char* Name;
     std::function<TFormPtr<TForm>()> Create;
     bool Fixed;  // a fixed dialog border
+    // The controls Tab visits from the one that has the focus at opening;
+    // disabled ones are passed over.
+    std::vector<std::string> TabOrder;
 };
 
 void PrintTo(const TAnyDialogCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -269,9 +272,15 @@ TFormPtr<TForm> Make() {
 }
 
 const TAnyDialogCase AllDialogs[] = {
-    {"TFrmUnitFinder", Make<TFrmUnitFinder>, false},       {"TFrmUnitAdder", Make<TFrmUnitAdder>, false},
-    {"TFrmProjectFinder", Make<TFrmProjectFinder>, false}, {"TFrmProjectsPath", Make<TFrmProjectsPath>, false},
-    {"TFrmConfigure", Make<TFrmConfigure>, true},          {"TFrmSelectDir", Make<TFrmSelectDir>, true},
+    {"TFrmUnitFinder", Make<TFrmUnitFinder>, false, {"edUnitName", "lbUnits", "btnCancel", "lblFullPath"}},
+    {"TFrmUnitAdder", Make<TFrmUnitAdder>, false, {"edUnitName", "lbUnits", "btnCancel", "rbInterface", "lblFullPath"}},
+    {"TFrmProjectFinder",
+     Make<TFrmProjectFinder>,
+     false,
+     {"edUnitName", "lbUnits", "btnCancel", "btnPath", "lblFullPath"}},
+    {"TFrmProjectsPath", Make<TFrmProjectsPath>, false, {"lbDirs", "btnNew", "btnOK", "btnCancel"}},
+    {"TFrmConfigure", Make<TFrmConfigure>, true, {"edExtensions", "btnOK", "btnCancel"}},
+    {"TFrmSelectDir", Make<TFrmSelectDir>, true, {"edDirectory", "btnBrowse", "btnOK", "btnCancel"}},
 };
 
 class WindowManagerDialogTest : public ::testing::TestWithParam<TAnyDialogCase> {
@@ -332,6 +341,25 @@ TEST_P(WindowManagerDialogTest, TheFrameOffersWhatTheBorderAllows) {
         EXPECT_TRUE(Allows(Actions, "CLOSE"));
         EXPECT_EQ(Allows(Actions, "RESIZE"), !GetParam().Fixed);
         if (GetParam().Fixed) EXPECT_FALSE(Allows(Actions, "MAXIMIZE_HORZ") || Allows(Actions, "MAXIMIZE_VERT"));
+    });
+}
+
+// The window manager gives the opened dialog the focus, on its first control,
+// and Tab walks the controls in their designed order and comes round again.
+TEST_P(WindowManagerDialogTest, FocusStartsOnTheFirstControlAndTabFollowsTheDesign) {
+    TFormPtr<TForm> Dialog = GetParam().Create();
+    ShowFramed(*Dialog, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog->Window()));
+        std::vector<std::string> Seen;
+        for (size_t I = 0; I <= GetParam().TabOrder.size(); ++I) {
+            QWidget* Focus = QApplication::focusWidget();
+            ASSERT_NE(Focus, nullptr) << "no focus after " << I << " tabs";
+            Seen.push_back(Focus->objectName().toStdString());
+            QTest::keyClick(Focus, Qt::Key_Tab);
+        }
+        std::vector<std::string> Expected = GetParam().TabOrder;
+        Expected.push_back(Expected.front());
+        EXPECT_EQ(Seen, Expected);
     });
 }
 
