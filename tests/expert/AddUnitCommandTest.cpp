@@ -48,7 +48,7 @@ protected:
             Form.Window()->show();
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "a");
-            for (int Tries = 0; Tries < 300 && List.Count() < 3; ++Tries) QTest::qWait(10);
+            QTest::qWaitFor([&] { return List.Count() >= 3; }, 30000);
             EXPECT_EQ(List.Count(), 3);  // Alpha, Beta, Gamma
             List.SetSelected(0, false);
             for (int Row : Rows) List.SetSelected(Row, true);

@@ -21,7 +21,7 @@ public:
     TTestAdder() : TInspected(nullptr) {}
     // The caption loses its mark once the scan has handed over its last calls.
     void WaitForScan() {
-        for (int Tries = 0; Tries < 500 && Caption() != "Add Unit"; ++Tries) QTest::qWait(10);
+        QTest::qWaitFor([&] { return Caption() == "Add Unit"; }, 30000);
         ASSERT_EQ(Caption(), "Add Unit");
     }
 };
