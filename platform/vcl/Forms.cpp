@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -205,8 +206,11 @@ void TForm::ApplyBorder() {
 }
 
 void TForm::ApplyConstraints() {
-    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameSize().width(), 0),
-                            std::max(FConstraints.MinHeight - FrameSize().height(), 0));
+    // A minimum set here replaces the layout's, which keeps every control
+    // whole: the constraints can only raise it.
+    const QSize Layout = FWindow->layout() ? FWindow->layout()->totalMinimumSize() : QSize(0, 0);
+    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameSize().width(), Layout.width()),
+                            std::max(FConstraints.MinHeight - FrameSize().height(), Layout.height()));
 }
 
 void TForm::UseFrame(const QMargins& Frame) {
