@@ -324,8 +324,9 @@ private:
 };
 
 // The frame is centred, not the client area within it: on the first opening,
-// when the frame could only be guessed, and on the next, where the window
-// opens in its place and stays there.
+// where no frame was known before the window was mapped, and on the next,
+// whose new form knows the frame from the first and opens in its place
+// without a jump.
 TEST_P(WindowManagerDialogTest, TheOuterRectangleIsCentred) {
     const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (int Opening = 1; Opening <= 2; ++Opening) {
