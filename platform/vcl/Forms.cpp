@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -86,14 +87,16 @@ Qt::WindowFlags FrameFlags(TFormBorderStyle Style, TBorderIcons Icons) {
     return Flags;
 }
 
-// The frame the window manager last gave a form. One manager frames its
-// windows alike, so it stands in for the frame of a form not yet framed.
-QMargins LastFrame;
+// The frame the window manager last gave a form of each border style. One
+// manager frames alike the windows it can resize, and alike those it cannot,
+// so it stands in for the frame of a form not yet framed.
+QMargins LastFrame[bsDialog + 1];
 
-// A frame for a window the window manager has not framed yet: the last form's,
-// else the frame of any window already on the screen; none without a manager.
-QMargins GuessedFrame() {
-    if (!LastFrame.isNull()) return LastFrame;
+// A frame for a window the window manager has not framed yet: the last form's
+// of its border style, else the frame of any window already on the screen;
+// none without a manager.
+QMargins GuessedFrame(TFormBorderStyle Style) {
+    if (!LastFrame[Style].isNull()) return LastFrame[Style];
     for (QWidget* Top : QApplication::topLevelWidgets()) {
         const QWindow* Handle = Top->windowHandle();
         if (!Handle || !Handle->isExposed()) continue;
@@ -205,8 +208,11 @@ void TForm::ApplyBorder() {
 }
 
 void TForm::ApplyConstraints() {
-    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameSize().width(), 0),
-                            std::max(FConstraints.MinHeight - FrameSize().height(), 0));
+    // A minimum set here replaces the layout's, which keeps every control
+    // whole: the constraints can only raise it.
+    const QSize Layout = FWindow->layout() ? FWindow->layout()->totalMinimumSize() : QSize(0, 0);
+    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameSize().width(), Layout.width()),
+                            std::max(FConstraints.MinHeight - FrameSize().height(), Layout.height()));
 }
 
 void TForm::UseFrame(const QMargins& Frame) {
@@ -235,7 +241,7 @@ void TForm::FrameMayHaveChanged() {
     if (FFrameKnown && Frame == FFrame) return;
     UseFrame(Frame);
     FFrameKnown = true;
-    LastFrame = Frame;
+    LastFrame[FBorderStyle] = Frame;
     FOuterWidth.reset();
     FOuterHeight.reset();
     if (FCentrePending) {
@@ -247,7 +253,7 @@ void TForm::FrameMayHaveChanged() {
 void TForm::ApplyPlacement() {
     // Before the window is mapped: a frame guessed right now spares the
     // window a visible jump once the real one is known.
-    if (!FFrameKnown) UseFrame(GuessedFrame());
+    if (!FFrameKnown) UseFrame(GuessedFrame(FBorderStyle));
     if (FBorderStyle == bsDialog) FWindow->setFixedSize(FWindow->size());
     if (FPosition != poScreenCenter) return;
     FCentrePending = !FFrameKnown;

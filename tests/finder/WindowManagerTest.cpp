@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -218,6 +219,8 @@ TEST_P(WindowManagerTest, EachOpeningHasTheOuterSizeTheLastOneSaved) {
     OpenAndClose([&](TFrmUnitFinder& Dialog) { EXPECT_EQ(OuterSize(Dialog), Chosen); });
 }
 
+// The constraint is an outer size; where the controls need more room (Find
+// Project's three buttons side by side), they set the minimum.
 TEST_P(WindowManagerTest, TheMinimumIsAnOuterSize) {
     {
         TRegistry Writer(KEY_READ | KEY_WRITE);
@@ -225,15 +228,23 @@ TEST_P(WindowManagerTest, TheMinimumIsAnOuterSize) {
         Writer.WriteInteger(WidthValueName(GetParam().Name), 50);
         Writer.WriteInteger(HeightValueName(GetParam().Name), 60);
     }
+    TSize Minimum;
     OpenAndClose([&](TFrmUnitFinder& Dialog) {
-        EXPECT_EQ(OuterSize(Dialog), GetParam().Minimum) << "a saved size below the minimum";
-        Dialog.SetWidth(GetParam().Minimum.Width + 40);
+        const QSize Controls = Dialog.Window()->layout()->totalMinimumSize();
+        const TSize Frame{OuterSize(Dialog).Width - Dialog.ClientWidth(),
+                          OuterSize(Dialog).Height - Dialog.ClientHeight()};
+        Minimum = {std::max(GetParam().Minimum.Width, Controls.width() + Frame.Width),
+                   std::max(GetParam().Minimum.Height, Controls.height() + Frame.Height)};
+        EXPECT_EQ(OuterSize(Dialog), Minimum) << "a saved size below the minimum";
+        Dialog.SetWidth(Minimum.Width + 40);
         QTest::qWait(100);
         Dialog.SetWidth(10);
         QTest::qWait(100);
-        EXPECT_EQ(OuterSize(Dialog), GetParam().Minimum) << "made narrower than the minimum";
+        EXPECT_EQ(OuterSize(Dialog), Minimum) << "made narrower than the minimum";
     });
-    EXPECT_EQ(Saved(GetParam().Name), GetParam().Minimum);
+    EXPECT_EQ(Saved(GetParam().Name), Minimum);
+    if (GetParam().Name != std::string("TFrmProjectFinder"))
+        EXPECT_EQ(Minimum, GetParam().Minimum) << "the controls fit in the constraint";
 }
 
 // A fixed dialog border keeps the designed client area, framed or not.
@@ -313,8 +324,9 @@ private:
 };
 
 // The frame is centred, not the client area within it: on the first opening,
-// when the frame could only be guessed, and on the next, where the window
-// opens in its place and stays there.
+// where no frame was known before the window was mapped, and on the next,
+// whose new form knows the frame from the first and opens in its place
+// without a jump.
 TEST_P(WindowManagerDialogTest, TheOuterRectangleIsCentred) {
     const QPoint Centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (int Opening = 1; Opening <= 2; ++Opening) {
@@ -360,6 +372,20 @@ TEST_P(WindowManagerDialogTest, FocusStartsOnTheFirstControlAndTabFollowsTheDesi
         std::vector<std::string> Expected = GetParam().TabOrder;
         Expected.push_back(Expected.front());
         EXPECT_EQ(Seen, Expected);
+    });
+}
+
+// However small it is made, a dialog keeps room for its controls.
+TEST_P(WindowManagerDialogTest, NoSmallerThanItsControlsNeed) {
+    TFormPtr<TForm> Dialog = GetParam().Create();
+    ShowFramed(*Dialog, [&] {
+        QDialog* Window = Dialog->Window();
+        // A fixed dialog is laid out by hand, at its designed size.
+        const QSize Needed = Window->layout() ? Window->layout()->totalMinimumSize() : Window->size();
+        Window->resize(10, 10);
+        QTest::qWait(100);
+        EXPECT_GE(Window->width(), Needed.width());
+        EXPECT_GE(Window->height(), Needed.height());
     });
 }
 
