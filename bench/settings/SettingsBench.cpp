@@ -161,13 +161,19 @@ void BM_FindUnitPainted(benchmark::State& State) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point Start;
     double Painted = 0, Listed = 0;
+    int Width = 0, Height = 0;
     Application->OnShowModal = [&](TObject& Object) {
         TForm& Form = dynamic_cast<TForm&>(Object);
+        if (!Width) Width = Form.Width(), Height = Form.Height();
         Form.Window()->show();
         Form.Window()->repaint();
         Painted = std::chrono::duration<double>(Clock::now() - Start).count();
         while (Form.Caption().find("(Running..)") != std::string::npos) QCoreApplication::processEvents();
         Listed += std::chrono::duration<double, std::milli>(Clock::now() - Start).count();
+        // The size it opened with, so that closing it leaves the settings file as it was
+        // (a dialog restored before it is shown grows by its frame: not what is measured here).
+        Form.SetWidth(Width);
+        Form.SetHeight(Height);
         Form.Window()->hide();
         return 2;  // Cancel
     };
@@ -187,7 +193,7 @@ void BM_FindUnitPainted(benchmark::State& State) {
     State.counters["cores"] = double(std::thread::hardware_concurrency());
     State.SetLabel("goal: at most 16 ms to painted");
 }
-BENCHMARK(BM_FindUnitPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
+BENCHMARK(BM_FindUnitPainted)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
