@@ -47,12 +47,18 @@ std::string DefaultBrowsingPath(const std::string& RootDir) {
     return Join(Existing(fpc + "/packages", {"rtl-objpas/src/inc", "fcl-base/src"}));
 }
 
-void SetMissingEnvironmentOptions(THostIDE& Host) {
-    TRegistry registry(KEY_READ);
-    bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
-    InterfacePtr<IOTAEnvironmentOptions> options = Host.GetEnvironmentOptions();
-    if (!haveKey || !registry.ValueExists("LibraryPath"))
-        options->SetOptionValue("LibraryPath", DefaultLibraryPath(Host.RootDir()));
-    if (!haveKey || !registry.ValueExists("BrowsingPath"))
-        options->SetOptionValue("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+std::string SetMissingEnvironmentOptions(THostIDE& Host) {
+    auto* options = dynamic_cast<TEnvironmentOptions*>(Host.GetEnvironmentOptions().get());
+    const std::pair<const char*, std::string> defaults[] = {{"LibraryPath", DefaultLibraryPath(Host.RootDir())},
+                                                            {"BrowsingPath", DefaultBrowsingPath(Host.RootDir())}};
+    for (const auto& [name, value] : defaults) options->SetDefault(name, value);
+    try {
+        TRegistry registry(KEY_READ);
+        bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
+        for (const auto& [name, value] : defaults)
+            if (!haveKey || !registry.ValueExists(name)) options->SetOptionValue(name, value);
+    } catch (const ERegistryException& E) {
+        return E.Message();
+    }
+    return "";
 }

@@ -11,6 +11,7 @@ class THostIDE;
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
-// Writes the defaults of the options that have no value yet; a value set to
-// empty text stays empty.
-void SetMissingEnvironmentOptions(THostIDE& Host);
+// Holds the defaults in memory and writes those of the options that have no
+// value yet; a value set to empty text stays empty. Answers why the settings
+// file could not be read or written, or nothing.
+std::string SetMissingEnvironmentOptions(THostIDE& Host);
