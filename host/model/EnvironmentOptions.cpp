@@ -5,6 +5,7 @@
 
 std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
     std::lock_guard Lock(FLock);
+    if (auto Override = FOverrides.find(Name); Override != FOverrides.end()) return Override->second;
     const auto Default = FDefaults.find(Name);
     try {
         TRegistry Registry(KEY_READ);
@@ -28,4 +29,9 @@ void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::str
     TRegistry Registry(KEY_ALL_ACCESS);
     if (!Registry.OpenKey(RegistryKey, true)) throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
     Registry.WriteString(Name, Value);
+}
+
+void TEnvironmentOptions::OverrideOptionValue(const std::string& Name, const std::string& Value) {
+    std::lock_guard Lock(FLock);
+    FOverrides[Name] = Value;
 }

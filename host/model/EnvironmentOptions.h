@@ -1,9 +1,10 @@
 #pragma once
 // The IDE's environment options (LibraryPath, BrowsingPath, ...): string
 // values under the registry key "\Software\Tolvane IDE\Environment", read
-// afresh on every call. Safe from any thread. The IDE's defaults stand in
-// memory for what the settings file cannot hold: a value it lacks or a file
-// that cannot be read.
+// afresh on every call, unless this process was told otherwise (a command
+// line's flags). Safe from any thread. The IDE's defaults stand in memory for
+// what the settings file cannot hold: a value it lacks or a file that cannot
+// be read.
 
 #include "ide/ToolsAPI.h"
 
@@ -19,9 +20,12 @@ public:
     // be read (which raises where the option has no default); else empty.
     std::string GetOptionValue(const std::string& Name) override;
     void SetOptionValue(const std::string& Name, const std::string& Value) override;
+    // The value for the rest of this process, in place of the stored one, which stays as it is.
+    void OverrideOptionValue(const std::string& Name, const std::string& Value);
     void SetDefault(const std::string& Name, const std::string& Value);
 
 private:
     std::mutex FLock;
+    std::map<std::string, std::string> FOverrides;
     std::map<std::string, std::string> FDefaults;
 };

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
-static const std::string Hive = "HKEY_CURRENT_USER";
+namespace {
+
+const std::string Hive = "HKEY_CURRENT_USER";
+
+}  // namespace
 
 TRegistry::TRegistry(uint32_t Access) : FAccess(Access) {}
 

@@ -245,8 +245,10 @@ TRegistryData ParseRegistryText(const std::string& Text, const std::string& File
 
 // ---- Writing --------------------------------------------------------------
 
+namespace {
+
 // Line breaks only occur here in names: a string holding one is written in hex.
-static std::string QuotedText(const std::string& S) {
+std::string QuotedText(const std::string& S) {
     std::string R = "\"";
     size_t From = 0;
     for (;;) {
@@ -261,12 +263,12 @@ static std::string QuotedText(const std::string& S) {
     return R + '"';
 }
 
-static bool HasControl(const std::string& S) {
+bool HasControl(const std::string& S) {
     return std::any_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; });
 }
 
 // The bytes and a final 00, wrapped as the format's editors wrap them.
-static std::string HexString(const std::string& Prefix, const std::string& S) {
+std::string HexString(const std::string& Prefix, const std::string& S) {
     static const char Digits[] = "0123456789abcdef";
     const std::string Head = Prefix + "hex(1):";
     const size_t Count = S.size() + 1;
@@ -289,6 +291,8 @@ static std::string HexString(const std::string& Prefix, const std::string& S) {
     R.resize(size_t(Out - R.data()));
     return R;
 }
+
+}  // namespace
 
 std::string RegistryText(const TRegistryData& Data) {
     std::string R = "REGEDIT4\n\n";

@@ -1,5 +1,6 @@
+// File search by pattern and attribute, and reading a directory's entries.
 #include "platform/rtl/SysUtils.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     std::vector<std::string> Find(const std::string& Pattern, int Mask) {
         std::vector<std::string> Names;
         TSearchRec F;
-        if (FindFirst(Dir.Path() + Pattern, Mask, F) == 0) {
+        if (FindFirst(Dir.Root() + Pattern, Mask, F) == 0) {
             do Names.push_back(F.Name);
             while (FindNext(F) == 0);
         }
@@ -74,7 +75,7 @@ TEST_F(FileSearch, AttributesAndSizes) {
     chmod((Dir / "Other.inc").c_str(), 0444);
     TSearchRec F;
     std::map<std::string, std::pair<int, int64_t>> Found;
-    ASSERT_EQ(FindFirst(Dir.Path() + "*", faAnyFile, F), 0);
+    ASSERT_EQ(FindFirst(Dir.Root() + "*", faAnyFile, F), 0);
     do Found[F.Name] = {F.Attr, F.Size};
     while (FindNext(F) == 0);
     FindClose(F);
@@ -90,18 +91,18 @@ TEST_F(FileSearch, AttributesAndSizes) {
 
 TEST_F(FileSearch, MissingDirectoryIsNoMatch) {
     TSearchRec F;
-    EXPECT_NE(FindFirst(Dir.Path() + "absent/*.pas", faAnyFile, F), 0);
+    EXPECT_NE(FindFirst(Dir.Root() + "absent/*.pas", faAnyFile, F), 0);
     EXPECT_NE(FindNext(F), 0);
     FindClose(F);
-    EXPECT_NE(FindFirst(Dir.Path() + "Unit1.pas/*", faAnyFile, F), 0);  // a file, not a directory
+    EXPECT_NE(FindFirst(Dir.Root() + "Unit1.pas/*", faAnyFile, F), 0);  // a file, not a directory
     std::vector<TDirEntry> Entries{{"stale", false, false}};
-    EXPECT_FALSE(ListDirectory(Dir.Path() + "absent", Entries));
+    EXPECT_FALSE(ListDirectory(Dir.Root() + "absent", Entries));
     EXPECT_TRUE(Entries.empty());
 }
 
 TEST_F(FileSearch, ListDirectoryReadsEveryEntryOnce) {
     std::vector<TDirEntry> Entries;
-    ASSERT_TRUE(ListDirectory(Dir.Path(), Entries));
+    ASSERT_TRUE(ListDirectory(Dir.Root(), Entries));
     std::vector<std::string> Summary;
     for (const TDirEntry& E : Entries)
         Summary.push_back(E.Name + (E.IsDirectory ? "/" : "") + (E.IsHidden ? " hidden" : ""));

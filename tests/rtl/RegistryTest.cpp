@@ -1,6 +1,7 @@
+// The per-user registry over its file: reads never create, writes create and fail loudly, odd files are kept.
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,27 @@
+// The settings store: its defaults, what reading and writing create, and the values' types.
 #include "settings/uSettings.h"
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
+
+struct TSavedSize {
+    std::optional<int> Width;  // each one only when applied
+    std::optional<int> Height;
+};
+
+TSavedSize LoadDialogSize(const std::string& ClassName) {
+    TSavedSize Size;
+    ::LoadDialogSize(
+        ClassName, [&](int Width) { Size.Width = Width; }, [&](int Height) { Size.Height = Height; });
+    return Size;
+}
 
 class Settings : public ::testing::Test {
 protected:
@@ -117,7 +132,13 @@ TEST_F(Settings, AValueOfTheWrongTypeFailsTheRead) {
         Reg.WriteString("TFrmUnitFinder-Height", "400");
     });
     EXPECT_THROW(ReadFindExtensions(), ERegistryException);
-    EXPECT_THROW(LoadDialogSize("TFrmUnitFinder"), ERegistryException);
+    TSavedSize Size;
+    Store([](TRegistry& Reg) { Reg.WriteInteger("TFrmUnitFinder-Width", 640); });
+    EXPECT_THROW(
+        ::LoadDialogSize(
+            "TFrmUnitFinder", [&](int Width) { Size.Width = Width; }, [&](int Height) { Size.Height = Height; }),
+        ERegistryException);
+    EXPECT_EQ(Size.Width, 640) << "the width applied before the height was read";
     Store([](TRegistry& Reg) { Reg.WriteInteger("ProjectSearchPath", 2); });
     std::string Text;
     EXPECT_THROW(LoadProjectSearchPath(Text), ERegistryException);
