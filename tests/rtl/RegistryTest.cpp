@@ -108,6 +108,11 @@ TEST_F(Registry, WritesThatCannotBeDoneRaise) {
     ASSERT_TRUE(Reader.OpenKey(Key, false));
     EXPECT_EQ(ErrorOf([&] { Reader.WriteInteger("W", 1); }), "Failed to set data for 'W'");
 
+    // A key name that would cut its line in the file is not created.
+    EXPECT_FALSE(TRegistry(ReadWrite).OpenKey("\\Software\\a]\n\"x\"=\"y", true));
+    EXPECT_FALSE(TRegistry(ReadWrite).OpenKey("\\Software\\tab\there", true));
+    EXPECT_TRUE(TRegistry(KEY_READ).OpenKey(Key, false));
+
     // A store whose folder cannot be made: a file stands where it should be.
     WriteTextFile(Dir / "blocker", "");
     setenv("TOLVANE_IDE_REGISTRY", (Dir / "blocker/registry.reg").c_str(), 1);
