@@ -10,6 +10,7 @@
 #include "platform/rtl/RegistryText.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -68,7 +69,8 @@ public:
     bool AtEnd() const { return FAt >= FInput.size(); }
     unsigned char Byte() { return AtEnd() ? 0 : static_cast<unsigned char>(FInput[FAt++]); }
     std::string Text() {
-        const size_t Length = std::min<size_t>(Byte() % 48, FInput.size() - std::min(FAt, FInput.size()));
+        const size_t Wanted = Byte() % 48;
+        const size_t Length = std::min(Wanted, FInput.size() - std::min(FAt, FInput.size()));
         std::string S = FInput.substr(std::min(FAt, FInput.size()), Length);
         FAt += Length;
         return S;
