@@ -1,5 +1,7 @@
 #include "finder/uUnitCatalogue.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,8 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 
 // 8 bytes from From on, big-endian and padded with zeros, so that keys
 // compare as the bytes do; no name holds a NUL.
@@ -27,7 +27,7 @@ struct TKey {
 
 std::string FoldedCopy(std::string_view Text) {
     std::string Upper(Text);
-    for (char& C : Upper) C = Fold(C);
+    for (char& C : Upper) C = UpCase(C);
     return Upper;
 }
 
@@ -97,7 +97,7 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     // The upper-case name goes in place first; a duplicate takes it back out.
     const size_t UpperAt = FUpper.size();
     FUpper.resize(UpperAt + Name.size() + 1);
-    std::transform(Name.begin(), Name.end(), FUpper.begin() + UpperAt, Fold);
+    std::transform(Name.begin(), Name.end(), FUpper.begin() + UpperAt, UpCase);
     FUpper.back() = '\0';
     const std::string_view Upper = std::string_view(FUpper).substr(UpperAt, Name.size());
 

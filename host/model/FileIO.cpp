@@ -54,7 +54,8 @@ std::string SaveTarget(const std::string& FileName) {
         ssize_t N = readlink(Target.c_str(), Link, sizeof Link);
         if (N < 0) return Target;
         std::string Next(Link, size_t(N));
-        Target = Next.starts_with('/') ? Next : IncludeTrailingPathDelimiter(ExtractFileDir(Target)) + Next;
+        const std::string Dir = ExtractFileDir(Target);
+        Target = Next.starts_with('/') || Dir.empty() ? Next : IncludeTrailingPathDelimiter(Dir) + Next;
     }
     CannotSave(FileName, ELOOP);
 }

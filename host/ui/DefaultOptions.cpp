@@ -47,16 +47,23 @@ std::string DefaultBrowsingPath(const std::string& RootDir) {
     return Join(Existing(fpc + "/packages", {"rtl-objpas/src/inc", "fcl-base/src"}));
 }
 
+std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host) {
+    TRegistry registry(KEY_READ);
+    bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
+    std::vector<std::pair<std::string, std::string>> missing;
+    if (!haveKey || !registry.ValueExists("LibraryPath"))
+        missing.emplace_back("LibraryPath", DefaultLibraryPath(Host.RootDir()));
+    if (!haveKey || !registry.ValueExists("BrowsingPath"))
+        missing.emplace_back("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+    return missing;
+}
+
 std::string SetMissingEnvironmentOptions(THostIDE& Host) {
     auto* options = dynamic_cast<TEnvironmentOptions*>(Host.GetEnvironmentOptions().get());
-    const std::pair<const char*, std::string> defaults[] = {{"LibraryPath", DefaultLibraryPath(Host.RootDir())},
-                                                            {"BrowsingPath", DefaultBrowsingPath(Host.RootDir())}};
-    for (const auto& [name, value] : defaults) options->SetDefault(name, value);
+    options->SetDefault("LibraryPath", DefaultLibraryPath(Host.RootDir()));
+    options->SetDefault("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
     try {
-        TRegistry registry(KEY_READ);
-        bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
-        for (const auto& [name, value] : defaults)
-            if (!haveKey || !registry.ValueExists(name)) options->SetOptionValue(name, value);
+        for (const auto& [name, value] : MissingEnvironmentOptions(Host)) options->SetOptionValue(name, value);
     } catch (const ERegistryException& E) {
         return E.Message();
     }

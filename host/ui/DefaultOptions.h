@@ -5,13 +5,17 @@
 // browsing path.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class THostIDE;
 
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
+// The defaults of the options that have no value yet, by name; a value set to
+// empty text has one.
+std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);
 // Holds the defaults in memory and writes those of the options that have no
-// value yet; a value set to empty text stays empty. Answers why the settings
-// file could not be read or written, or nothing.
+// value yet. Answers why the settings file could not be read or written, or nothing.
 std::string SetMissingEnvironmentOptions(THostIDE& Host);

@@ -1,5 +1,6 @@
 #include "host/ui/MainWindow.h"
 
+#include "host/model/IDEMenus.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -124,47 +125,37 @@ void MainWindow::OnClick(const char* Name, std::function<void()> Command) {
 
 void MainWindow::AttachCommands() {
     if (!FHost.GetMainMenu()) return;
-    const std::pair<const char*, TShortCut> keys[] = {
-        {"FileOpenItem", ShortCut('O', ssCtrl)},
-        {"FileSaveItem", ShortCut('S', ssCtrl)},
-        {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)},
-        {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},
-        {"EditUndoItem", ShortCut('Z', ssCtrl)},
-        {"EditRedoItem", ShortCut('Z', ssShift | ssCtrl)},
-        {"EditCutItem", ShortCut('X', ssCtrl)},
-        {"EditCopyItem", ShortCut('C', ssCtrl)},
-        {"EditPasteItem", ShortCut('V', ssCtrl)},
-    };
-    for (const auto& [name, key] : keys)
-        if (TMenuItem* item = Item(name)) item->SetShortCut(key);
+    for (const TIDEMenu& Menu : IDEMenus())
+        for (const TIDEMenuItem& Spec : Menu.Items)
+            if (TMenuItem* item = Item(Spec.Name); item && Spec.ShortCut) item->SetShortCut(Spec.ShortCut);
 
-    OnClick("FileNewUnitItem", [this] { NewUnit(); });
-    OnClick("FileOpenItem", [this] { Open(); });
-    OnClick("FileOpenProjectItem", [this] { OpenProject(); });
-    OnClick("FileSaveItem", [this] { Save(false); });
-    OnClick("FileSaveAsItem", [this] { Save(true); });
-    OnClick("FileSaveAllItem", [this] { SaveAll(); });
-    OnClick("FileCloseItem", [this] { CloseCurrent(); });
-    OnClick("FileExitItem", [this] { close(); });
-    OnClick("EditUndoItem", [this] {
+    OnClick(IDEMenuNames::FileNewUnit, [this] { NewUnit(); });
+    OnClick(IDEMenuNames::FileOpen, [this] { Open(); });
+    OnClick(IDEMenuNames::FileOpenProject, [this] { OpenProject(); });
+    OnClick(IDEMenuNames::FileSave, [this] { Save(false); });
+    OnClick(IDEMenuNames::FileSaveAs, [this] { Save(true); });
+    OnClick(IDEMenuNames::FileSaveAll, [this] { SaveAll(); });
+    OnClick(IDEMenuNames::FileClose, [this] { CloseCurrent(); });
+    OnClick(IDEMenuNames::FileExit, [this] { close(); });
+    OnClick(IDEMenuNames::EditUndo, [this] {
         if (EditorTab* tab = CurrentTab()) tab->Undo();
     });
-    OnClick("EditRedoItem", [this] {
+    OnClick(IDEMenuNames::EditRedo, [this] {
         if (EditorTab* tab = CurrentTab()) tab->Redo();
     });
-    OnClick("EditCutItem", [this] {
+    OnClick(IDEMenuNames::EditCut, [this] {
         if (EditorTab* tab = CurrentTab()) tab->cut();
     });
-    OnClick("EditCopyItem", [this] {
+    OnClick(IDEMenuNames::EditCopy, [this] {
         if (EditorTab* tab = CurrentTab()) tab->copy();
     });
-    OnClick("EditPasteItem", [this] {
+    OnClick(IDEMenuNames::EditPaste, [this] {
         if (EditorTab* tab = CurrentTab()) tab->paste();
     });
-    OnClick("ViewProjectManagerItem", [this] { ShowDock(FProjectsDock); });
-    OnClick("ViewMessagesItem", [this] { ShowDock(FMessagesDock); });
-    OnClick("ToolsEnvironmentOptionsItem", [this] { ShowOptions(); });
-    OnClick("ToolsExpertsItem", [this] { ShowExperts(); });
+    OnClick(IDEMenuNames::ViewProjectManager, [this] { ShowDock(FProjectsDock); });
+    OnClick(IDEMenuNames::ViewMessages, [this] { ShowDock(FMessagesDock); });
+    OnClick(IDEMenuNames::ToolsEnvironmentOptions, [this] { ShowOptions(); });
+    OnClick(IDEMenuNames::ToolsExperts, [this] { ShowExperts(); });
 }
 
 // --- Following the model --------------------------------------------------------------
@@ -316,15 +307,15 @@ void MainWindow::Idle() {
         if (TMenuItem* item = Item(Name)) item->SetEnabled(Enabled);
     };
     bool selection = tab && tab->textCursor().hasSelection();
-    enable("FileSaveItem", tab);
-    enable("FileSaveAsItem", tab);
-    enable("FileCloseItem", tab);
-    enable("FileSaveAllItem", FHost.GetModuleCount() > 0);
-    enable("EditUndoItem", tab && tab->Editor()->EditText().CanUndo());
-    enable("EditRedoItem", tab && tab->Editor()->EditText().CanRedo());
-    enable("EditCutItem", selection);
-    enable("EditCopyItem", selection);
-    enable("EditPasteItem", tab);
+    enable(IDEMenuNames::FileSave, tab);
+    enable(IDEMenuNames::FileSaveAs, tab);
+    enable(IDEMenuNames::FileClose, tab);
+    enable(IDEMenuNames::FileSaveAll, FHost.GetModuleCount() > 0);
+    enable(IDEMenuNames::EditUndo, tab && tab->Editor()->EditText().CanUndo());
+    enable(IDEMenuNames::EditRedo, tab && tab->Editor()->EditText().CanRedo());
+    enable(IDEMenuNames::EditCut, selection);
+    enable(IDEMenuNames::EditCopy, selection);
+    enable(IDEMenuNames::EditPaste, tab);
 
     for (int i = 0; i < FTabs->count(); ++i) {
         auto* each = qobject_cast<EditorTab*>(FTabs->widget(i));
@@ -344,7 +335,8 @@ void MainWindow::Idle() {
 
 // Another program may have changed the open files while the IDE was in the background.
 void MainWindow::CheckFilesOnDisk() {
-    if (FCheckingDisk) return;
+    // A dialog may be in the middle of a command over the buffers; the next return or save looks instead.
+    if (FCheckingDisk || QApplication::activeModalWidget()) return;
     // The question takes the focus and gives it back, which would ask again.
     FCheckingDisk = true;
     try {

@@ -45,7 +45,6 @@ public:
     TComponent* MainForm() const { return FMainForm; }
     void SetMainForm(TComponent* Form);
     const std::string& Title() const { return FTitle; }
-    void SetTitle(const std::string& Value) { FTitle = Value; }
 
     // Asks OnMessageBox; without it a QMessageBox when a QApplication exists;
     // otherwise answers the default button. Returns IDOK, IDCANCEL, IDYES, IDNO.

@@ -24,11 +24,24 @@
 
 namespace {
 
+// On the X server the toolkit talks to the accessibility bus from a thread of
+// its own, inside uninstrumented libraries whose hand-overs ThreadSanitizer
+// cannot see; it reports them as races. Sizes are no matter of threads: the
+// other presets run these tests.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
 // The display and the application for the whole run: the application must go
 // before its display does.
 class TRealDisplayEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (UnderThreadSanitizer) return;
         Display = std::make_unique<TRealDisplay>();
         if (!Display->Running()) return;
         setenv("DISPLAY", Display->Name().c_str(), 1);
@@ -104,6 +117,7 @@ const TDialogCase DialogCases[] = {
 class WindowManagerTest : public ::testing::TestWithParam<TDialogCase> {
 protected:
     void SetUp() override {
+        if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
         if (!TRealDisplayEnvironment::Display->Running())
             GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
         IDE = std::make_unique<THostIDE>();

@@ -69,10 +69,17 @@ int TSession::Answer(const std::string& Text, const std::string& Caption, int Fl
     const int Buttons = Flags & ButtonsMask;
     for (const TQuestionRule& Rule : FRules) {
         if (Rule.Caption != Caption || Rule.Buttons != Buttons) continue;
-        if (Rule.Given) return *Rule.Given;
-        if (FInteractive) return AskOnTerminal(Text, Buttons, Rule.Safe);
-        if (!Rule.Hint.empty()) FReport.Problem(FSubject, FirstLine(Text) + " " + Rule.Hint, ExitRefused);
-        return Rule.Safe;
+        std::string Told = FirstLine(Text);
+        int Answer = Rule.Safe;
+        if (Rule.Given)
+            Answer = *Rule.Given;
+        else if (FInteractive)
+            Answer = AskOnTerminal(Text, Buttons, Rule.Safe);
+        else if (!Rule.Hint.empty())
+            Told += " " + Rule.Hint;
+        // The answer that changes nothing is a refusal, told as the question put it.
+        if (Answer == Rule.Safe) FReport.Problem(FSubject, Told, ExitRefused);
+        return Answer;
     }
     // Not a question but a message (a failed scan's, say): told, and answered as nobody would.
     FReport.Problem(FSubject, FirstLine(Text), (Flags & 0xF0) == MB_ICONERROR ? ExitBadInput : ExitRefused);

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-// How one of the commands' questions is answered.
+// How one of the commands' questions is answered. The safe answer, however
+// given, is a refusal: the question's first line is told, with the hint when
+// nobody could be asked.
 struct TQuestionRule {
     std::string Caption;       // the command's name, as the question box is captioned
     int Buttons;               // MB_YESNO, MB_YESNOCANCEL
     std::optional<int> Given;  // the answer a flag gave
     int Safe;                  // the answer that changes nothing, when nobody can be asked
-    std::string Hint;          // what to say then: which flag would go on ("" says nothing)
+    std::string Hint;          // which flag would go on
 };
 
 class TSession {
