@@ -11,8 +11,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/Mutex.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmConfigure.h"
-#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -214,6 +214,7 @@ void TVintrelKeyb::Unregister() {
 }
 
 TBindingType TVintrelKeyb::GetBindingType() { return btPartial; }
+// The system's own text, misspelling and all: the IDE shows it and users may look for it.
 std::string TVintrelKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
 std::string TVintrelKeyb::GetName() { return KeyboardName; }
 

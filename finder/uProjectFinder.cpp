@@ -2,8 +2,8 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmProjectsPath.h"
-#include "settings/uSettings.h"
 
 #include "ui_ProjectFinder.h"
 

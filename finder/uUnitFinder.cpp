@@ -8,7 +8,7 @@
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/MessageBox.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include "ui_UnitFinder.h"
 

@@ -108,8 +108,11 @@ constexpr std::array<TPair, kPairCount> kPairs = [] {
 
 struct TCharTables {
     TPasTokenKind Single[256];  // the kind of a token of one character that stands for itself
-    bool PairStart[256];        // the first character of a punctuator of two
-    uint8_t IdentUpper[256];    // an identifier character in upper case; 0 for the others
+    // The punctuator of two that a character and the next spell, tkNone for none: row 0 for a
+    // character that begins none, else the row that PairRow gives.
+    uint8_t PairRow[256];
+    TPasTokenKind PairKinds[kPairCount + 1][256];
+    uint8_t IdentUpper[256];  // an identifier character in upper case; 0 for the others
     bool Digit[256];
     bool HexDigit[256];
     bool Space[256];
@@ -133,7 +136,11 @@ constexpr TCharTables MakeCharTables() {
 #define PAS_CHARACTERS(Name, Chars) \
     for (unsigned char c : std::string_view(Chars)) t.Single[c] = tk##Name;
 #include "scanning/PasTokenKinds.def"
-    for (const TPair& pair : kPairs) t.PairStart[pair.First] = true;
+    int rows = 0;
+    for (const TPair& pair : kPairs) {
+        if (!t.PairRow[pair.First]) t.PairRow[pair.First] = uint8_t(++rows);
+        t.PairKinds[t.PairRow[pair.First]][pair.Second] = pair.Kind;
+    }
     return t;
 }
 
@@ -195,12 +202,10 @@ int32_t ScanDigits(TText s, int32_t p, const bool (&Digits)[256]) {
 // s[p] starts no other token: a punctuator of two characters where the table has one, else the
 // character's own kind.
 int32_t ScanPunctuator(TText s, int32_t p, TPasTokenKind& Kind) {
-    if (kChars.PairStart[s[p]])
-        for (const TPair& pair : kPairs)
-            if (pair.First == s[p] && pair.Second == s[p + 1]) {
-                Kind = pair.Kind;
-                return p + 2;
-            }
+    if (const TPasTokenKind pair = kChars.PairKinds[kChars.PairRow[s[p]]][s[p + 1]]; pair != tkNone) {
+        Kind = pair;
+        return p + 2;
+    }
     Kind = kChars.Single[s[p]];
     return p + 1;
 }

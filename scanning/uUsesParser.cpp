@@ -1,7 +1,7 @@
 #include "scanning/uUsesParser.h"
 
+#include "scanning/CodeReader.h"
 #include "scanning/PasTokenizer.h"
-#include "scanning/uCodeReader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -41,9 +41,11 @@ TFileState StateOf(const struct stat& St) {
     throw Exception(Format("Cannot open file \"%s\". %s", {FileName, Reason}));
 }
 
-[[noreturn]] void CannotSave(const std::string& FileName, int Error) {
-    throw Exception(Format("Cannot save \"%s\". %s", {FileName, std::strerror(Error)}));
+[[noreturn]] void CannotSave(const std::string& FileName, const std::string& Reason) {
+    throw Exception(Format("Cannot save \"%s\". %s", {FileName, Reason}));
 }
+
+[[noreturn]] void CannotSave(const std::string& FileName, int Error) { CannotSave(FileName, std::strerror(Error)); }
 
 // The file a save really replaces: the end of a chain of symbolic links, which
 // may not exist yet. Renaming over the link itself would turn it into a file.
@@ -132,7 +134,9 @@ TFileState WriteFileBytes(const std::string& FileName, const std::string& Conten
     const std::string Dir = ExtractFileDir(Target).empty() ? "." : ExtractFileDir(Target);
     struct stat Old;
     const bool Exists = stat(Target.c_str(), &Old) == 0;
-    // A file made read-only stays as it is, though its folder would let it be replaced.
+    // A device or a FIFO is never replaced by a file, nor is a file made read-only, though
+    // its folder would let it be.
+    if (Exists && !S_ISREG(Old.st_mode)) CannotSave(FileName, "It is not a regular file");
     if (Exists && access(Target.c_str(), W_OK) != 0) CannotSave(FileName, errno);
 
     std::string Temp;

@@ -23,6 +23,7 @@ const std::vector<TIDEMenu>& IDEMenus() {
           {EditCopy, "&Copy", ShortCut('C', ssCtrl)},
           {EditPaste, "&Paste", ShortCut('V', ssCtrl)}}},
         {{ViewMenu, "&View"}, {{ViewProjectManager, "&Project Manager"}, {ViewMessages, "&Messages"}}},
+        {{ProjectMenu, "&Project"}, {{ProjectCompile, "&Compile", ShortCut(VK_F1 + 8, ssCtrl)}}},
         {{ToolsMenu, "&Tools"}, {{ToolsEnvironmentOptions, "&Environment Options..."}, {ToolsExperts, "E&xperts..."}}},
     };
     return Menus;

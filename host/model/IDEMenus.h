@@ -1,7 +1,7 @@
 #pragma once
 // The IDE's main menu: File (named "FileMenu": New Unit, Open..., Open
 // Project..., Reopen named "FileClosedFilesItem", Save, Save As..., Save All,
-// Close, Exit), then Edit, View and Tools. The model's items have names and
+// Close, Exit), then Edit, View, Project (Compile) and Tools. The model's items have names and
 // captions; the window attaches the commands and binds the short-cuts.
 
 #include "platform/vcl/Menus.h"
@@ -30,6 +30,8 @@ inline constexpr const char* EditPaste = "EditPasteItem";
 inline constexpr const char* ViewMenu = "ViewMenu";
 inline constexpr const char* ViewProjectManager = "ViewProjectManagerItem";
 inline constexpr const char* ViewMessages = "ViewMessagesItem";
+inline constexpr const char* ProjectMenu = "ProjectMenu";
+inline constexpr const char* ProjectCompile = "ProjectCompileItem";
 inline constexpr const char* ToolsMenu = "ToolsMenu";
 inline constexpr const char* ToolsEnvironmentOptions = "ToolsEnvironmentOptionsItem";
 inline constexpr const char* ToolsExperts = "ToolsExpertsItem";

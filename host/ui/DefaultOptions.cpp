@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+QString FreePascalSourceRoot() { return "/usr/share/fpcsrc"; }
+
 namespace {
 // The newest Free Pascal source tree installed, e.g. /usr/share/fpcsrc/3.2.2; empty when there is none.
 QString FreePascalSources() {
-    QDir root("/usr/share/fpcsrc");
+    QDir root(FreePascalSourceRoot());
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     return versions.isEmpty() ? QString() : root.filePath(versions.last());
 }

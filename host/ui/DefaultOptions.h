@@ -4,12 +4,16 @@
 // the runtime library on the library path, and its packages' sources on the
 // browsing path.
 
+#include <QString>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 class THostIDE;
 
+// Where Free Pascal's sources are installed, a folder for each version.
+QString FreePascalSourceRoot();
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);

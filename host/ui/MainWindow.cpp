@@ -6,6 +6,7 @@
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
 #include "host/ui/BoundKeys.h"
+#include "host/ui/CompilerRunner.h"
 #include "host/ui/EditorTab.h"
 #include "host/ui/ExpertsDialog.h"
 #include "host/ui/MenuBridge.h"
@@ -13,6 +14,7 @@
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/ProjectManager.h"
 #include "host/ui/ReopenMenu.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
@@ -25,6 +27,8 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -32,13 +36,20 @@
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
 
+constexpr const char* WindowKey = "\\Software\\Tolvane IDE\\Window";
+
 // A project's or a group's source: closing its tab leaves the project open.
 bool IsProjectModule(const TModule* Module) {
     return dynamic_cast<const TProject*>(Module) || dynamic_cast<const TProjectGroup*>(Module);
 }
 }  // namespace
 
+const char* const MainWindow::FileFilter =
+    "Pascal files (*.pas *.dpr *.dpk *.bpg *.inc);;Units (*.pas);;Programs (*.dpr);;Packages (*.dpk);;"
+    "Project groups (*.bpg);;Include files (*.inc);;All files (*)";
+
 MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), FHost(Host) {
+    Application->FileFilter = FileFilter;
     BuildWindow();
     AttachCommands();
     FIdleTimer.setSingleShot(true);
@@ -70,7 +81,7 @@ const std::vector<QShortcut*>& MainWindow::BoundShortcuts() const { return FBoun
 
 void MainWindow::BuildWindow() {
     setWindowTitle(Q(Application->Title()));
-    resize(1100, 720);
+    RestoreSize();
 
     FTabs = new QTabWidget;
     FTabs->setDocumentMode(true);
@@ -110,6 +121,16 @@ void MainWindow::BuildWindow() {
     statusBar()->addWidget(FCursorLabel);
     statusBar()->addWidget(FModifiedLabel);
     statusBar()->addWidget(FFileLabel, 1);
+    FCompileLabel = new QLabel;
+    FCompileBusy = new QProgressBar;
+    FCompileBusy->setRange(0, 0);  // no end known: it only shows that the compiler runs
+    FCompileBusy->setMaximumWidth(120);
+    FCompileBusy->hide();
+    statusBar()->addPermanentWidget(FCompileLabel);
+    statusBar()->addPermanentWidget(FCompileBusy);
+    FCompiler = new CompilerRunner(FHost, this);
+    connect(FCompiler, &CompilerRunner::Started, this, &MainWindow::CompileStarted);
+    connect(FCompiler, &CompilerRunner::Finished, this, &MainWindow::CompileFinished);
 
     if (TMainMenu* menu = FHost.GetMainMenu()) FMenus = new MenuBridge(menu, FHost.GetImageList(), menuBar(), this);
 }
@@ -154,6 +175,7 @@ void MainWindow::AttachCommands() {
     });
     OnClick(IDEMenuNames::ViewProjectManager, [this] { ShowDock(FProjectsDock); });
     OnClick(IDEMenuNames::ViewMessages, [this] { ShowDock(FMessagesDock); });
+    OnClick(IDEMenuNames::ProjectCompile, [this] { FCompiler->Compile(); });
     OnClick(IDEMenuNames::ToolsEnvironmentOptions, [this] { ShowOptions(); });
     OnClick(IDEMenuNames::ToolsExperts, [this] { ShowExperts(); });
 }
@@ -316,6 +338,7 @@ void MainWindow::Idle() {
     enable(IDEMenuNames::EditCut, selection);
     enable(IDEMenuNames::EditCopy, selection);
     enable(IDEMenuNames::EditPaste, tab);
+    enable(IDEMenuNames::ProjectCompile, FHost.ActiveProject() && !FCompiler->Running());
 
     for (int i = 0; i < FTabs->count(); ++i) {
         auto* each = qobject_cast<EditorTab*>(FTabs->widget(i));
@@ -412,10 +435,51 @@ void MainWindow::ShowDock(QDockWidget* Dock) {
     Dock->raise();
 }
 
+void MainWindow::CompileStarted(const QString& ProjectFile) {
+    FCompileLabel->setText(tr("Compiling %1...").arg(QFileInfo(ProjectFile).fileName()));
+    FCompileBusy->show();
+    ShowDock(FMessagesDock);
+    ScheduleIdle();
+}
+
+void MainWindow::CompileFinished() {
+    FCompileLabel->clear();
+    FCompileBusy->hide();
+    ScheduleIdle();
+}
+
+void MainWindow::RestoreSize() {
+    QSize size;
+    try {
+        TRegistry registry(KEY_READ);
+        if (registry.OpenKeyReadOnly(WindowKey) && registry.ValueExists("Width") && registry.ValueExists("Height"))
+            size = QSize(registry.ReadInteger("Width"), registry.ReadInteger("Height"));
+    } catch (const ERegistryException&) {
+        // The window's size is a convenience; a settings file that cannot be read is told once, at start.
+    }
+    QRect screen = this->screen()->availableGeometry();
+    if (!size.isValid() || size.width() < 200 || size.height() < 200) size = screen.size() * 2 / 3;
+    resize(size.boundedTo(screen.size()));
+}
+
+void MainWindow::SaveSize() {
+    if (isMaximized() || isFullScreen()) return;
+    try {
+        TRegistry registry;
+        if (!registry.OpenKey(WindowKey, true)) return;
+        registry.WriteInteger("Width", width());
+        registry.WriteInteger("Height", height());
+    } catch (const ERegistryException&) {
+        // Not kept for the next run, as the closed files are not.
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* Event) {
     // Every module is asked for; a Cancel keeps the IDE open with nothing lost.
-    if (FHost.CloseAll())
+    if (FHost.CloseAll()) {
+        SaveSize();
         Event->accept();
-    else
+    } else {
         Event->ignore();
+    }
 }

@@ -8,7 +8,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

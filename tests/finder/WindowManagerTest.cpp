@@ -8,7 +8,8 @@
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
 #include "platform/rtl/Registry.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/uFrmSelectDir.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,24 @@ TEST_P(WindowManagerTest, TheMinimumIsAnOuterSize) {
         EXPECT_EQ(OuterSize(Dialog), GetParam().Minimum) << "made narrower than the minimum";
     });
     EXPECT_EQ(Saved(GetParam().Name), GetParam().Minimum);
+}
+
+// A fixed dialog border keeps the designed client area, framed or not.
+TEST(WindowManager, AFixedDialogKeepsItsClientArea) {
+    if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
+    if (!TRealDisplayEnvironment::Display->Running())
+        GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
+    TFormPtr<TFrmSelectDir> Dialog = TForm::Create<TFrmSelectDir>(nullptr);
+    QTimer::singleShot(0, Dialog->Window(), [&] {
+        WaitUntilFramed(*Dialog);
+        EXPECT_EQ((TSize{Dialog->ClientWidth(), Dialog->ClientHeight()}), (TSize{346, 84}));
+        Dialog->Window()->resize(200, 60);
+        QTest::qWait(100);
+        EXPECT_EQ((TSize{Dialog->ClientWidth(), Dialog->ClientHeight()}), (TSize{346, 84})) << "not smaller";
+        Dialog->SetModalResult(mrCancel);
+    });
+    QTimer::singleShot(20000, Dialog->Window(), [&] { Dialog->SetModalResult(mrCancel); });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchDialogs, WindowManagerTest, ::testing::ValuesIn(DialogCases),

@@ -63,13 +63,24 @@ TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
     struct stat St;
     ASSERT_EQ(stat(Target.c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 07777, 0640u);
-    // Nothing is left beside the files.
+    // Nothing is left beside the file.
     EXPECT_EQ(FilesIn(Disk / "real"), std::vector<std::string>{"Unit1.pas"});
 
     // A link to a file not made yet makes it.
     std::filesystem::create_symlink("real/New.pas", Disk / "New.pas");
     WriteFileBytes(Disk / "New.pas", "made");
     EXPECT_EQ(Disk.Read("real/New.pas"), "made");
+
+    // What is no regular file is not replaced by one: a link to a device would be, as root.
+    ASSERT_EQ(mkfifo((Disk / "real/Pipe.pas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("real/Pipe.pas", Disk / "Pipe.pas");
+    try {
+        WriteFileBytes(Disk / "Pipe.pas", "text");
+        ADD_FAILURE() << "saved over a FIFO";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot save \"" + (Disk / "Pipe.pas") + "\". It is not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Disk / "real/Pipe.pas"));
 }
 
 // The save loop in a child process, killed at random moments: the file on

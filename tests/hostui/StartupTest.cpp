@@ -83,7 +83,7 @@ TEST(Startup, OnABadSettingsFileTheWindowOpensAndSaysWhichFileAndWhy) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
             ShowStartupNotices(Notices);
 
-            ASSERT_EQ(Asked.size(), 1u);
+            ASSERT_EQ(Asked.size(), 1u) << Asked.front();
             EXPECT_EQ(Asked[0].rfind("Settings file: ", 0), 0u) << Asked[0];
             EXPECT_NE(Asked[0].find(Store.File()), std::string::npos) << Asked[0];
             EXPECT_NE(Asked[0].find(Bad.Reason), std::string::npos) << Asked[0];

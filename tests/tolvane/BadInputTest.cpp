@@ -1,5 +1,6 @@
 // Bad input through the tolvane program: each case a clear message, the exit
-// code it calls for, and nothing on disk changed.
+// code it calls for, and nothing on disk changed; and a question that no flag
+// answers, with nobody to ask, answered as nothing is changed.
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
@@ -104,6 +105,30 @@ TEST(BadInput, EverySubcommandHasItsHelp) {
     }
     TToolRun Run = RunTolvane({});
     EXPECT_EQ(Run.Code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Questions, AReadOnlyOldFileIsKeptUnlessYesSaysOtherwise) {
+    for (const bool Yes : {false, true}) {
+        SCOPED_TRACE(Yes ? "--yes" : "no flag");
+        TTempDir Disk;
+        Disk.File("Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+        Disk.File("Unit1.dfm", "object Form1: TForm1\nend\n");
+        chmod((Disk / "Unit1.dfm").c_str(), 0444);
+        std::vector<std::string> Args = {"rename-unit", Disk / "Unit1.pas", "Unit2"};
+        if (Yes) Args.push_back("--yes");
+        TToolRun Run = RunTolvane(Args);
+        EXPECT_EQ(Run.Code, Yes ? 0 : 1);
+        EXPECT_TRUE(Disk.Exists("Unit2.pas") && Disk.Exists("Unit2.dfm"));
+        EXPECT_FALSE(Disk.Exists("Unit1.pas"));
+        EXPECT_EQ(Disk.Exists("Unit1.dfm"), !Yes);
+        if (!Yes)
+            EXPECT_EQ(Run.Err, std::vector<std::string>{Disk / "Unit1.pas: File " + Disk / "Unit1.dfm" +
+                                                        " is read only. Kept; --yes deletes it."});
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +134,9 @@ TEST_F(SameAsTheIDE, AddUnit) {
             TForm& Form = dynamic_cast<TForm&>(Object);
             Form.Window()->show();
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
+            for (int Tries = 0; Tries < 300 && Form.Caption().find("Running") != std::string::npos; ++Tries)
+                QTest::qWait(10);
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "s");
-            for (int Tries = 0; Tries < 300 && List.Count() < 3; ++Tries) QTest::qWait(10);
             EXPECT_EQ(List.Count(), 3);
             for (int I = 0; I < List.Count(); ++I)
                 List.SetSelected(I, std::count(Case.Units.begin(), Case.Units.end(), List.Items(I)) > 0);

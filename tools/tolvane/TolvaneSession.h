@@ -10,7 +10,7 @@
 #include <vector>
 
 // How one of the commands' questions is answered. The safe answer, however
-// given, is a refusal: the question's first line is told, with the hint when
+// given, is a refusal: the question's statement is told, with the hint when
 // nobody could be asked.
 struct TQuestionRule {
     std::string Caption;       // the command's name, as the question box is captioned
@@ -35,8 +35,6 @@ public:
     void SetSubject(const std::string& File) { FSubject = File; }
     // The new name a save under another name is given.
     void SetSaveAsName(const std::string& FileName) { FSaveAsName = FileName; }
-    // Failures the IDE showed (a save that failed), since the session began.
-    const std::vector<std::string>& ShownFailures() const { return FShownFailures; }
     // Every module with unsaved changes, project groups aside (a command never
     // changes one of its own accord); false when one failed, which was reported.
     bool SaveModified();
@@ -57,11 +55,11 @@ private:
     bool FInteractive;
     std::string FSubject;
     std::string FSaveAsName;
-    std::vector<std::string> FShownFailures;
     THostIDE FIDE;
 };
 
-// The text's first line: a question's statement without its request.
-std::string FirstLine(const std::string& Text);
+// A question's statement without its request: its first line, less a last
+// sentence that asks.
+std::string Statement(const std::string& Text);
 // An identifier, or identifiers joined by dots (a unit name).
 bool IsUnitName(const std::string& Name);

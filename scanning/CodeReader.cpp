@@ -1,4 +1,4 @@
-#include "scanning/uCodeReader.h"
+#include "scanning/CodeReader.h"
 
 #include <string_view>
 
