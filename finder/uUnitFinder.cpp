@@ -1,8 +1,9 @@
 #include "finder/uUnitFinder.h"
 
-#include "finder/uDirectoryListing.h"
+#include "finder/ReadAhead.h"
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
+#include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
@@ -13,7 +14,8 @@
 
 #include "ui_UnitFinder.h"
 
-#include <deque>
+#include <algorithm>
+#include <thread>
 #include <unordered_set>
 
 // The list box's items after a filter: entries of one catalogue, in its order.
@@ -144,46 +146,70 @@ bool TVintrelsThread::AddProjectModules(const TStringList& Extensions) {
     return true;
 }
 
+int TVintrelsThread::ReaderCount() {
+    const int Asked = Readers.load();
+    if (Asked >= 0) return Asked;
+    // The scan thread has a core of its own; the kernel's directory reading
+    // stops scaling long before the largest machines run out of cores.
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 16);
+}
+
+namespace {
+
+// What a scan takes from one folder, worked out on a reader thread: the
+// matches of each extension and the subfolders, each in name order.
+struct TFolder {
+    std::string Dir;
+    bool Opened = false;
+    TDirectoryReader Reader;
+    std::vector<std::vector<uint32_t>> Matches;  // per extension
+    std::vector<uint32_t> SubDirs;
+};
+
+}  // namespace
+
 // Breadth-first: the listed directories in their order, then their
-// subdirectories in the order found, level by level. Each directory is read
-// once for all extensions, which are searched in their sorted order.
+// subdirectories in the order found, level by level. Readers list folders
+// ahead; this thread takes the listings in queue order, so first found still
+// wins. Each directory is read once for all extensions, which are searched
+// in their sorted order.
 bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions) {
     std::vector<TExtensionMatch> Matches;
     for (const std::string& Extension : Extensions) Matches.emplace_back(Extension);
-    const auto Stop = [this] { return Terminated(); };
+    const auto Read = [&Matches, SubDirs](const std::string& Dir, const TDirectoryReader::TStop& Stop) {
+        TFolder Folder;
+        Folder.Dir = Dir;
+        Folder.Opened = Folder.Reader.Read(Dir, Stop);
+        Folder.Matches.resize(Matches.size());
+        for (uint32_t I = 0; I < Folder.Reader.Count(); ++I) {
+            for (size_t X = 0; X < Matches.size(); ++X)
+                if (Matches[X](Folder.Reader.Name(I))) Folder.Matches[X].push_back(I);
+            if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(I);
+        }
+        return Folder;
+    };
+    TReadAhead<TFolder> Ahead(ReaderCount(), Read, [this] { return Terminated(); });
+    const size_t Listed = Dirs.size();
+    for (std::string& Dir : Dirs) Ahead.Push(std::move(Dir));
 
-    std::deque<std::string> Queue(std::make_move_iterator(Dirs.begin()), std::make_move_iterator(Dirs.end()));
-    const size_t Listed = Queue.size();
     // A symbolic link can lead the walk back to a directory it has been in; such
     // a directory is not searched again (a listed one is, as listed).
     std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
-    TDirectoryListing Listing;
-    std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
-    for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
-        const std::string& Dir = Queue.front();
-        if (Listing.Open(Dir, SubDirs)) {
-            if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
-            if (!Listing.Read(SubDirs, Stop)) return false;
+    TFolder Folder;
+    for (size_t Taken = 0; Ahead.Next(Folder); ++Taken) {
+        if (Terminated()) return false;  // also a read that the stop cut short
+        if (SubDirs && Folder.Opened && !Walked.insert(Folder.Reader.Identity()).second && Taken >= Listed) continue;
+        if (SubDirs) {
+            // Queued before this folder's names are added, so the readers go on meanwhile.
+            const std::string Base = IncludeTrailingPathDelimiter(Folder.Dir);
+            for (uint32_t I : Folder.SubDirs) Ahead.Push(Base + std::string(Folder.Reader.Name(I)) + PathDelim);
         }
-        for (const TExtensionMatch& Match : Matches) {
-            Found.clear();
-            for (uint32_t I = 0; I < Listing.Count(); ++I)
-                if (Match(Listing.Name(I))) Found.push_back(I);
-            Listing.SortByName(Found);
+        for (const std::vector<uint32_t>& Found : Folder.Matches)
             for (uint32_t I : Found) {
-                FFinder.AddEntry(Listing.Name(I), Dir);
+                FFinder.AddEntry(Folder.Reader.Name(I), Folder.Dir);
                 if (Terminated()) return false;
             }
-        }
         if (Terminated()) return false;
-        if (SubDirs) {
-            Found.clear();
-            for (uint32_t I = 0; I < Listing.Count(); ++I)
-                if (Listing.IsSubDir(I)) Found.push_back(I);
-            Listing.SortByName(Found);
-            const std::string Base = IncludeTrailingPathDelimiter(Dir);
-            for (uint32_t I : Found) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
-        }
     }
     return true;
 }

@@ -212,6 +212,7 @@ BENCHMARK(BM_StopScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TVintrelsThread::Readers = std::atoi(Readers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

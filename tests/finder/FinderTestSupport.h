@@ -62,6 +62,13 @@ public:
             Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
         return Result;
     }
+    TEntries EntriesAsAdded() {
+        TCriticalSectionLock Lock(this->FCatalogueLock);
+        TEntries Result;
+        for (int Entry = 0; Entry < this->FCatalogue->Count(); ++Entry)
+            Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
+        return Result;
+    }
 };
 
 class TTestFinder : public TInspected<TFrmUnitFinder> {
@@ -94,6 +101,12 @@ private:
         if (FSetup.OnScan) FSetup.OnScan(Point);
     }
     TFinderSetup FSetup;
+};
+
+// Scans started while it lives read their folders on that many reader threads.
+struct TScanReaders {
+    explicit TScanReaders(int Count) { TVintrelsThread::Readers = Count; }
+    ~TScanReaders() { TVintrelsThread::Readers = -1; }
 };
 
 // A registry file of the test's own, for tests that create no dialog while
