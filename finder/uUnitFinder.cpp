@@ -18,8 +18,9 @@
 #include <thread>
 #include <unordered_set>
 
-// The list box's items after a filter: entries of one catalogue, in its order.
-// Read on the user-interface thread; the catalogue may be growing meanwhile.
+// The list box's items after a filter: matches of one catalogue, in its order,
+// each row's entry found when it is shown. Read on the user-interface thread;
+// the catalogue may be growing meanwhile.
 class TCatalogueList : public TListSource {
 public:
     explicit TCatalogueList(TCriticalSection& Lock) : FLock(Lock) {}
@@ -27,23 +28,32 @@ public:
     // Called with the lock held.
     void Filter(std::shared_ptr<const TUnitCatalogue> Catalogue, const std::string& Text) {
         FCatalogue = std::move(Catalogue);
-        FCatalogue->Filter(Text, FEntries);
+        FCatalogue->Filter(Text, FMatches);
     }
 
-    int Count() const override { return int(FEntries.size()); }
+    int Count() const override { return FMatches.Count(); }
     std::string Strings(int Index) const override {
         TCriticalSectionLock Lock(FLock);
-        return std::string(FCatalogue->UnitName(int(FEntries[size_t(Index)])));
+        return std::string(FCatalogue->UnitName(int(FMatches.Entry(Index))));
     }
     int IndexOfPrefix(const std::string& Text) const override {
         TCriticalSectionLock Lock(FLock);
-        return FCatalogue ? FCatalogue->IndexOfPrefix(FEntries, Text) : -1;
+        return FCatalogue ? FMatches.IndexOfPrefix(Text) : -1;
+    }
+    // The full path of the row's entry, looked up by name in Current when the
+    // rows come from an earlier scan's catalogue; empty when it has no such name.
+    std::string Path(int Row, const TUnitCatalogue& Current) const {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Row));
+        if (FCatalogue.get() == &Current) return Current.UnitPath(Entry);
+        const int Now = Current.IndexOf(FCatalogue->UnitName(Entry));
+        return Now < 0 ? std::string() : Current.UnitPath(Now);
     }
 
 private:
     TCriticalSection& FLock;
     std::shared_ptr<const TUnitCatalogue> FCatalogue;
-    std::vector<uint32_t> FEntries;
+    TMatches FMatches;
 };
 
 namespace {
@@ -385,14 +395,8 @@ void TFrmUnitFinder::SetEditText(const std::string& Text) {
 
 void TFrmUnitFinder::ShowFullPath() {
     if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
-    const std::string Name = lbUnits->Items(lbUnits->ItemIndex());
-    std::string Path;
-    {
-        TCriticalSectionLock Lock(FCatalogueLock);
-        const int Entry = FCatalogue->IndexOf(Name);
-        if (Entry < 0) return;
-        Path = FCatalogue->UnitPath(Entry);
-    }
+    const std::string Path = FListItems->Path(lbUnits->ItemIndex(), *FCatalogue);
+    if (Path.empty()) return;
     lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
 }
 
@@ -423,8 +427,8 @@ void TFrmUnitFinder::WMSizing(TWMSizing& Message) {
 void TFrmUnitFinder::btnOKClick(TObject* Sender) {
     StopScan();
     for (int Item : lbUnits->SelectedItems()) {
-        const int Entry = FCatalogue->IndexOf(lbUnits->Items(Item));
-        if (Entry >= 0) FChosenPaths.Add(FCatalogue->UnitPath(Entry));
+        const std::string Path = FListItems->Path(Item, *FCatalogue);
+        if (!Path.empty()) FChosenPaths.Add(Path);
     }
     SetModalResult(mrOk);
 }

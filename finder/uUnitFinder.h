@@ -4,7 +4,7 @@
 //
 // Subclasses change the dialog through the eight overridable operations and
 // by adding controls to the layouts (MainLayout, ButtonLayout).
-#include "finder/uUnitCatalogue.h"
+#include "finder/UnitCatalogue.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 #include "platform/vcl/Forms.h"

@@ -135,13 +135,13 @@ void BM_Filter(benchmark::State& State) {
     const char* const Text = Texts[State.range(1)];
     TUnitCatalogue Catalogue;
     for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
-    std::vector<uint32_t> Entries;
+    TMatches Matches;
     for (auto _ : State) {
-        Catalogue.Filter(Text, Entries);
-        benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, Text));
+        Catalogue.Filter(Text, Matches);
+        benchmark::DoNotOptimize(Matches.IndexOfPrefix(Text));
     }
     State.SetLabel(Text);
-    State.counters["listed"] = double(Entries.size());
+    State.counters["listed"] = double(Matches.Count());
 }
 BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
@@ -212,6 +212,7 @@ BENCHMARK(BM_StopScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    if (std::getenv("TOLVANE_NO_AVX2")) TUnitCatalogue::UseAvx2() = false;
     if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TVintrelsThread::Readers = std::atoi(Readers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
