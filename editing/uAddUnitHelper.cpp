@@ -18,10 +18,20 @@ const char* const SameLineSeparator = ", ";
 const char* const MoveQuestion =
     "Unit %s is already used in the implementation part.\rWould you like to move the unit to the interface part?";
 const char* const ClauseErrorOfferText =
-    "Could not add the selected unit because of errors in the uses clause.\r\n"
+    "Could not add the selected unit because %s.\r\n"
     "Would you like to copy the unit name to the clipboard?";
+const char* const ClauseErrorsReason = "of errors in the uses clause";
+const char* const InsideBranchReason = "the place to add it lies inside a conditional compilation block";
+const char* const UsedInBranchReason = "it is used inside a conditional compilation block of the implementation part";
+const char* const NoRemovalReason =
+    "a conditional compilation directive stands between it and every comma that could go with it";
 
 }  // namespace
+
+bool IsProgramFileName(const std::string& FileName) {
+    const std::string Extension = ExtractFileExt(FileName);
+    return SameText(Extension, ".dpr") || SameText(Extension, ".lpr");
+}
 
 TAddUnitHelper::TAddUnitHelper() : TAddUnitHelper(GetCurrentSourceEditor()) {}
 
@@ -32,7 +42,7 @@ TAddUnitHelper::TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor)
 
 int TAddUnitHelper::GetDefaultSection() {
     Text = ReadEditorText(SourceEditor->CreateReader());
-    if (SameText(ExtractFileExt(SourceEditor->GetFileName()), ".dpr")) return 2;
+    if (IsProgramFileName(SourceEditor->GetFileName())) return 2;
     InterfacePtr<IOTAEditView> View = EditBuffer->GetTopView();
     Assert(bool(View), ModuleName);
     TOTAEditPos EditPos = View->GetCursorPos();
@@ -58,15 +68,16 @@ bool TAddUnitHelper::CheckAlreadyUsed(const std::string& UnitName, int Section) 
                                         MB_YESNOCANCEL | MB_ICONQUESTION)) {
             case IDCANCEL:
                 Abort();
-            case IDYES:
-                // Taken out of the implementation clause, the unit must find room in
-                // the interface clause, or the file would use it nowhere.
-                if (!InterfaceClauseAccepts()) {
-                    ClauseErrorOffer(UnitName);
+            case IDYES: {
+                std::vector<TTextRange> Ranges;
+                const std::string Reason = MoveRefusal(Position, Ranges);
+                if (!Reason.empty()) {
+                    ClauseErrorOffer(UnitName, Reason);
                     return false;
                 }
-                RemoveUnit(Position);
+                RemoveUnit(Ranges);
                 return true;
+            }
             default:
                 return false;
         }
@@ -79,25 +90,37 @@ bool TAddUnitHelper::IsUnitUsed(const std::string& UnitName, int& Clause, int& P
     return Position != -1;
 }
 
-void TAddUnitHelper::RemoveUnit(int Position) {
-    int RemovalStart, RemovalEnd;
-    GetUnitRemovalRange(Text, Position, RemovalStart, RemovalEnd);
+void TAddUnitHelper::RemoveUnit(const std::vector<TTextRange>& Ranges) {
     InterfacePtr<IOTAEditWriter> Writer = SourceEditor->CreateUndoableWriter();
-    Writer->CopyTo(RemovalStart);
-    Writer->DeleteTo(RemovalEnd);
+    for (const TTextRange& Range : Ranges) {
+        Writer->CopyTo(Range.Start);
+        Writer->DeleteTo(Range.End);
+    }
     Text = ReadEditorText(SourceEditor->CreateReader());
 }
 
-bool TAddUnitHelper::InterfaceClauseAccepts() {
+std::string TAddUnitHelper::MoveRefusal(int Position, std::vector<TTextRange>& Ranges) {
+    // Taken out of the implementation clause, the unit must find room in the interface
+    // clause, or the file would use it nowhere; and a unit used only under some defines
+    // would be used under all of them.
     int InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses;
     LocateUnitSections(Text, InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses);
-    if (InterfaceEnd == -1 || ImplementationEnd == -1) return false;
-    int Position = InterfaceUses;
-    return InterfaceUses == -1 || FindUsesListEnd(Position, Text, false);
+    if (InterfaceEnd == -1 || ImplementationEnd == -1) return ClauseErrorsReason;
+    try {
+        InsertionPoint(InterfaceEnd, InterfaceUses, false);
+    } catch (const EUsesClauseRefused& E) {
+        return E.Message();
+    } catch (const EUsesClauseErrors&) {
+        return ClauseErrorsReason;
+    }
+    if (IsInConditionalBranch(Text, ImplementationEnd, Position)) return UsedInBranchReason;
+    if (!GetUnitRemovalRanges(Text, Position, Ranges)) return NoRemovalReason;
+    return "";
 }
 
-void TAddUnitHelper::ClauseErrorOffer(const std::string& UnitName) {
-    if (Application->MessageBox(ClauseErrorOfferText, CommandCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
+void TAddUnitHelper::ClauseErrorOffer(const std::string& UnitName, const std::string& Reason) {
+    if (Application->MessageBox(Format(ClauseErrorOfferText, {Reason}), CommandCaption, MB_YESNO | MB_ICONQUESTION) ==
+        IDYES)
         Clipboard()->SetAsText(UnitName);
 }
 
@@ -106,9 +129,12 @@ void TAddUnitHelper::HandleClauseErrors(const std::string& UnitName, TBody Body)
     InterfacePtr<IOTAEditWriter> Writer;
     try {
         Body(Writer);
+    } catch (const EUsesClauseRefused& E) {
+        Writer.reset();
+        ClauseErrorOffer(UnitName, E.Message());
     } catch (const EUsesClauseErrors&) {
         Writer.reset();
-        ClauseErrorOffer(UnitName);
+        ClauseErrorOffer(UnitName, ClauseErrorsReason);
     }
 }
 
@@ -117,11 +143,12 @@ void TAddUnitHelper::AddToProgram(const std::string& UnitName) {
         int HeadingEnd, UsesPos;
         LocateProgramUses(Text, HeadingEnd, UsesPos);
         CheckUsesClause(HeadingEnd != -1);
+        const int Position = InsertionPoint(HeadingEnd, UsesPos, true);
         Writer = SourceEditor->CreateUndoableWriter();
         if (UsesPos == -1)
-            InsertUsesClause(HeadingEnd, UnitName, *Writer);
+            InsertUsesClause(Position, UnitName, *Writer);
         else
-            AppendToUsesClause(UsesPos, UnitName, Text, *Writer, true);
+            AppendToUsesClause(Position, UnitName, *Writer, true);
     });
 }
 
@@ -131,14 +158,23 @@ void TAddUnitHelper::AddToUnit(const std::string& UnitName, int Section) {
         int InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses;
         LocateUnitSections(Text, InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses);
         CheckUsesClause(InterfaceEnd != -1 && ImplementationEnd != -1);
-        Writer = SourceEditor->CreateUndoableWriter();
-        const int KeywordEnd = Section == 0 ? InterfaceEnd : ImplementationEnd;
         const int UsesPos = Section == 0 ? InterfaceUses : ImplementationUses;
+        const int Position = InsertionPoint(Section == 0 ? InterfaceEnd : ImplementationEnd, UsesPos, false);
+        Writer = SourceEditor->CreateUndoableWriter();
         if (UsesPos == -1)
-            InsertUsesClause(KeywordEnd, UnitName, *Writer);
+            InsertUsesClause(Position, UnitName, *Writer);
         else
-            AppendToUsesClause(UsesPos, UnitName, Text, *Writer, false);
+            AppendToUsesClause(Position, UnitName, *Writer, false);
     });
+}
+
+int TAddUnitHelper::InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile) {
+    if (UsesPosition == -1) return SectionStart;
+    int Position = UsesPosition;
+    if (!FindUsesListEnd(Position, Text, IsProgramFile)) throw EUsesClauseErrors("Errors in uses clause");
+    // A name added where only some sets of defines see it is missing from the others.
+    if (IsInConditionalBranch(Text, SectionStart, Position)) throw EUsesClauseRefused(InsideBranchReason);
+    return Position;
 }
 
 void TAddUnitHelper::InsertUsesClause(int Position, const std::string& UnitName, IOTAEditWriter& Writer) {
@@ -146,11 +182,9 @@ void TAddUnitHelper::InsertUsesClause(int Position, const std::string& UnitName,
     Writer.Insert(Format(NewClauseText, {UnitName}).c_str());
 }
 
-void TAddUnitHelper::AppendToUsesClause(int UsesPosition, const std::string& UnitName, const std::string& Text,
-                                        IOTAEditWriter& Writer, bool IsProgramFile) {
-    int Position = UsesPosition;
-    if (!FindUsesListEnd(Position, Text, IsProgramFile)) throw EUsesClauseErrors("Errors in uses clause");
-    Writer.CopyTo(Position);
+void TAddUnitHelper::AppendToUsesClause(int ListEnd, const std::string& UnitName, IOTAEditWriter& Writer,
+                                        bool IsProgramFile) {
+    Writer.CopyTo(ListEnd);
     // A program file's list keeps one entry a line.
     const bool LineBreak = IsProgramFile || NeedsLineBreak(UnitName, Writer.CurrentPos().CharIndex);
     Writer.Insert((std::string(LineBreak ? LineBreakSeparator : SameLineSeparator) + UnitName).c_str());

@@ -5,8 +5,10 @@
 #include "ide/ToolsAPI.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Component.h"
+#include "scanning/uUsesParser.h"
 
 #include <string>
+#include <vector>
 
 // A missing section keyword or program heading (empty message), a list that
 // does not end in a semicolon, or a unit that is already used.
@@ -14,6 +16,17 @@ class EUsesClauseErrors : public Exception {
 public:
     using Exception::Exception;
 };
+
+// A clause the worker could change only by changing what the compiler reads under some set
+// of defines; the message is the reason, as the clipboard offer gives it.
+class EUsesClauseRefused : public EUsesClauseErrors {
+public:
+    using EUsesClauseErrors::EUsesClauseErrors;
+};
+
+// A program or library file, whose one uses clause takes the units: ".dpr",
+// or ".lpr" (the same syntax, beside a Lazarus project file); any letter case.
+bool IsProgramFileName(const std::string& FileName);
 
 // Section selector: 0 the interface uses clause, 1 the implementation uses
 // clause, 2 the uses clause of a program or library file.
@@ -25,7 +38,7 @@ public:
     explicit TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor);
     std::string ClassName() const override { return "TAddUnitHelper"; }
 
-    // 2 for a ".dpr" file, otherwise 0 or 1 by the cursor's place.
+    // 2 for a program file, otherwise 0 or 1 by the cursor's place.
     int GetDefaultSection();
     // Returns normally when the name was added, the user declined to move it,
     // or a clause error was offered for the clipboard. Raises EUsesClauseErrors
@@ -35,19 +48,23 @@ public:
 private:
     bool CheckAlreadyUsed(const std::string& UnitName, int Section);
     bool IsUnitUsed(const std::string& UnitName, int& Clause, int& Position);
-    void RemoveUnit(int Position);
+    void RemoveUnit(const std::vector<TTextRange>& Ranges);
     void AddToProgram(const std::string& UnitName);
     void AddToUnit(const std::string& UnitName, int Section);
+    // Where the name goes in the section that begins at SectionStart: the end of the list of
+    // the clause at UsesPosition, or SectionStart when there is none. Raises the clause errors.
+    int InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile);
     void InsertUsesClause(int Position, const std::string& UnitName, IOTAEditWriter& Writer);
-    void AppendToUsesClause(int UsesPosition, const std::string& UnitName, const std::string& Text,
-                            IOTAEditWriter& Writer, bool IsProgramFile);
+    // ListEnd is the list's semicolon.
+    void AppendToUsesClause(int ListEnd, const std::string& UnitName, IOTAEditWriter& Writer, bool IsProgramFile);
     void CheckUsesClause(bool Found);
     int GetRightMargin();
     bool NeedsLineBreak(const std::string& UnitName, int Column);
-    // Whether AddToUnit would find the interface clause, or the place for one.
-    bool InterfaceClauseAccepts();
+    // Why the unit at Position cannot move to the interface clause, "" when it can; then
+    // Ranges is what takes it out of the implementation clause.
+    std::string MoveRefusal(int Position, std::vector<TTextRange>& Ranges);
     // Asks whether to copy the unit name to the clipboard, and does on Yes.
-    void ClauseErrorOffer(const std::string& UnitName);
+    void ClauseErrorOffer(const std::string& UnitName, const std::string& Reason);
     // Runs Body; a clause error it raises releases the writer, then offers to
     // copy the unit name to the clipboard, and ends there.
     template <class TBody>

@@ -187,7 +187,8 @@ void TExpert::ConfigureExecute(TObject* Sender) {
 
 void TExpert::UnitAdderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
-    FAddUnitAction->SetEnabled(editor && HasExtension(editor->GetFileName(), {".pas", ".dpr"}));
+    FAddUnitAction->SetEnabled(
+        editor && (HasExtension(editor->GetFileName(), {".pas"}) || IsProgramFileName(editor->GetFileName())));
 }
 
 void TExpert::RenameUnitUpdate(TObject* Sender) {

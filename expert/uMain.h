@@ -30,7 +30,7 @@ public:
     void ProjectFinderExecute(TObject* Sender);
     void RenameUnitExecute(TObject* Sender);
     void ConfigureExecute(TObject* Sender);
-    // Update handlers: enable Add Unit in a ".pas" or ".dpr" editor, Rename
+    // Update handlers: enable Add Unit in a ".pas" or program file editor, Rename
     // Unit for a current ".pas" module.
     void UnitAdderUpdate(TObject* Sender);
     void RenameUnitUpdate(TObject* Sender);

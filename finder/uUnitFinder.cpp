@@ -4,7 +4,6 @@
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/DirectoryReader.h"
-#include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FileCtrl.h"
@@ -397,7 +396,8 @@ void TFrmUnitFinder::ShowFullPath() {
     if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
     const std::string Path = FListItems->Path(lbUnits->ItemIndex(), *FCatalogue);
     if (Path.empty()) return;
-    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->Width()));
+    lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->TextAreaWidth()));
+    lblFullPath->SetSelStart(0);  // the beginning shows, not the end that setting the text scrolls to
 }
 
 void TFrmUnitFinder::UpdateOKButton() {
@@ -407,12 +407,8 @@ void TFrmUnitFinder::UpdateOKButton() {
 // ---- Size ------------------------------------------------------------------
 
 void TFrmUnitFinder::LoadSize() {
-    TRegistry Reg(KEY_READ);
-    if (!Reg.OpenKey(SettingsKey, false)) return;
-    const std::string Width = WidthValueName(ClassName());
-    const std::string Height = HeightValueName(ClassName());
-    if (Reg.ValueExists(Width)) SetWidth(Reg.ReadInteger(Width));
-    if (Reg.ValueExists(Height)) SetHeight(Reg.ReadInteger(Height));
+    LoadDialogSize(
+        ClassName(), [this](int Width) { SetWidth(Width); }, [this](int Height) { SetHeight(Height); });
 }
 
 void TFrmUnitFinder::SaveSize() { SaveDialogSize(ClassName(), Width(), Height()); }
@@ -439,7 +435,7 @@ void TFrmUnitFinder::edUnitNameKeyDown(TObject* Sender, uint16_t& Key, TShiftSta
     FAutoComplete = Key != VK_BACK && Key != VK_DELETE;
     if (Key != VK_PRIOR && Key != VK_NEXT && Key != VK_UP && Key != VK_DOWN) return;
     if (lbUnits->Count() >= 2) {
-        lbUnits->SendKeyDown(Key);
+        lbUnits->SendKeyDown(Key, Shift);
     } else if (lbUnits->Count() == 1) {
         lbUnits->SetItemIndex(0);
         lbUnitsClick(lbUnits);

@@ -45,7 +45,7 @@ private:
     void Run();
     // Each answers false when a stop request ended it.
     bool AddProjectModules(const TStringList& Extensions);
-    bool SearchDirs(std::vector<std::string> Queue, bool SubDirs, const TStringList& Extensions);
+    bool SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions);
 
     TFrmUnitFinder& FFinder;
 };
@@ -115,9 +115,9 @@ protected:
     QBoxLayout* MainLayout() const;
     QBoxLayout* ButtonLayout() const;
 
-    // FUnitNames and FUnitPaths of the catalogue, guarded by FCatalogueLock
-    // while a scan thread may exist. StartScan gives each scan a new catalogue;
-    // the list box's items keep the one they were taken from.
+    // The catalogue of names and full paths, guarded by FCatalogueLock while a
+    // scan thread may exist. StartScan gives each scan a new catalogue; the
+    // list box's items keep the one they were taken from.
     TCriticalSection FCatalogueLock;
     std::shared_ptr<TUnitCatalogue> FCatalogue;
     std::unique_ptr<TVintrelsThread> FScanThread;

@@ -245,9 +245,9 @@ void TmPasParser::SetSourceText(const char* Text) {
     FCommentState = csNone;
 }
 
-void TmPasParser::SeekTo(int32_t Pos) {
+void TmPasParser::SeekTo(int32_t Pos, TCommentState State) {
     FReadPos = Pos;
-    FCommentState = csNone;
+    FCommentState = State;
     ReadToken();
 }
 

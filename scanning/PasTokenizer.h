@@ -62,8 +62,9 @@ public:
     // The text must outlive the reading and stay unchanged; it ends at its first NUL.
     // Restarts at position 0 outside any comment; reads nothing.
     void SetSourceText(const char* Text);
-    // Reads the token that starts at Pos (0 to the length of the text), outside any comment.
-    void SeekTo(int32_t Pos);
+    // Reads the token that starts at Pos (0 to the length of the text), outside any comment,
+    // or inside the comment that State names, as when a text is read a line at a time.
+    void SeekTo(int32_t Pos, TCommentState State = csNone);
     // Reads the token at ReadPos; at the end of the text, tkEndOfText again and again.
     void ReadToken();
     // Reads at least one token, until one of kind K or tkEndOfText.

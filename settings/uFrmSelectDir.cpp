@@ -51,7 +51,10 @@ TFrmSelectDir::~TFrmSelectDir() = default;
 void TFrmSelectDir::btnBrowseClick(TObject* Sender) {
     std::string Dir = edDirectory->Text();
     if (Dir.empty()) Dir = GetCurrentDir();
-    if (BrowseForDirectory(Dir)) edDirectory->SetText(Dir);
+    if (!BrowseForDirectory(Dir)) return;
+    edDirectory->SetText(Dir);
+    // Off the button, so that Enter now presses OK rather than browsing again.
+    edDirectory->SetFocus();
 }
 
 bool BrowseForDirectory(std::string& Directory) {

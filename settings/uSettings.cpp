@@ -35,13 +35,12 @@ void SaveProjectSearchPath(const std::string& Text) {
 std::string WidthValueName(const std::string& ClassName) { return ClassName + "-Width"; }
 std::string HeightValueName(const std::string& ClassName) { return ClassName + "-Height"; }
 
-TSavedSize LoadDialogSize(const std::string& ClassName) {
-    TSavedSize Size;
+void LoadDialogSize(const std::string& ClassName, const std::function<void(int Width)>& ApplyWidth,
+                    const std::function<void(int Height)>& ApplyHeight) {
     TRegistry Reg(ReadAccess);
-    if (!Reg.OpenKey(SettingsKey, false)) return Size;
-    if (Reg.ValueExists(WidthValueName(ClassName))) Size.Width = Reg.ReadInteger(WidthValueName(ClassName));
-    if (Reg.ValueExists(HeightValueName(ClassName))) Size.Height = Reg.ReadInteger(HeightValueName(ClassName));
-    return Size;
+    if (!Reg.OpenKey(SettingsKey, false)) return;
+    if (Reg.ValueExists(WidthValueName(ClassName))) ApplyWidth(Reg.ReadInteger(WidthValueName(ClassName)));
+    if (Reg.ValueExists(HeightValueName(ClassName))) ApplyHeight(Reg.ReadInteger(HeightValueName(ClassName)));
 }
 
 void SaveDialogSize(const std::string& ClassName, int Width, int Height) {

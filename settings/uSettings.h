@@ -4,7 +4,7 @@
 // TRegistry and closes it again. Reads open with KEY_READ and never create
 // anything; writes open with KEY_READ | KEY_WRITE and create the key.
 // Safe to call from any thread (the scan thread reads FindExtensions).
-#include <optional>
+#include <functional>
 #include <string>
 
 inline constexpr const char* SettingsKey = "\\Software\\Orbisk\\Vintrel";
@@ -28,11 +28,11 @@ void SaveProjectSearchPath(const std::string& Text);
 std::string WidthValueName(const std::string& ClassName);
 std::string HeightValueName(const std::string& ClassName);
 
-struct TSavedSize {
-    std::optional<int> Width;  // each one only when stored
-    std::optional<int> Height;
-};
-// For LoadSize: what is stored for the dialog class, applied as stored.
-TSavedSize LoadDialogSize(const std::string& ClassName);
+// For LoadSize: applies what is stored for the dialog class, as stored: the
+// width, then the height, each only when stored. A value of the wrong type
+// raises ERegistryException, after the width was applied when only the height
+// is wrong.
+void LoadDialogSize(const std::string& ClassName, const std::function<void(int Width)>& ApplyWidth,
+                    const std::function<void(int Height)>& ApplyHeight);
 // For SaveSize: width, then height; skipped silently when the key cannot be opened.
 void SaveDialogSize(const std::string& ClassName, int Width, int Height);

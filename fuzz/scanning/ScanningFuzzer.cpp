@@ -71,6 +71,19 @@ void CheckTokens(const char* text, int32_t length, std::vector<int32_t>& starts,
 
 bool InText(int32_t pos, int32_t length) { return pos == -1 || (pos >= 0 && pos <= length); }
 
+// Ascending, apart, inside the text, and one of them holding the entry's start.
+void CheckRanges(const std::vector<TTextRange>& ranges, int32_t pos, int32_t length) {
+    CHECK(!ranges.empty(), pos, length);
+    int32_t previousEnd = -1;
+    bool holdsPos = false;
+    for (const TTextRange& r : ranges) {
+        CHECK(previousEnd < r.Start && r.Start < r.End && r.End <= length, r.Start, r.End);
+        holdsPos = holdsPos || (r.Start <= pos && pos < r.End);
+        previousEnd = r.End;
+    }
+    CHECK(holdsPos, pos, ranges.front().Start);
+}
+
 void CheckListEnd(const std::string& text, int32_t length, int32_t usesPos, bool isProgram) {
     if (usesPos < 0) return;
     int32_t pos = usesPos;
@@ -113,19 +126,31 @@ void CheckLocator(const std::string& text, int32_t length, const std::vector<int
         CHECK(InText(pos, length), pos, length);
         if (pos < 0) continue;
         CHECK(clause == 0 || clause == 1, clause, pos);
-        int32_t start = -2, end = -2;
-        GetUnitRemovalRange(text, pos, start, end);
-        CHECK(start >= 0 && start <= pos && pos < end && end <= length, start, end);
+        std::vector<TTextRange> ranges;
+        if (!GetUnitRemovalRanges(text, pos, ranges)) {
+            CHECK(ranges.empty(), ranges.size(), pos);
+            continue;
+        }
+        CheckRanges(ranges, pos, length);
         if (again) {
             // The text after the removal reads as well.
-            const std::string removed = text.substr(0, size_t(start)) + text.substr(size_t(end), size_t(length - end));
+            std::string removed = text.substr(0, size_t(length));
+            for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
+                removed.erase(size_t(r->Start), size_t(r->End - r->Start));
             CheckLocator(removed, int32_t(removed.size()), {}, {}, false);
         }
     }
     for (size_t i = 0; i < starts.size() && i < 16; ++i) {
-        int32_t start = -2, end = -2;
-        GetUnitRemovalRange(text, starts[i], start, end);
-        CHECK(start >= 0 && start <= end && end <= length, start, end);
+        std::vector<TTextRange> ranges;
+        if (GetUnitRemovalRanges(text, starts[i], ranges)) CheckRanges(ranges, starts[i], length);
+        (void)IsInConditionalBranch(text, 0, starts[i]);
+    }
+    for (const std::string& name : names) {
+        int32_t previousEnd = 0;
+        for (const TTextRange& r : FindQualifiedReferences(text, name)) {
+            CHECK(previousEnd <= r.Start && r.Start < r.End && r.End <= length, r.Start, r.End);
+            previousEnd = r.End;
+        }
     }
 }
 

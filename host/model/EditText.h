@@ -2,6 +2,10 @@
 // The text of one edit buffer with its undo and redo stacks and its modified
 // state. Every Replace is one undo step, except inside an undo group, whose
 // changes together are one step. Used on the main thread only.
+//
+// The text is kept with a gap at the last change, so that a keystroke costs
+// the same in a file of any size; Text() closes the gap, so code that runs on
+// every keystroke reads with At and Substr instead.
 
 #include "host/model/Observers.h"
 
@@ -23,10 +27,16 @@ using TTextObserver = std::function<void(const TTextChange& Change)>;
 class TEditText {
 public:
     TEditText() = default;
-    explicit TEditText(std::string Text) : FText(std::move(Text)) {}
+    explicit TEditText(std::string Text) { Reset(std::move(Text)); }
 
-    const std::string& Text() const { return FText; }
-    int Length() const { return int(FText.size()); }
+    const std::string& Text() const;
+    int Length() const { return int(FBuf.size()) - FGapLength; }
+    // Pos must lie inside the text.
+    char At(int Pos) const { return Pos < FGap ? FBuf[Pos] : FBuf[Pos + FGapLength]; }
+    // The part of the text at Pos, cut to the text's end.
+    std::string Substr(int Pos, int Len) const;
+    // The line breaks other than CR LF: each CR without an LF after it and each LF without a CR before it.
+    int LoneBreakCount() const { return FLoneBreaks; }
 
     // Replaces Len characters at Pos by NewText. Pos and Len must lie inside the text.
     void Replace(int Pos, int Len, const std::string& NewText);
@@ -66,8 +76,15 @@ private:
     void Apply(int Pos, int Len, const std::string& NewText);
     void ApplyStep(const TStep& Step, bool Reverse);
     long TopSerial() const { return FUndo.empty() ? 0 : FUndo.back().Serial; }
+    void MoveGap(int Pos) const;
+    // The lone line breaks among the characters [From, To), each judged with its neighbours.
+    int CountLoneBreaks(int From, int To) const;
 
-    std::string FText;
+    // The text is FBuf without the FGapLength characters at FGap.
+    mutable std::string FBuf;
+    mutable int FGap = 0;
+    mutable int FGapLength = 0;
+    int FLoneBreaks = 0;
     std::vector<TStep> FUndo;
     std::vector<TStep> FRedo;
     TStep FGroup{0, {}};

@@ -5,6 +5,7 @@
 
 std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
     std::lock_guard Lock(FLock);
+    if (auto Override = FOverrides.find(Name); Override != FOverrides.end()) return Override->second;
     TRegistry Registry(KEY_READ);
     if (!Registry.OpenKeyReadOnly(RegistryKey) || !Registry.ValueExists(Name)) return "";
     if (Registry.GetDataType(Name) == rdInteger) return IntToStr(Registry.ReadInteger(Name));
@@ -16,4 +17,9 @@ void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::str
     TRegistry Registry(KEY_ALL_ACCESS);
     if (!Registry.OpenKey(RegistryKey, true)) throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
     Registry.WriteString(Name, Value);
+}
+
+void TEnvironmentOptions::OverrideOptionValue(const std::string& Name, const std::string& Value) {
+    std::lock_guard Lock(FLock);
+    FOverrides[Name] = Value;
 }

@@ -1,9 +1,38 @@
 #pragma once
-// Whole files as bytes.
+// Whole files as bytes. Reading takes regular files only, opened without
+// blocking and up to MaxFileSize, so that a FIFO or a device named by a
+// project cannot hang or flood the IDE. Writing replaces a file atomically:
+// a temporary file in the same folder, flushed to disk and renamed over the
+// original, so that the file is always either the old or the new version.
 
+#include <cstdint>
 #include <string>
 
-// False when the file cannot be read.
-bool ReadFileBytes(const std::string& FileName, std::string& Content);
-// Replaces the file's content; raises Exception "Cannot create file "NAME". REASON" on failure.
-void WriteFileBytes(const std::string& FileName, const std::string& Content);
+// Large enough for any source the IDE edits, small enough to refuse a runaway file.
+constexpr std::int64_t MaxFileSize = 64 * 1024 * 1024;
+
+// What identifies a file's content on disk without reading it: a change of
+// content, a replacement or a deletion shows in it.
+struct TFileState {
+    bool Exists = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+    bool operator==(const TFileState&) const = default;
+};
+
+// The state of the file a name leads to (through symbolic links).
+TFileState FileStateOf(const std::string& FileName);
+
+// Raises Exception "Cannot open file "NAME". REASON" when the file is missing,
+// is not a regular file, is larger than MaxFileSize or cannot be read. State,
+// when given, receives the state of the file as it was read.
+std::string ReadFileBytes(const std::string& FileName, TFileState* State = nullptr);
+// False when the file cannot be read, for whatever reason.
+bool TryReadFileBytes(const std::string& FileName, std::string& Content, TFileState* State = nullptr);
+
+// Replaces the file's content atomically, keeping its mode and writing through
+// a symbolic link to its target; the state of the file as written. Raises
+// Exception "Cannot save "NAME". REASON" on failure, leaving the file as it was.
+TFileState WriteFileBytes(const std::string& FileName, const std::string& Content);

@@ -89,6 +89,9 @@ std::string THostIDE::LibraryPath() { return FEnvironmentOptions->GetOptionValue
 void THostIDE::SetLibraryPath(const std::string& Value) { FEnvironmentOptions->SetOptionValue("LibraryPath", Value); }
 std::string THostIDE::BrowsingPath() { return FEnvironmentOptions->GetOptionValue("BrowsingPath"); }
 void THostIDE::SetBrowsingPath(const std::string& Value) { FEnvironmentOptions->SetOptionValue("BrowsingPath", Value); }
+void THostIDE::OverrideEnvironmentOption(const std::string& Name, const std::string& Value) {
+    FEnvironmentOptions->OverrideOptionValue(Name, Value);
+}
 
 // --- Messages --------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TActionList;
 class TBufferOptions;
 class TComponent;
 class TEnvironmentOptions;
+struct TFileState;
 class TImageList;
 class TMainMenu;
 class TModule;
@@ -77,7 +79,7 @@ public:
     InterfacePtr<IOTAEditView> TopView() override;
     // IOTAActionServices
     // Opens the file (a group opens as OpenProject does) and brings its source
-    // editor to the front; false when the file cannot be read.
+    // editor to the front; false when the file cannot be read, which is shown.
     bool OpenFile(const std::string& FileName) override;
     // A project opens into the current group, or a new one; a group replaces the current one.
     bool OpenProject(const std::string& ProjName, bool NewProjGroup) override;
@@ -102,7 +104,7 @@ public:
 
     // --- Modules
     // The open module of that file, or a new one over it (not brought to the
-    // front); none when the file cannot be read.
+    // front); raises Exception, saying why, when the file cannot be read.
     InterfacePtr<TModule> OpenModule(const std::string& FileName);
     InterfacePtr<TModule> FindOpenModule(const std::string& FileName);
     std::vector<InterfacePtr<TModule>> Modules();
@@ -116,6 +118,8 @@ public:
     bool CloseProjectGroup();
     bool SaveAll();
     bool CloseAll();
+    // Every module follows what other programs did to its files (TModule::CheckFilesOnDisk).
+    void CheckFilesOnDisk();
     // Called by a module when it closes and when it was saved under a new name.
     void CloseModule(TModule& Module);
     void ModuleRenamed(TModule& Module, const std::string& OldFileName);
@@ -126,6 +130,8 @@ public:
     void SetLibraryPath(const std::string& Value);
     std::string BrowsingPath();
     void SetBrowsingPath(const std::string& Value);
+    // For this process only; the stored option stays as it is.
+    void OverrideEnvironmentOption(const std::string& Name, const std::string& Value);
     // $(BDS): the folder above the one holding the executable.
     const std::string& RootDir() const { return FRootDir; }
 
@@ -151,6 +157,9 @@ public:
 
 private:
     InterfacePtr<TModule> CreateModule(const std::string& FileName);
+    // OpenModule and ReadFileBytes, showing why a file cannot be read; none then.
+    InterfacePtr<TModule> OpenOrShow(const std::string& FileName);
+    std::optional<std::string> ReadOrShow(const std::string& FileName, TFileState* State = nullptr);
     void AddModule(const InterfacePtr<TModule>& Module);
     bool OpenProjectGroup(const std::string& FileName);
     // The group joins the module list and becomes the IDE's group at once.

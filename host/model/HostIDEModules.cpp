@@ -9,6 +9,9 @@
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+
+#include <optional>
 
 namespace {
 
@@ -94,14 +97,22 @@ InterfacePtr<IOTAEditView> THostIDE::TopView() {
 // --- Opening and closing ---------------------------------------------------
 
 InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
-    std::string Content;
-    if (!ReadFileBytes(FileName, Content)) return nullptr;
-    if (IsProjectFile(FileName)) return InterfacePtr<TModule>(new TProject(this, FileName, Content));
-    if (Extension(FileName) == ".bpg") return InterfacePtr<TModule>(new TProjectGroup(this, FileName, Content));
+    TFileState State;
+    std::string Content = ReadFileBytes(FileName, &State);
+    InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (Extension(FileName) == ".pas" && ReadFileBytes(FormFile, FormContent))
-        return InterfacePtr<TModule>(new TModule(this, FileName, Content, FormFile, FormContent));
-    return InterfacePtr<TModule>(new TModule(this, FileName, Content));
+    if (IsProjectFile(FileName)) {
+        Module = new TProject(this, FileName, Content);
+    } else if (Extension(FileName) == ".bpg") {
+        Module = new TProjectGroup(this, FileName, Content);
+    } else if (Extension(FileName) == ".pas" && FileExists(FormFile) && TryReadFileBytes(FormFile, FormContent)) {
+        Module = new TModule(this, FileName, Content, FormFile, FormContent);
+    } else {
+        Module = new TModule(this, FileName, Content);
+    }
+    // The state of the file as read, not as it may be a moment later.
+    Module->SourceEditor().NoteDiskContent(State, Content);
+    return Module;
 }
 
 void THostIDE::AddModule(const InterfacePtr<TModule>& Module) {
@@ -125,18 +136,41 @@ void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.Source
 bool THostIDE::OpenFile(const std::string& FileName) {
     const std::string Name = NormalizeFileName(FileName);
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
-    InterfacePtr<TModule> Module = OpenModule(Name);
+    InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);
     return true;
 }
 
+std::optional<std::string> THostIDE::ReadOrShow(const std::string& FileName, TFileState* State) {
+    try {
+        return ReadFileBytes(FileName, State);
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return std::nullopt;
+    }
+}
+
+InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
+    try {
+        return OpenModule(FileName);
+    } catch (const Exception& E) {
+        Application->ShowException(E);
+        return nullptr;
+    }
+}
+
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
     const std::string Name = NormalizeFileName(ProjName);
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
-    if (!IsProjectFile(Name) || !FileExists(Name)) return false;
+    if (!IsProjectFile(Name)) {
+        Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
+        return false;
+    }
+    // Read before the current group closes, so that a file that cannot be read changes nothing.
+    if (!FindOpenModule(Name) && !ReadOrShow(Name)) return false;
     if (NewProjGroup && !CloseProjectGroup()) return false;
-    auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(Name).get()));
+    auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(Name).get()));
     if (!Project) return false;
     InterfacePtr<TProjectGroup> Group = ProjectGroup();
     if (!Group) {
@@ -150,13 +184,16 @@ bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
 }
 
 bool THostIDE::OpenProjectGroup(const std::string& FileName) {
-    std::string Content;
-    if (!ReadFileBytes(FileName, Content) || !CloseProjectGroup()) return false;
-    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, Content));
+    TFileState State;
+    std::optional<std::string> Content = ReadOrShow(FileName, &State);
+    if (!Content || !CloseProjectGroup()) return false;
+    InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
+    Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
+    // A project that cannot be read is said and left out; the others open.
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
         if (!IsProjectFile(ProjectFile)) continue;
-        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(ProjectFile).get())))
+        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(ProjectFile).get())))
             Group->AddProject(Project, false);
     }
     FObservers.Notify(THostChange::ProjectGroup);
@@ -185,6 +222,10 @@ bool THostIDE::CloseFile(const std::string& FileName) {
 bool THostIDE::SaveFile(const std::string& FileName) {
     InterfacePtr<TModule> Module = FindOpenModule(FileName);
     return Module && Module->Save(false, true);
+}
+
+void THostIDE::CheckFilesOnDisk() {
+    for (auto& Module : Modules()) Module->CheckFilesOnDisk();
 }
 
 bool THostIDE::SaveAll() {

@@ -40,7 +40,7 @@ std::string ValueName(const std::string& Line, std::string* Value = nullptr) {
 
 std::string ReadIniValue(const std::string& FileName, const std::string& Section, const std::string& Name) {
     std::string Text;
-    if (!ReadFileBytes(FileName, Text)) return "";
+    if (!TryReadFileBytes(FileName, Text)) return "";
     bool InSection = false;
     for (const std::string& Line : SplitLines(Text)) {
         std::string SectionName, Value;
@@ -55,8 +55,8 @@ std::string ReadIniValue(const std::string& FileName, const std::string& Section
 
 void WriteIniValue(const std::string& FileName, const std::string& Section, const std::string& Name,
                    const std::string& Value) {
-    std::string Text;
-    ReadFileBytes(FileName, Text);
+    // A file that is there but cannot be read is not replaced by one holding only this value.
+    std::string Text = FileStateOf(FileName).Exists ? ReadFileBytes(FileName) : "";
     std::vector<std::string> Lines = SplitLines(Text);
     const std::string NewLine = Name + "=" + Value;
     int InsertAt = -1;  // after the section's last non-blank line; -1 while there is no section

@@ -78,8 +78,34 @@ bool TModule::ConfirmClose() {
     return Answer == IDNO || (Answer == IDYES && Save(false, true));
 }
 
+void TModule::CheckFilesOnDisk() {
+    for (auto& Editor : FEditors) {
+        std::string Bytes;
+        TFileState State;
+        switch (Editor->DiskChange(Bytes, State)) {
+            case TModuleFileEditor::TDiskChange::None:
+                break;
+            case TModuleFileEditor::TDiskChange::Gone:
+                Editor->LostFile();
+                break;
+            case TModuleFileEditor::TDiskChange::Changed:
+                if (!Editor->GetModified() ||
+                    Application->MessageBox(
+                        Format("%s has been changed on disk.\r\rReload it and lose the changes made in the editor? "
+                               "Answer No to keep the editor's text; saving it then replaces the file.",
+                               {Editor->GetFileName()}),
+                        "Confirm", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+                    Editor->Reload(Bytes, State);
+                else
+                    Editor->NoteDiskContent(State, Bytes);
+                break;
+        }
+    }
+}
+
 bool TModule::SaveFiles() {
     try {
+        CheckFilesOnDisk();
         FSourceEditor->SaveTo(FSourceEditor->GetFileName());
         return true;
     } catch (const Exception& E) {

@@ -31,6 +31,10 @@ public:
     bool Save(bool ChangeName, bool ForceSave) override;
     // Asks whether to save a modified module first; false when cancelled.
     bool Close() override;
+    // Follows what other programs did to the module's files: a changed file
+    // reloads into an unmodified editor, and a modified one asks whether to
+    // reload or keep its text. Also done before every save.
+    void CheckFilesOnDisk();
 
     THostIDE* IDE() const { return FIDE; }
     TSourceEditor& SourceEditor() const { return *FSourceEditor; }

@@ -22,7 +22,42 @@ void TModuleFileEditor::Show() {
     if (FModule) FModule->ShowEditor(this);
 }
 
-TFormEditor::TFormEditor(TModule* Module, std::string FileName, std::string Content)
-    : TModuleFileEditor(Module, std::move(FileName)), FContent(std::move(Content)) {}
+namespace {
+size_t HashOf(const std::string& Bytes) { return std::hash<std::string_view>{}(Bytes); }
+}  // namespace
 
-void TFormEditor::SaveTo(const std::string& FileName) { WriteFileBytes(FileName, FContent); }
+void TModuleFileEditor::NoteDiskContent(const TFileState& State, const std::string& Bytes) {
+    FDiskState = State;
+    FDiskHash = HashOf(Bytes);
+}
+
+void TModuleFileEditor::WriteFile(const std::string& FileName, const std::string& Bytes) {
+    NoteDiskContent(WriteFileBytes(FileName, Bytes), Bytes);
+}
+
+TModuleFileEditor::TDiskChange TModuleFileEditor::DiskChange(std::string& Bytes, TFileState& State) {
+    const std::string FileName = GetFileName();
+    if (FileStateOf(FileName) == FDiskState) return TDiskChange::None;
+    if (!TryReadFileBytes(FileName, Bytes, &State)) {
+        // Seen once: the editor does not hear of the same loss again.
+        NoteDiskContent(FileStateOf(FileName), "");
+        return TDiskChange::Gone;
+    }
+    if (HashOf(Bytes) == FDiskHash || Bytes == FileBytes()) {
+        NoteDiskContent(State, Bytes);
+        return TDiskChange::None;
+    }
+    return TDiskChange::Changed;
+}
+
+TFormEditor::TFormEditor(TModule* Module, std::string FileName, std::string Content)
+    : TModuleFileEditor(Module, std::move(FileName)), FContent(std::move(Content)) {
+    NoteDiskContent(FileStateOf(GetFileName()), FContent);
+}
+
+void TFormEditor::SaveTo(const std::string& FileName) { WriteFile(FileName, FContent); }
+
+void TFormEditor::Reload(const std::string& Bytes, const TFileState& State) {
+    FContent = Bytes;
+    NoteDiskContent(State, Bytes);
+}

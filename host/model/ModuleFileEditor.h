@@ -1,7 +1,10 @@
 #pragma once
 // The editors of a module's files: the base they share, and the form file's
 // editor, which keeps the file's bytes and writes them again under a new name.
+// Each editor remembers the file as it last read or wrote it, so that a change
+// that another program made on disk is noticed instead of overwritten.
 
+#include "host/model/FileIO.h"
 #include "ide/ToolsAPI.h"
 
 #include <mutex>
@@ -27,16 +30,38 @@ public:
     // Called by the module when it closes.
     void DetachModule() { FModule = nullptr; }
 
+    enum class TDiskChange { None, Changed, Gone };
+    // How the file on disk differs from what the editor last read or wrote; for
+    // Changed, Bytes and State are the file's new content and state. A file
+    // whose content is what the editor holds or last saw counts as unchanged.
+    TDiskChange DiskChange(std::string& Bytes, TFileState& State);
+    // The editor has seen the file in this state with this content.
+    void NoteDiskContent(const TFileState& State, const std::string& Bytes);
+    // The content as it would be written to the file.
+    virtual std::string FileBytes() = 0;
+    // The file's content replaces the editor's; it counts as saved after.
+    virtual void Reload(const std::string& Bytes, const TFileState& State) = 0;
+    // The file is gone or cannot be read any more: what the editor holds is all there is.
+    virtual void LostFile() {}
+
+protected:
+    // The file as written: the state that WriteFileBytes answered.
+    void WriteFile(const std::string& FileName, const std::string& Bytes);
+
 private:
     TModule* FModule;
     std::mutex FLock;
     std::string FFileName;
+    TFileState FDiskState;
+    size_t FDiskHash = 0;
 };
 
 class TFormEditor : public TModuleFileEditor {
 public:
     TFormEditor(TModule* Module, std::string FileName, std::string Content);
     void SaveTo(const std::string& FileName) override;
+    std::string FileBytes() override { return FContent; }
+    void Reload(const std::string& Bytes, const TFileState& State) override;
 
 private:
     std::string FContent;

@@ -121,5 +121,5 @@ void TProject::BeforeSaveAs(const std::string& NewFileName) {
         }
     }
     std::string Options;
-    if (ReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeFileExt(NewFileName, ".dof"), Options);
+    if (TryReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeFileExt(NewFileName, ".dof"), Options);
 }

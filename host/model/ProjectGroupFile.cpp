@@ -3,44 +3,115 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <map>
-#include <sstream>
 
 namespace {
 
-std::vector<std::string> Words(const std::string& Text) {
-    std::vector<std::string> Result;
-    std::istringstream In(Text);
-    for (std::string Word; In >> Word;) Result.push_back(Word);
+// One rule or assignment: the words before and after its first ':' or '='.
+struct TStatement {
+    std::vector<std::string> Left, Right;
+    char Separator = 0;
+};
+
+bool IsLineEnd(char C) { return C == '\r' || C == '\n'; }
+
+// Past the line end at I (CR LF, CR or LF).
+size_t SkipLineEnd(const std::string& Text, size_t I) {
+    if (I < Text.size() && Text[I] == '\r') ++I;
+    if (I < Text.size() && Text[I] == '\n') ++I;
+    return I;
+}
+
+// A '\' at I with nothing but blanks after it on its line continues the line; the
+// position after that line end, or npos.
+size_t Continuation(const std::string& Text, size_t I) {
+    if (Text[I] != '\\') return std::string::npos;
+    size_t J = I + 1;
+    while (J < Text.size() && (Text[J] == ' ' || Text[J] == '\t')) ++J;
+    if (J < Text.size() && !IsLineEnd(Text[J])) return std::string::npos;
+    return SkipLineEnd(Text, J);
+}
+
+// Past the logical line starting at I, continuations included.
+size_t SkipLine(const std::string& Text, size_t I) {
+    while (I < Text.size() && !IsLineEnd(Text[I])) {
+        size_t Next = Continuation(Text, I);
+        I = Next == std::string::npos ? I + 1 : Next;
+    }
+    return SkipLineEnd(Text, I);
+}
+
+// The statements of the file, its words unquoted: "..." holds any character,
+// "" standing for one quote. Comment lines ('#', '!') and indented command
+// lines are passed over.
+std::vector<TStatement> Statements(const std::string& Text) {
+    std::vector<TStatement> Result;
+    size_t I = 0;
+    while (I < Text.size()) {
+        char First = Text[I];
+        if (IsLineEnd(First)) {
+            I = SkipLineEnd(Text, I);
+            continue;
+        }
+        if (First == '#' || First == '!' || First == ' ' || First == '\t') {
+            I = SkipLine(Text, I);
+            continue;
+        }
+        TStatement Statement;
+        std::string Word;
+        bool InWord = false;
+        auto EndWord = [&] {
+            if (InWord) (Statement.Separator ? Statement.Right : Statement.Left).push_back(Word);
+            Word.clear();
+            InWord = false;
+        };
+        while (I < Text.size() && !IsLineEnd(Text[I])) {
+            char C = Text[I];
+            if (size_t Next = Continuation(Text, I); Next != std::string::npos) {
+                EndWord();
+                I = Next;
+            } else if (C == '"') {
+                InWord = true;
+                for (++I; I < Text.size(); ++I) {
+                    if (Text[I] != '"') {
+                        Word += Text[I];
+                    } else if (I + 1 < Text.size() && Text[I + 1] == '"') {
+                        Word += '"';
+                        ++I;
+                    } else {
+                        ++I;
+                        break;
+                    }
+                }
+            } else if (C == ' ' || C == '\t') {
+                EndWord();
+                ++I;
+            } else if ((C == '=' || C == ':') && !Statement.Separator) {
+                EndWord();
+                Statement.Separator = C;
+                ++I;
+            } else {
+                Word += C;
+                InWord = true;
+                ++I;
+            }
+        }
+        EndWord();
+        I = SkipLineEnd(Text, I);
+        Result.push_back(std::move(Statement));
+    }
     return Result;
 }
 
-// The file's logical lines: continuations joined, line ends of any style.
-std::vector<std::string> LogicalLines(const std::string& Text) {
-    std::vector<std::string> Lines;
-    std::string Current;
-    bool Continued = false;
-    size_t Start = 0;
-    while (Start < Text.size()) {
-        size_t End = Text.find_first_of("\r\n", Start);
-        if (End == std::string::npos) End = Text.size();
-        std::string Line = Text.substr(Start, End - Start);
-        Start = End < Text.size() && Text[End] == '\r' && End + 1 < Text.size() && Text[End + 1] == '\n' ? End + 2
-                                                                                                         : End + 1;
-        if (Continued) {
-            Current += " " + Line;
-        } else {
-            Current = Line;
-        }
-        std::string Trimmed = TrimRight(Current);
-        Continued = !Trimmed.empty() && Trimmed.back() == '\\';
-        if (Continued) {
-            Current = Trimmed.substr(0, Trimmed.size() - 1);
-        } else {
-            Lines.push_back(Current);
-        }
-    }
-    if (Continued) Lines.push_back(Current);
-    return Lines;
+std::string Joined(const std::vector<std::string>& Words) {
+    std::string Result;
+    for (const std::string& Word : Words) Result += (Result.empty() ? "" : " ") + Word;
+    return Result;
+}
+
+// The word as the reader takes it back whole.
+std::string Quoted(const std::string& Word) {
+    bool Plain = !Word.empty() && Word.back() != '\\' && Word.find_first_of(" \t\r\n\"#!=:") == std::string::npos;
+    return Plain ? Word : "\"" + StringReplace(Word, "\"", "\"\"", rfReplaceAll) + "\"";
 }
 
 bool IsProjectFile(const std::string& Name) {
@@ -53,15 +124,11 @@ bool IsProjectFile(const std::string& Name) {
 std::vector<std::string> ParseProjectGroup(const std::string& Text) {
     std::vector<std::string> Targets;
     std::map<std::string, std::string> Rules;
-    for (const std::string& Line : LogicalLines(Text)) {
-        if (Line.empty() || Line[0] == '#' || Line[0] == '!' || Line[0] == ' ' || Line[0] == '\t') continue;
-        size_t Equals = Line.find('=');
-        size_t Colon = Line.find(':');
-        if (Equals != std::string::npos && (Colon == std::string::npos || Equals < Colon)) {
-            if (Trim(Line.substr(0, Equals)) == "PROJECTS") Targets = Words(Line.substr(Equals + 1));
-        } else if (Colon != std::string::npos) {
-            std::vector<std::string> Sources = Words(Line.substr(Colon + 1));
-            if (!Sources.empty()) Rules.emplace(Trim(Line.substr(0, Colon)), Sources.front());
+    for (const TStatement& Statement : Statements(Text)) {
+        if (Statement.Separator == '=') {
+            if (Joined(Statement.Left) == "PROJECTS") Targets = Statement.Right;
+        } else if (Statement.Separator == ':' && !Statement.Right.empty()) {
+            Rules.emplace(Joined(Statement.Left), Statement.Right.front());
         }
     }
     std::vector<std::string> Projects;
@@ -83,8 +150,9 @@ std::string WriteProjectGroup(const std::vector<std::string>& ProjectFiles) {
     std::string Text =
         "#------------------------------------------------------------------------------\n"
         "PROJECTS =";
-    for (const std::string& Target : Targets) Text += " " + Target;
+    for (const std::string& Target : Targets) Text += " " + Quoted(Target);
     Text += "\n#------------------------------------------------------------------------------\n";
-    for (size_t I = 0; I < Targets.size(); ++I) Text += "\n" + Targets[I] + ": " + ProjectFiles[I] + "\n";
+    for (size_t I = 0; I < Targets.size(); ++I)
+        Text += "\n" + Quoted(Targets[I]) + ": " + Quoted(ProjectFiles[I]) + "\n";
     return Text;
 }

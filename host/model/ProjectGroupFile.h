@@ -3,7 +3,8 @@
 // names the targets in order, and a rule `App.exe: App.dpr` gives each
 // target's project file, relative to the group's directory. A '\' ending a
 // line continues it; lines starting with '#' or '!' and indented command
-// lines are passed over.
+// lines are passed over. A name with blanks, quotes or the make file's own
+// characters is written in double quotes, a quote inside doubled.
 
 #include <string>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "host/model/EditReader.h"
 #include "host/model/EditView.h"
 #include "host/model/EditWriter.h"
-#include "host/model/FileIO.h"
 
 TSourceEditor::TSourceEditor(TModule* Module, std::string FileName, const std::string& FileContent,
                              InterfacePtr<IOTABufferOptions> Options)
@@ -11,7 +10,9 @@ TSourceEditor::TSourceEditor(TModule* Module, std::string FileName, const std::s
       FText(std::make_shared<TEditText>(ConvertLineEnds(FileContent, TLineEndStyle::CRLF))),
       FFileLineEnds(DetectLineEndStyle(FileContent)),
       FOptions(std::move(Options)),
-      FView(new TEditView(this, FText)) {}
+      FView(new TEditView(this, FText)) {
+    NoteDiskContent(FileStateOf(GetFileName()), FileContent);
+}
 
 TSourceEditor::~TSourceEditor() { FView->DetachEditor(); }
 
@@ -29,7 +30,19 @@ InterfacePtr<IOTAEditView> TSourceEditor::GetEditView(int Index) {
 
 InterfacePtr<IOTAEditView> TSourceEditor::GetTopView() { return FView; }
 
+std::string TSourceEditor::FileBytes() { return ConvertLineEnds(FText->Text(), FFileLineEnds); }
+
 void TSourceEditor::SaveTo(const std::string& FileName) {
-    WriteFileBytes(FileName, ConvertLineEnds(FText->Text(), FFileLineEnds));
+    WriteFile(FileName, FileBytes());
     FText->MarkSaved();
+    FLostFile = false;
+}
+
+void TSourceEditor::Reload(const std::string& Bytes, const TFileState& State) {
+    // A file without a line break tells nothing of its style.
+    if (Bytes.find_first_of("\r\n") != std::string::npos) FFileLineEnds = DetectLineEndStyle(Bytes);
+    FText->Replace(0, FText->Length(), ConvertLineEnds(Bytes, TLineEndStyle::CRLF));
+    FText->MarkSaved();
+    FLostFile = false;
+    NoteDiskContent(State, Bytes);
 }

@@ -19,7 +19,8 @@ public:
                   InterfacePtr<IOTABufferOptions> Options);
     ~TSourceEditor() override;
 
-    bool GetModified() override { return FText->Modified(); }
+    // Also while the file is gone from disk, so that the text is saved again before it is closed.
+    bool GetModified() override { return FText->Modified() || FLostFile; }
 
     InterfacePtr<IOTAEditReader> CreateReader() override;
     InterfacePtr<IOTAEditWriter> CreateUndoableWriter() override;
@@ -31,6 +32,10 @@ public:
 
     // Writes the text with the file's line ends; the buffer counts as saved after.
     void SaveTo(const std::string& FileName) override;
+    std::string FileBytes() override;
+    // One undo step: what the editor held comes back with Undo.
+    void Reload(const std::string& Bytes, const TFileState& State) override;
+    void LostFile() override { FLostFile = true; }
 
     // The window's edits: each call is one undo step.
     void Replace(int Pos, int Len, const std::string& Text) { FText->Replace(Pos, Len, Text); }
@@ -44,6 +49,7 @@ public:
 private:
     std::shared_ptr<TEditText> FText;
     TLineEndStyle FFileLineEnds;
+    bool FLostFile = false;
     InterfacePtr<IOTABufferOptions> FOptions;
     InterfacePtr<TEditView> FView;
 };

@@ -1,29 +1,16 @@
 #include "host/ui/EditorTab.h"
 
 #include "host/model/SourceEditor.h"
+#include "host/ui/PascalHighlighter.h"
 #include "platform/vcl/Application.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
+#include <QPainter>
 #include <QTextBlock>
 
 namespace {
-// The span in which two texts differ: Old's [Start, OldEnd) became New's [Start, NewEnd).
-struct TSpan {
-    qsizetype Start = 0, OldEnd = 0, NewEnd = 0;
-    bool Empty() const { return Start == OldEnd && Start == NewEnd; }
-};
-
-TSpan Difference(const QString& Old, const QString& New) {
-    qsizetype common = std::min(Old.size(), New.size());
-    qsizetype start = 0;
-    while (start < common && Old[start] == New[start]) ++start;
-    qsizetype tail = 0;
-    while (tail < common - start && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail]) ++tail;
-    return {start, Old.size() - tail, New.size() - tail};
-}
-
 bool IsShownBreak(QChar C) { return C == QChar::ParagraphSeparator || C == QChar::LineSeparator; }
 
 std::string BufferText(const QString& Shown) {
@@ -37,25 +24,63 @@ std::string BufferText(const QString& Shown) {
     }
     return result;
 }
+
+// The length of a break of Text that starts at Pos: 2 for a CR LF, 1 for anything else.
+int StepAt(const TEditText& Text, int Pos) {
+    return Text.At(Pos) == '\r' && Pos + 1 < Text.Length() && Text.At(Pos + 1) == '\n' ? 2 : 1;
+}
+
+// The shown characters of Text from From to To, both on character boundaries.
+int ShownLength(const TEditText& Text, int From, int To) {
+    int count = 0;
+    for (int pos = From; pos < To; pos += StepAt(Text, pos)) ++count;
+    return count;
+}
 }  // namespace
+
+class EditorTab::LineNumberArea : public QWidget {
+public:
+    explicit LineNumberArea(EditorTab* Tab) : QWidget(Tab), FTab(Tab) {}
+    QSize sizeHint() const override { return QSize(FTab->LineNumberWidth(), 0); }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override { FTab->PaintLineNumbers(Event); }
+
+private:
+    EditorTab* FTab;
+};
 
 EditorTab::EditorTab(InterfacePtr<TSourceEditor> Editor, QWidget* Parent)
     : QPlainTextEdit(Parent), FEditor(std::move(Editor)) {
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    setFont(font);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setTabStopDistance(fontMetrics().horizontalAdvance(' ') * 8);
-    FBuffer = FEditor->Text();
-    setPlainText(ShownText(FBuffer));
+    setPlainText(ShownText(FEditor->Text()));
     document()->setUndoRedoEnabled(false);
     moveCursor(QTextCursor::Start);
-    FShown = document()->toRawText();
-    connect(document(), &QTextDocument::contentsChanged, this, &EditorTab::TakeUserEdit);
+    FShownLoneBreaks = FEditor->EditText().LoneBreakCount();
+    FHighlighter = new PascalHighlighter(document());
+    connect(document(), &QTextDocument::contentsChange, this, &EditorTab::TakeUserEdit);
+    connect(document(), &QTextDocument::contentsChanged, this, &EditorTab::ShowUnheldText);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorTab::CursorChanged);
-    FObserver = FEditor->EditText().AddObserver([this](const TTextChange&) {
-        if (FFromUser)
-            FBuffer = FEditor->Text();
+
+    FLineNumbers = new LineNumberArea(this);
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(LineNumberWidth(), 0, 0, 0); });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& Rect, int Dy) {
+        if (Dy)
+            FLineNumbers->scroll(0, Dy);
         else
-            ShowBufferText();
+            FLineNumbers->update(0, Rect.y(), FLineNumbers->width(), Rect.height());
+    });
+    setViewportMargins(LineNumberWidth(), 0, 0, 0);
+    MarkCurrentLine();
+
+    FObserver = FEditor->EditText().AddObserver([this](const TTextChange& Change) {
+        if (!FFromUser) ShowBufferChange(Change);
+        FShownLoneBreaks = FEditor->EditText().LoneBreakCount();
         emit BufferChanged();
     });
 }
@@ -139,53 +164,155 @@ void EditorTab::contextMenuEvent(QContextMenuEvent* Event) {
     menu->exec(Event->globalPos());
 }
 
-void EditorTab::ShowBufferText() {
-    FBuffer = FEditor->Text();
-    QString shown = ShownText(FBuffer);
-    TSpan span = Difference(FShown, shown);
-    FShown = shown;
-    if (span.Empty()) return;
-    FFromBuffer = true;
-    QTextCursor cursor(document());
-    cursor.setPosition(int(span.Start));
-    cursor.setPosition(int(span.OldEnd), QTextCursor::KeepAnchor);
-    cursor.insertText(shown.mid(span.Start, span.NewEnd - span.Start));
-    FFromBuffer = false;
-    FLastChangeEnd = int(span.NewEnd);
+// --- Keeping the buffer and the document in step --------------------------------------
+
+void EditorTab::ShowBufferChange(const TTextChange& Change) {
+    const TEditText& text = FEditor->EditText();
+    // Widened to whole line breaks: a CR before the change or an LF after it
+    // may have paired with what was removed or pair with what came.
+    int from = Change.Pos, newEnd = Change.Pos + Change.InsertedLength, oldEnd = Change.Pos + Change.RemovedLength;
+    if (from > 0 && text.At(from - 1) == '\r') --from;
+    if (newEnd < text.Length() && text.At(newEnd) == '\n') ++newEnd, ++oldEnd;
+    int shownFrom, shownTo;
+    if (FShownLoneBreaks == 0) {
+        // The document still shows the text before the change.
+        shownFrom = ShownPos(from);
+        shownTo = ShownPos(oldEnd);
+    } else {
+        shownFrom = ShownLength(text, 0, from);
+        shownTo = document()->characterCount() - 1 - ShownLength(text, newEnd, text.Length());
+    }
+    QString shown = ShownText(text.Substr(from, newEnd - from));
+    ReplaceShown(shownFrom, shownTo, shown);
+    FLastChangeEnd = shownFrom + int(shown.size());
 }
 
-void EditorTab::TakeUserEdit() {
+void EditorTab::TakeUserEdit(int Position, int Removed, int Added) {
     if (FFromBuffer) return;
-    QString now = document()->toRawText();
-    TSpan span = Difference(FShown, now);
-    if (span.Empty()) return;
-    int start = BufferOffset(int(span.Start));
-    int end = BufferOffset(int(span.OldEnd));
+    const TEditText& text = FEditor->EditText();
+    Added = std::clamp(Added, 0, document()->characterCount() - 1 - Position);
+    int start = BufferOffset(Position);
+    int end = BufferEnd(start, Removed);
+    QTextCursor typed(document());
+    typed.setPosition(Position);
+    typed.setPosition(Position + Added, QTextCursor::KeepAnchor);
+    QString shown = typed.selectedText();
+    std::string bytes = BufferText(shown);
+    // The document may report more than changed; only what differs becomes the edit.
+    int front = 0, back = 0, removedLength = end - start, insertedLength = int(bytes.size());
+    while (front < removedLength && front < insertedLength && text.At(start + front) == bytes[size_t(front)]) ++front;
+    while (back < removedLength - front && back < insertedLength - front &&
+           text.At(end - 1 - back) == bytes[size_t(insertedLength - 1 - back)])
+        ++back;
+    std::string old = text.Substr(start, removedLength);
     FFromUser = true;
     try {
-        FEditor->Replace(start, end - start, BufferText(now.mid(span.Start, span.NewEnd - span.Start)));
+        FEditor->Replace(start + front, removedLength - front - back,
+                         bytes.substr(size_t(front), size_t(insertedLength - front - back)));
     } catch (...) {
+        bytes = old;
         FFromUser = false;
         Application->HandleException();
     }
     FFromUser = false;
-    // What the buffer cannot hold as typed (a line separator, a character
-    // beyond Latin-1) is shown as the buffer holds it.
-    FShown = now;
-    ShowBufferText();
+    if (QString held = ShownText(bytes); held != shown) {
+        FUnheldFrom = Position;
+        FUnheldTo = Position + Added;
+        FUnheldText = held;
+    }
+}
+
+void EditorTab::ShowUnheldText() {
+    if (FUnheldFrom < 0) return;
+    int from = FUnheldFrom, to = FUnheldTo;
+    FUnheldFrom = FUnheldTo = -1;
+    ReplaceShown(from, to, FUnheldText);
+}
+
+void EditorTab::ReplaceShown(int From, int To, const QString& Text) {
+    if (From == To && Text.isEmpty()) return;
+    FFromBuffer = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(From);
+    cursor.setPosition(To, QTextCursor::KeepAnchor);
+    cursor.insertText(Text);
+    FFromBuffer = false;
 }
 
 int EditorTab::BufferOffset(int ShownPos) const {
-    size_t offset = 0;
-    for (int shown = 0; shown < ShownPos && offset < FBuffer.size(); ++shown) {
-        if (FBuffer[offset] == '\r' && offset + 1 < FBuffer.size() && FBuffer[offset + 1] == '\n') ++offset;
-        ++offset;
-    }
-    return int(offset);
+    // With CR LF breaks alone, each line before adds one character.
+    if (FShownLoneBreaks == 0) return ShownPos + document()->findBlock(ShownPos).blockNumber();
+    return BufferEnd(0, ShownPos);
 }
 
+int EditorTab::ShownPos(int BufferOffset) const {
+    // The last line that starts at or before the offset; each line before it holds one CR LF.
+    int low = 0, high = document()->blockCount() - 1;
+    while (low < high) {
+        int middle = (low + high + 1) / 2;
+        if (document()->findBlockByNumber(middle).position() + middle <= BufferOffset)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return BufferOffset - low;
+}
+
+int EditorTab::BufferEnd(int Start, int Count) const {
+    const TEditText& text = FEditor->EditText();
+    int pos = Start;
+    for (int shown = 0; shown < Count && pos < text.Length(); ++shown) pos += StepAt(text, pos);
+    return pos;
+}
+
+// --- The cursor, its line and the line numbers ------------------------------------------
+
 void EditorTab::CursorChanged() {
+    MarkCurrentLine();
     int line = CursorLine(), column = CursorColumn();
     if (InterfacePtr<IOTAEditView> view = FEditor->GetTopView()) view->SetCursorPos(TOTAEditPos{column, line});
     emit CursorMoved(line, column);
+}
+
+void EditorTab::MarkCurrentLine() {
+    QTextEdit::ExtraSelection line;
+    line.format.setBackground(QColor(0xff, 0xf8, 0xd8));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    line.cursor = textCursor();
+    line.cursor.clearSelection();
+    setExtraSelections({line});
+    FLineNumbers->update();
+}
+
+int EditorTab::LineNumberWidth() const {
+    int digits = QString::number(std::max(1, blockCount())).size();
+    return fontMetrics().horizontalAdvance(QLatin1Char('9')) * (std::max(digits, 3) + 2);
+}
+
+void EditorTab::resizeEvent(QResizeEvent* Event) {
+    QPlainTextEdit::resizeEvent(Event);
+    QRect area = contentsRect();
+    FLineNumbers->setGeometry(QRect(area.left(), area.top(), LineNumberWidth(), area.height()));
+}
+
+void EditorTab::PaintLineNumbers(QPaintEvent* Event) {
+    QPainter painter(FLineNumbers);
+    painter.fillRect(Event->rect(), palette().color(QPalette::Window));
+    int current = textCursor().blockNumber();
+    int right = FLineNumbers->width() - fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    for (; block.isValid() && top <= Event->rect().bottom(); block = block.next()) {
+        int height = qRound(blockBoundingRect(block).height());
+        if (block.isVisible() && top + height >= Event->rect().top()) {
+            QFont numberFont = font();
+            numberFont.setBold(block.blockNumber() == current);
+            painter.setFont(numberFont);
+            painter.setPen(block.blockNumber() == current ? palette().color(QPalette::Text)
+                                                          : palette().color(QPalette::PlaceholderText));
+            painter.drawText(0, top, right, fontMetrics().height(), Qt::AlignRight,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A source editor in a tab, over a module's edit buffer.
+// A source editor in a tab, over a module's edit buffer: Pascal colouring,
+// line numbers, the cursor's line marked, a monospace font.
 //
 // The buffer is the text; the widget shows it. Whatever the user does to the
 // widget's text (typing, pasting, cutting, deleting) becomes one edit of the
@@ -9,6 +10,10 @@
 // alike. The buffer's bytes are shown one character each (Latin-1), so every
 // byte survives the round trip; each line break of the buffer (CR LF, a lone
 // CR, a lone LF) is one line break on screen.
+//
+// Both ways only the changed part is carried over, at the positions the
+// document and the buffer report, so a keystroke costs the same in a file of
+// any size.
 
 #include "ide/ToolsAPI.h"
 
@@ -16,7 +21,9 @@
 
 #include <string>
 
+class PascalHighlighter;
 class TSourceEditor;
+struct TTextChange;
 
 class EditorTab : public QPlainTextEdit {
     Q_OBJECT
@@ -25,6 +32,8 @@ public:
     ~EditorTab() override;
 
     TSourceEditor* Editor() const { return FEditor.get(); }
+    PascalHighlighter* Highlighter() const { return FHighlighter; }
+    QWidget* LineNumbers() const { return FLineNumbers; }
     // 1-based, as the status bar shows them.
     int CursorLine() const;
     int CursorColumn() const;
@@ -44,21 +53,41 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
-    void ShowBufferText();
-    void TakeUserEdit();
+    class LineNumberArea;
+
+    void ShowBufferChange(const TTextChange& Change);
+    void TakeUserEdit(int Position, int Removed, int Added);
+    void ShowUnheldText();
     void CursorChanged();
+    // Where a shown position lies in the buffer, and the reverse; the text
+    // before the position must be in step.
     int BufferOffset(int ShownPos) const;
+    int ShownPos(int BufferOffset) const;
+    // The end of Count shown characters from the buffer offset Start.
+    int BufferEnd(int Start, int Count) const;
+    void ReplaceShown(int From, int To, const QString& Text);
     void MoveCursorTo(int ShownPos);
+    void MarkCurrentLine();
+    int LineNumberWidth() const;
+    void PaintLineNumbers(QPaintEvent* Event);
 
     InterfacePtr<TSourceEditor> FEditor;
     int FObserver = 0;
-    // The text as the widget shows it and as the buffer holds it, when last in step.
-    QString FShown;
-    std::string FBuffer;
+    PascalHighlighter* FHighlighter = nullptr;
+    QWidget* FLineNumbers = nullptr;
+    // The buffer's lone line breaks when last in step: with none, positions
+    // convert through the line numbers alone.
+    int FShownLoneBreaks = 0;
     bool FFromUser = false;
     bool FFromBuffer = false;
+    // What the user typed that the buffer holds otherwise (a line separator,
+    // a character beyond Latin-1): shown as the buffer holds it once the
+    // document's change is over.
+    int FUnheldFrom = -1, FUnheldTo = -1;
+    QString FUnheldText;
     // Where the last change from the buffer ended on screen; undo puts the cursor there.
     int FLastChangeEnd = -1;
 };

@@ -91,7 +91,7 @@ void MainWindow::BuildWindow() {
     FProjectsDock->setObjectName("ProjectManagerDock");
     FProjectsDock->setWidget(FProjects);
     addDockWidget(Qt::RightDockWidgetArea, FProjectsDock);
-    connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) { OpenOrSay(FileName); });
+    connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) { OpenFileAt(FileName); });
     connect(FProjects, &ProjectManager::ActivateRequested, this, &MainWindow::ActivateProject);
 
     FMessages = new MessageView(FHost.MessageView());
@@ -99,7 +99,7 @@ void MainWindow::BuildWindow() {
     FMessagesDock->setObjectName("MessagesDock");
     FMessagesDock->setWidget(FMessages);
     addDockWidget(Qt::BottomDockWidgetArea, FMessagesDock);
-    connect(FMessages, &MessageView::OpenRequested, this, &MainWindow::OpenOrSay);
+    connect(FMessages, &MessageView::OpenRequested, this, &MainWindow::OpenFileAt);
     resizeDocks({FProjectsDock}, {260}, Qt::Horizontal);
     resizeDocks({FMessagesDock}, {150}, Qt::Vertical);
 
@@ -280,6 +280,10 @@ void MainWindow::FollowActiveProject() {
 
 bool MainWindow::eventFilter(QObject* Watched, QEvent* Event) {
     switch (Event->type()) {
+        case QEvent::ApplicationActivate:
+            // After the event: the reload question must not be asked from inside it.
+            if (!FCheckingDisk) QTimer::singleShot(0, this, &MainWindow::CheckFilesOnDisk);
+            break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonRelease:
         case QEvent::FocusIn:
@@ -338,6 +342,20 @@ void MainWindow::Idle() {
     ShowProjectGroup();
 }
 
+// Another program may have changed the open files while the IDE was in the background.
+void MainWindow::CheckFilesOnDisk() {
+    if (FCheckingDisk) return;
+    // The question takes the focus and gives it back, which would ask again.
+    FCheckingDisk = true;
+    try {
+        FHost.CheckFilesOnDisk();
+    } catch (...) {
+        Application->HandleException();
+    }
+    FCheckingDisk = false;
+    ScheduleIdle();
+}
+
 // --- Commands ---------------------------------------------------------------------------
 
 bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
@@ -355,11 +373,6 @@ bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
     return true;
 }
 
-void MainWindow::OpenOrSay(const QString& FileName, int Line, int Column) {
-    if (!OpenFileAt(FileName, Line, Column))
-        Application->ShowException(Exception("Cannot open file \"" + FileName.toStdString() + "\""));
-}
-
 void MainWindow::NewUnit() {
     InterfacePtr<TProject> project = FHost.ActiveProject();
     FHost.NewUnit(project ? ExtractFileDir(project->GetFileName()) : QDir::currentPath().toStdString());
@@ -368,13 +381,13 @@ void MainWindow::NewUnit() {
 void MainWindow::Open() {
     std::string fileName;
     if (!Application->PromptForFileName(fileName, "Open", false)) return;
-    if (!OpenFileAt(Q(fileName))) throw Exception("Cannot open file \"" + fileName + "\"");
+    OpenFileAt(Q(fileName));
 }
 
 void MainWindow::OpenProject() {
     std::string fileName;
     if (!Application->PromptForFileName(fileName, "Open Project", false)) return;
-    if (!FHost.OpenProject(fileName, true)) throw Exception("Cannot open project \"" + fileName + "\"");
+    FHost.OpenProject(fileName, true);
 }
 
 void MainWindow::Save(bool ChangeName) {

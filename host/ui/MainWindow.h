@@ -49,7 +49,7 @@ public:
     void SetExpertSources(const QString& Text) { FExpertSources = Text; }
 
     // Opens the file in an editor and, given a line, puts the cursor there;
-    // false when it cannot be opened.
+    // false when it cannot be opened (the IDE has said why).
     bool OpenFileAt(const QString& FileName, int Line = 0, int Column = 0);
     // Closes the tab's module (asking to save it first); a project's or group's
     // source only leaves its tab. False when the user cancelled.
@@ -77,8 +77,6 @@ private:
     void ActivateProject(const InterfacePtr<IOTAProject>& Project);
     void FollowActiveProject();
 
-    // Opens the file there, or says that it cannot.
-    void OpenOrSay(const QString& FileName, int Line = 0, int Column = 0);
     void NewUnit();
     void Open();
     void OpenProject();
@@ -88,6 +86,7 @@ private:
     void ShowOptions();
     void ShowExperts();
     void ShowDock(QDockWidget* Dock);
+    void CheckFilesOnDisk();
 
     THostIDE& FHost;
     int FHostObserver = 0;
@@ -106,4 +105,5 @@ private:
     ReopenMenu* FReopen = nullptr;
     QString FExpertSources;
     QTimer FIdleTimer;
+    bool FCheckingDisk = false;
 };

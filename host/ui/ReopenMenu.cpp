@@ -75,7 +75,7 @@ void ReopenMenu::ShowList() {
 void ReopenMenu::Reopen(const std::string& FileName) {
     bool opened = IsProjectFile(FileName) ? FHost.OpenProject(FileName, true) : FOpen(FileName);
     if (opened) return;
+    // The IDE has said why it could not open the file.
     FFiles.Remove(FileName);
     ShowList();
-    throw Exception("Cannot open file \"" + FileName + "\"");
 }

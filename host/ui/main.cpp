@@ -83,10 +83,11 @@ int main(int argc, char** argv) {
         for (const QString& file : files) {
             // A project opens as the IDE's project, in a group of its own; anything else in an editor.
             QString ext = QFileInfo(file).suffix().toLower();
-            bool opened =
-                ext == "dpr" || ext == "dpk" ? host.OpenProject(file.toStdString(), true) : window.OpenFileAt(file);
-            if (!opened)
-                Application->MessageBox("Cannot open \"" + file.toStdString() + "\".", "Open", MB_OK | MB_ICONERROR);
+            // What cannot be opened the IDE says itself, with the reason.
+            if (ext == "dpr" || ext == "dpk")
+                host.OpenProject(file.toStdString(), true);
+            else
+                window.OpenFileAt(file);
         }
     });
     return app.exec();

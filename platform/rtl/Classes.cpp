@@ -99,13 +99,15 @@ void TStringList::SetSorted(bool Value) {
 
 // ---- Comma text -----------------------------------------------------------
 
-static bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+namespace {
 
-static bool NeedsQuotes(const std::string& S) {
+bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+
+bool NeedsQuotes(const std::string& S) {
     return std::any_of(S.begin(), S.end(), [](char C) { return IsBlank(C) || C == ',' || C == '"'; });
 }
 
-static std::string Quoted(const std::string& S) {
+std::string Quoted(const std::string& S) {
     std::string R = "\"";
     for (char C : S) {
         if (C == '"') R += '"';
@@ -113,6 +115,8 @@ static std::string Quoted(const std::string& S) {
     }
     return R + '"';
 }
+
+}  // namespace
 
 std::string TStringList::CommaText() const {
     if (Count() == 1 && FItems[0].empty()) return "\"\"";
@@ -124,9 +128,11 @@ std::string TStringList::CommaText() const {
     return R;
 }
 
+namespace {
+
 // Reads a quoted item from Text[P] == '"'; a doubled quote is one quote, and
 // an item left open runs to the end of the text.
-static std::string ReadQuoted(const std::string& Text, size_t& P) {
+std::string ReadQuoted(const std::string& Text, size_t& P) {
     std::string R;
     for (++P; P < Text.size(); ++P) {
         if (Text[P] == '"') {
@@ -143,6 +149,8 @@ static std::string ReadQuoted(const std::string& Text, size_t& P) {
     }
     return R;
 }
+
+}  // namespace
 
 void TStringList::SetCommaText(const std::string& Value) {
     Clear();

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 
-static const std::string Hive = "HKEY_CURRENT_USER";
+namespace {
+
+const std::string Hive = "HKEY_CURRENT_USER";
+
+}  // namespace
 
 TRegistry::TRegistry(uint32_t Access) : FAccess(Access) {}
 
@@ -21,6 +25,8 @@ std::string TRegistry::ResolveKey(const std::string& Key) const {
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     const std::string Path = ResolveKey(Key);
+    // A key opened for writing must be writable: a read-only file opens nothing for writing.
+    if (CanWrite() && !FStore.Writable()) return false;
     bool Opened = false;
     if (CanCreate && CanWrite()) {
         Opened = FStore.Update([&](TRegistryData& Data) {
@@ -29,7 +35,7 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
             return true;
         });
     } else {
-        Opened = FStore.Load().KeyExists(Path);
+        Opened = FStore.Load()->KeyExists(Path);
     }
     if (Opened) FCurrentKey = Path;
     return Opened;
@@ -46,7 +52,7 @@ std::string TRegistry::CurrentPath() const {
     return FCurrentKey.size() > Hive.size() ? FCurrentKey.substr(Hive.size() + 1) : std::string();
 }
 
-bool TRegistry::KeyExists(const std::string& Key) { return FStore.Load().KeyExists(ResolveKey(Key)); }
+bool TRegistry::KeyExists(const std::string& Key) { return FStore.Load()->KeyExists(ResolveKey(Key)); }
 
 const TRegValue* TRegistry::FindValue(const TRegistryData& Data, const std::string& Name) const {
     if (FCurrentKey.empty()) return nullptr;
@@ -54,11 +60,11 @@ const TRegValue* TRegistry::FindValue(const TRegistryData& Data, const std::stri
     return K ? K->FindValue(Name) : nullptr;
 }
 
-bool TRegistry::ValueExists(const std::string& Name) { return FindValue(FStore.Load(), Name) != nullptr; }
+bool TRegistry::ValueExists(const std::string& Name) { return FindValue(*FStore.Load(), Name) != nullptr; }
 
 TRegDataType TRegistry::GetDataType(const std::string& Name) {
-    const TRegistryData Data = FStore.Load();
-    const TRegValue* V = FindValue(Data, Name);
+    const auto Data = FStore.Load();
+    const TRegValue* V = FindValue(*Data, Name);
     if (!V) return rdUnknown;
     return V->Kind == TRegValue::rkString ? rdString : V->Kind == TRegValue::rkInteger ? rdInteger : rdUnknown;
 }
@@ -66,22 +72,22 @@ TRegDataType TRegistry::GetDataType(const std::string& Name) {
 void TRegistry::GetValueNames(TStringList& Names) {
     Names.Clear();
     if (FCurrentKey.empty()) return;
-    const TRegistryData Data = FStore.Load();
-    if (const TRegKey* K = Data.FindKey(FCurrentKey))
+    const auto Data = FStore.Load();
+    if (const TRegKey* K = Data->FindKey(FCurrentKey))
         for (const TRegValue& V : K->Values) Names.Add(V.Name);
 }
 
 std::string TRegistry::ReadString(const std::string& Name) {
-    const TRegistryData Data = FStore.Load();
-    const TRegValue* V = FindValue(Data, Name);
+    const auto Data = FStore.Load();
+    const TRegValue* V = FindValue(*Data, Name);
     if (!V) return std::string();
     if (V->Kind != TRegValue::rkString) throw ERegistryException("Invalid data type for '" + Name + "'");
     return V->Text;
 }
 
 int TRegistry::ReadInteger(const std::string& Name) {
-    const TRegistryData Data = FStore.Load();
-    const TRegValue* V = FindValue(Data, Name);
+    const auto Data = FStore.Load();
+    const TRegValue* V = FindValue(*Data, Name);
     if (!V) throw ERegistryException("Failed to get data for '" + Name + "'");
     if (V->Kind != TRegValue::rkInteger) throw ERegistryException("Invalid data type for '" + Name + "'");
     return V->Integer;

@@ -2,7 +2,8 @@
 // TRegistry over the per-user store (RegistryStore.h). The only hive is
 // HKEY_CURRENT_USER. Key paths use '\'; a leading '\' makes a path absolute,
 // otherwise it is relative to the open key. Keys and value names compare
-// without regard to letter case. Every operation reads the file afresh.
+// without regard to letter case. Every operation sees the file as it is now
+// (its parse is reused while the file is unchanged).
 #include "platform/rtl/Platform.h"
 #include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"  // ERegistryException
@@ -30,6 +31,7 @@ public:
 
     // Answers whether the key is now open. CanCreate creates it and its
     // parents, which needs write access; without it nothing touches the disk.
+    // With write access the key opens only when the file can be written.
     // A store file that does not parse raises ERegistryException.
     bool OpenKey(const std::string& Key, bool CanCreate);
     // Sets the access to KEY_READ and opens without creating.

@@ -7,9 +7,13 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -53,22 +57,133 @@ std::string TargetOf(const std::string& FileName) {
     return FileName;
 }
 
-TRegistryData LoadFile(const std::string& FileName) {
-    TFd F(open(FileName.c_str(), O_RDONLY | O_CLOEXEC));
-    if (F.Fd < 0) {
-        if (errno == ENOENT) return TRegistryData();
-        throw ERegistryException("Cannot read " + FileName + ": " + std::strerror(errno));
+// What tells one version of a file from another without reading it.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{}, Changed{};
+
+    explicit TFileStamp(const struct stat& St)
+        : Device(St.st_dev), Inode(St.st_ino), Size(St.st_size), Modified(St.st_mtim), Changed(St.st_ctim) {}
+    TFileStamp() = default;
+    bool operator==(const TFileStamp& O) const {
+        return Device == O.Device && Inode == O.Inode && Size == O.Size && Same(Modified, O.Modified) &&
+               Same(Changed, O.Changed);
     }
+    static bool Same(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
+};
+
+// A file's time stamps are only as fine as the file system keeps them: a
+// change within this long of a stamp may leave the stamp as it was, so a
+// stamp younger than that is confirmed by the file's bytes.
+constexpr int64_t StampGrainNs = 2'000'000'000;
+
+int64_t Nanoseconds(const timespec& T) { return int64_t(T.tv_sec) * 1'000'000'000 + T.tv_nsec; }
+
+int64_t Now() {
+    timespec T;
+    clock_gettime(CLOCK_REALTIME, &T);
+    return Nanoseconds(T);
+}
+
+std::atomic<uint64_t> Parses{0};
+
+// The last file parsed, shared by every store of the process: one registry
+// file is in use at a time, read by every access and by several threads.
+class TParseCache {
+public:
+    // The parse of the file when its stamp alone shows that it is unchanged.
+    std::shared_ptr<const TRegistryData> ByStamp(const std::string& FileName, const TFileStamp& Stamp) {
+        std::lock_guard Lock(FLock);
+        if (FTrusted && FStamp == Stamp && FFileName == FileName) return FData;
+        return nullptr;
+    }
+    // The parse of the file when its bytes are those parsed last; the stamp is
+    // then recorded as theirs.
+    std::shared_ptr<const TRegistryData> ByText(const std::string& FileName, const TFileStamp& Stamp,
+                                                const std::string& Text, int64_t ReadAt) {
+        std::lock_guard Lock(FLock);
+        if (!FData || FFileName != FileName || FText != Text) return nullptr;
+        Record(Stamp, ReadAt);
+        return FData;
+    }
+    void Keep(const std::string& FileName, const TFileStamp& Stamp, std::string Text,
+              std::shared_ptr<const TRegistryData> Data, int64_t ReadAt) {
+        std::lock_guard Lock(FLock);
+        FFileName = FileName;
+        FText = std::move(Text);
+        FData = std::move(Data);
+        Record(Stamp, ReadAt);
+    }
+
+private:
+    void Record(const TFileStamp& Stamp, int64_t ReadAt) {
+        FStamp = Stamp;
+        const int64_t Youngest = std::max(Nanoseconds(Stamp.Modified), Nanoseconds(Stamp.Changed));
+        FTrusted = Youngest < ReadAt - StampGrainNs;
+    }
+
+    std::mutex FLock;
+    std::string FFileName;
+    TFileStamp FStamp;
+    bool FTrusted = false;
+    std::string FText;
+    std::shared_ptr<const TRegistryData> FData;
+};
+
+TParseCache& ParseCache() {
+    static TParseCache Cache;
+    return Cache;
+}
+
+[[noreturn]] void CannotRead(const std::string& FileName, const std::string& Reason) {
+    throw ERegistryException("Cannot read " + FileName + ": " + Reason);
+}
+
+// FileName is what the cache knows the file by; Path is where it is read.
+// TrustStamp false always reads the bytes, as a writer under the lock must.
+std::shared_ptr<const TRegistryData> LoadFile(const std::string& FileName, const std::string& Path, bool TrustStamp) {
+    static const auto Empty = std::make_shared<const TRegistryData>();
+    const int64_t ReadAt = Now();
+    // Without blocking: a FIFO put in the file's place must not hang the IDE.
+    TFd F(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (F.Fd < 0) {
+        if (errno == ENOENT) return Empty;
+        CannotRead(FileName, std::strerror(errno));
+    }
+    struct stat St;
+    if (fstat(F.Fd, &St) != 0) CannotRead(FileName, std::strerror(errno));
+    if (S_ISDIR(St.st_mode)) CannotRead(FileName, std::strerror(EISDIR));
+    if (!S_ISREG(St.st_mode)) CannotRead(FileName, "not a regular file");
+    const TFileStamp Stamp(St);
+    if (TrustStamp)
+        if (auto Data = ParseCache().ByStamp(FileName, Stamp)) return Data;
+
     std::string Text;
+    Text.reserve(size_t(St.st_size));
     char Buffer[65536];
     for (;;) {
         ssize_t N = read(F.Fd, Buffer, sizeof Buffer);
         if (N < 0 && errno == EINTR) continue;
-        if (N < 0) throw ERegistryException("Cannot read " + FileName + ": " + std::strerror(errno));
+        if (N < 0) CannotRead(FileName, std::strerror(errno));
         if (N == 0) break;
         Text.append(Buffer, size_t(N));
     }
-    return ParseRegistryText(Text, FileName);
+    if (auto Data = ParseCache().ByText(FileName, Stamp, Text, ReadAt)) return Data;
+    ++Parses;
+    auto Data = std::make_shared<const TRegistryData>(ParseRegistryText(Text, FileName));
+    ParseCache().Keep(FileName, Stamp, std::move(Text), Data, ReadAt);
+    return Data;
+}
+
+// A user who made the file read-only keeps it as it is.
+bool WritableFile(const std::string& Target) {
+    struct stat St;
+    if (stat(Target.c_str(), &St) != 0) return errno == ENOENT;
+    if (!S_ISREG(St.st_mode) || !(St.st_mode & S_IWUSR) || access(Target.c_str(), W_OK) != 0) return false;
+    const std::string Dir = ExtractFileDir(Target);
+    return access(Dir.empty() ? "." : Dir.c_str(), W_OK) == 0;
 }
 
 }  // namespace
@@ -89,7 +204,11 @@ std::string TRegistryStore::DefaultFileName() {
 
 TRegistryStore::TRegistryStore(std::string FileName) : FFileName(std::move(FileName)) {}
 
-TRegistryData TRegistryStore::Load() const { return LoadFile(FFileName); }
+std::shared_ptr<const TRegistryData> TRegistryStore::Load() const { return LoadFile(FFileName, FFileName, true); }
+
+bool TRegistryStore::Writable() const { return WritableFile(TargetOf(FFileName)); }
+
+uint64_t TRegistryStore::ParseCount() { return Parses; }
 
 bool TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
     const std::string Target = TargetOf(FFileName);
@@ -100,30 +219,33 @@ bool TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
     while (flock(Lock.Fd, LOCK_EX) != 0)
         if (errno != EINTR) return false;
 
-    TRegistryData Data = LoadFile(Target);
+    TRegistryData Data = *LoadFile(FFileName, Target, false);
+    if (!WritableFile(Target)) return false;
     if (!Change(Data)) return true;
 
-    // A user who made the file read-only keeps it as it is.
     mode_t Mode = 0600;
     struct stat St;
-    if (stat(Target.c_str(), &St) == 0) {
-        if (access(Target.c_str(), W_OK) != 0 || !(St.st_mode & S_IWUSR)) return false;
-        Mode = St.st_mode & 07777;
-    }
+    if (stat(Target.c_str(), &St) == 0) Mode = St.st_mode & 07777;
     const std::string Temp = Target + ".tmp";
+    std::string Text = RegistryText(Data);
     {
         TFd Out(open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode));
         if (Out.Fd < 0) return false;
-        if (!WriteAll(Out.Fd, RegistryText(Data)) || fchmod(Out.Fd, Mode) != 0 || fsync(Out.Fd) != 0) {
+        if (!WriteAll(Out.Fd, Text) || fchmod(Out.Fd, Mode) != 0 || fsync(Out.Fd) != 0) {
             unlink(Temp.c_str());
             return false;
         }
     }
+    const int64_t WrittenAt = Now();
     if (rename(Temp.c_str(), Target.c_str()) != 0) {
         unlink(Temp.c_str());
         return false;
     }
     TFd DirFd(open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (DirFd.Fd >= 0) fsync(DirFd.Fd);
+    // What was written is the parse of the new file: the next read need not parse it.
+    if (stat(Target.c_str(), &St) == 0)
+        ParseCache().Keep(FFileName, TFileStamp(St), std::move(Text),
+                          std::make_shared<const TRegistryData>(std::move(Data)), WrittenAt);
     return true;
 }

@@ -3,9 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 #include <utility>
 
@@ -22,37 +20,37 @@ TRegValue* TRegKey::FindValue(const std::string& Name) {
 }
 
 const TRegKey* TRegistryData::FindKey(const std::string& Path) const {
-    for (const TRegKey& K : Keys)
-        if (SameText(K.Path, Path)) return &K;
-    return nullptr;
+    const auto It = FIndex.find(UpperCase(Path));
+    return It == FIndex.end() || It->second == NoSection ? nullptr : &FKeys[It->second];
 }
 
 TRegKey* TRegistryData::FindKey(const std::string& Path) {
     return const_cast<TRegKey*>(std::as_const(*this).FindKey(Path));
 }
 
-bool TRegistryData::KeyExists(const std::string& Path) const {
-    const std::string Prefix = Path + '\\';
-    for (const TRegKey& K : Keys)
-        if (SameText(K.Path, Path) ||
-            (K.Path.size() > Prefix.size() && SameText(K.Path.substr(0, Prefix.size()), Prefix)))
-            return true;
-    return false;
-}
+bool TRegistryData::KeyExists(const std::string& Path) const { return FIndex.count(UpperCase(Path)) != 0; }
 
 TRegKey& TRegistryData::CreateKey(const std::string& Path) {
     // The hive itself gets no section.
     const size_t HiveEnd = Path.find('\\');
     if (HiveEnd != std::string::npos)
         for (size_t At = Path.find('\\', HiveEnd + 1); At != std::string::npos; At = Path.find('\\', At + 1))
-            if (!FindKey(Path.substr(0, At))) Keys.push_back({Path.substr(0, At), {}});
+            AddKey(Path.substr(0, At));
     return AddKey(Path);
 }
 
 TRegKey& TRegistryData::AddKey(const std::string& Path) {
-    if (TRegKey* K = FindKey(Path)) return *K;
-    Keys.push_back({Path, {}});
-    return Keys.back();
+    std::string Upper = UpperCase(Path);
+    auto [It, Added] = FIndex.try_emplace(Upper, FKeys.size());
+    if (!Added && It->second != NoSection) return FKeys[It->second];
+    It->second = FKeys.size();
+    FKeys.push_back({Path, {}});
+    // The keys above it, up to the first one already known: those above that are known too.
+    for (size_t At = Upper.rfind('\\'); At != std::string::npos && At > 0; At = Upper.rfind('\\', At - 1)) {
+        Upper.resize(At);
+        if (!FIndex.try_emplace(Upper, NoSection).second) break;
+    }
+    return FKeys.back();
 }
 
 // ---- Parsing --------------------------------------------------------------
@@ -80,19 +78,20 @@ public:
         if (FBlank) return Data;
         if (Trim(FLines[0]) != "REGEDIT4") Fail(1, "the first line must be REGEDIT4");
         TRegKey* Key = nullptr;
-        std::unordered_map<std::string, size_t> ValueIndex;  // the key's values by upper-case name
+        std::string KeyTag;  // the open key's index, prefixed to its value names in ValueIndex
+        // Every value read so far, by key and upper-case name: its index in the key's values.
+        std::unordered_map<std::string, size_t> ValueIndex;
         for (FLine = 1; FLine < FLines.size(); ++FLine) {
             const std::string Line = TrimLeft(FLines[FLine]);
             if (Line.empty() || Line[0] == ';') continue;
             if (Line[0] == '[') {
                 Key = &Data.AddKey(SectionName(TrimRight(Line)));
-                ValueIndex.clear();
-                for (size_t I = 0; I < Key->Values.size(); ++I) ValueIndex[UpperCase(Key->Values[I].Name)] = I;
+                KeyTag = IntToStr(int64_t(Key - Data.Keys().data())) + ':';
             } else if (Line[0] == '"' || Line[0] == '@') {
                 if (!Key) Fail(FLine + 1, "a value before the first key");
                 TRegValue V = Value(Line);
                 // A name given twice keeps the last value, as an import would.
-                auto [It, Added] = ValueIndex.try_emplace(UpperCase(V.Name), Key->Values.size());
+                auto [It, Added] = ValueIndex.try_emplace(KeyTag + UpperCase(V.Name), Key->Values.size());
                 if (Added)
                     Key->Values.push_back(std::move(V));
                 else
@@ -176,11 +175,13 @@ private:
 
     uint32_t DWord(const std::string& Digits) const {
         if (Digits.empty() || Digits.size() > 8) Fail(FLine + 1, "a dword needs 1 to 8 hexadecimal digits");
-        char* End = nullptr;
-        unsigned long N = std::strtoul(Digits.c_str(), &End, 16);
-        if (*End || !std::isxdigit(static_cast<unsigned char>(Digits[0])))
-            Fail(FLine + 1, "a dword needs hexadecimal digits");
-        return uint32_t(N);
+        uint32_t N = 0;
+        for (const char C : Digits) {
+            const int D = HexDigit(C);
+            if (D < 0) Fail(FLine + 1, "a dword needs hexadecimal digits");
+            N = N * 16 + uint32_t(D);
+        }
+        return N;
     }
 
     // hex:... or hex(N):..., continued on the next lines after a trailing '\'.
@@ -197,22 +198,27 @@ private:
         std::string Type = LowerCase(All.substr(0, Colon));
         if (Type != "hex" && !(Type.size() > 5 && Type.compare(0, 4, "hex(") == 0 && Type.back() == ')'))
             Fail(StartLine + 1, "unknown value type");
-        // Written with a raw pointer: a long value has thousands of bytes.
+        // Written with a raw pointer: a long value has thousands of bytes. The
+        // text is read to its end, a NUL included: blanks and NULs pad the bytes.
         std::string Bytes(All.size() / 3 + 1, '\0');
         char* Out = Bytes.data();
-        const char* P = All.c_str() + Colon + 1;
-        while (*P == ' ') ++P;
-        while (*P) {
-            int High = HexDigit(P[0]), Low = High < 0 ? -1 : HexDigit(P[1]);
+        const char* P = All.data() + Colon + 1;
+        const char* const End = All.data() + All.size();
+        const auto SkipPadding = [&] {
+            while (P < End && (*P == ' ' || *P == '\0')) ++P;
+        };
+        SkipPadding();
+        while (P < End) {
+            const int High = HexDigit(P[0]), Low = High < 0 || P + 1 == End ? -1 : HexDigit(P[1]);
             if (Low < 0) Fail(StartLine + 1, "hex bytes must be two hexadecimal digits each");
             *Out++ = char(High * 16 + Low);
             P += 2;
-            while (*P == ' ') ++P;
-            if (*P == ',')
+            SkipPadding();
+            if (P < End && *P == ',')
                 ++P;
-            else if (*P)
+            else if (P < End)
                 Fail(StartLine + 1, "hex bytes must be separated by commas");
-            while (*P == ' ') ++P;
+            SkipPadding();
         }
         Bytes.resize(size_t(Out - Bytes.data()));
         if (Type == "hex(1)") {
@@ -239,8 +245,10 @@ TRegistryData ParseRegistryText(const std::string& Text, const std::string& File
 
 // ---- Writing --------------------------------------------------------------
 
+namespace {
+
 // Line breaks only occur here in names: a string holding one is written in hex.
-static std::string QuotedText(const std::string& S) {
+std::string QuotedText(const std::string& S) {
     std::string R = "\"";
     size_t From = 0;
     for (;;) {
@@ -255,12 +263,12 @@ static std::string QuotedText(const std::string& S) {
     return R + '"';
 }
 
-static bool HasControl(const std::string& S) {
+bool HasControl(const std::string& S) {
     return std::any_of(S.begin(), S.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; });
 }
 
 // The bytes and a final 00, wrapped as the format's editors wrap them.
-static std::string HexString(const std::string& Prefix, const std::string& S) {
+std::string HexString(const std::string& Prefix, const std::string& S) {
     static const char Digits[] = "0123456789abcdef";
     const std::string Head = Prefix + "hex(1):";
     const size_t Count = S.size() + 1;
@@ -284,9 +292,11 @@ static std::string HexString(const std::string& Prefix, const std::string& S) {
     return R;
 }
 
+}  // namespace
+
 std::string RegistryText(const TRegistryData& Data) {
     std::string R = "REGEDIT4\n\n";
-    for (const TRegKey& K : Data.Keys) {
+    for (const TRegKey& K : Data.Keys()) {
         R += '[' + K.Path + "]\n";
         for (const TRegValue& V : K.Values) {
             const std::string Prefix = (V.Name.empty() ? std::string("@") : QuotedText(V.Name)) + '=';

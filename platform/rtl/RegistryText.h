@@ -13,11 +13,12 @@
 // break (or any byte below ' ') is written as hex(1): its bytes and a final
 // 00, as the 8-bit format stores a plain string value. A name holding a line
 // break writes it as \n or \r. Values of other types and other hives are
-// kept as they are.
+// kept as they are, byte for byte; a NUL is an ordinary character of a line.
 #include "platform/rtl/Platform.h"
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct PLATFORM_API TRegValue {
@@ -35,8 +36,11 @@ struct PLATFORM_API TRegKey {
     TRegValue* FindValue(const std::string& Name);
 };
 
-struct PLATFORM_API TRegistryData {
-    std::vector<TRegKey> Keys;  // in file order
+// The keys in file order, indexed by path, so that a file of many keys reads in
+// time linear in its size.
+class PLATFORM_API TRegistryData {
+public:
+    const std::vector<TRegKey>& Keys() const { return FKeys; }
     const TRegKey* FindKey(const std::string& Path) const;
     TRegKey* FindKey(const std::string& Path);
     // A key is there when it has a section or a subkey has one.
@@ -45,6 +49,13 @@ struct PLATFORM_API TRegistryData {
     TRegKey& CreateKey(const std::string& Path);
     // The key's section, added at the end when it has none.
     TRegKey& AddKey(const std::string& Path);
+
+private:
+    std::vector<TRegKey> FKeys;
+    // Every key with a section and every key above one, by upper-case path:
+    // the index of its section in FKeys, or NoSection.
+    static constexpr size_t NoSection = size_t(-1);
+    std::unordered_map<std::string, size_t> FIndex;
 };
 
 // Raise ERegistryException "FILE(LINE): REASON" for text that does not parse.

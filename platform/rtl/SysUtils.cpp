@@ -35,8 +35,12 @@ void RaiseLastOSError() {
 
 // ---- Strings --------------------------------------------------------------
 
-static char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-static char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+namespace {
+
+char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+
+}  // namespace
 
 std::string UpperCase(const std::string& S) {
     std::string R(S);
@@ -63,7 +67,11 @@ bool SameText(const std::string& S1, const std::string& S2) {
     return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
 
-static bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+namespace {
+
+bool IsBlank(char C) { return static_cast<unsigned char>(C) <= ' '; }
+
+}  // namespace
 
 std::string TrimLeft(const std::string& S) {
     size_t I = 0;
@@ -101,7 +109,9 @@ std::string StringReplace(const std::string& S, const std::string& OldPattern, c
 
 std::string IntToStr(int64_t Value) { return std::to_string(Value); }
 
-static bool TryStrToInt(const std::string& S, int& Value) {
+namespace {
+
+bool TryStrToInt(const std::string& S, int& Value) {
     std::string T = Trim(S);
     const char* First = T.data();
     const char* Last = T.data() + T.size();
@@ -109,6 +119,8 @@ static bool TryStrToInt(const std::string& S, int& Value) {
     auto [Ptr, Ec] = std::from_chars(First, Last, Value);
     return Ec == std::errc() && Ptr == Last && First != Last;
 }
+
+}  // namespace
 
 int StrToInt(const std::string& S) {
     int Value = 0;

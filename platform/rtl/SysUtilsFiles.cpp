@@ -9,10 +9,14 @@
 
 // ---- File names and paths -------------------------------------------------
 
-static size_t NameStart(const std::string& FileName) {
+namespace {
+
+size_t NameStart(const std::string& FileName) {
     size_t Slash = FileName.rfind(PathDelim);
     return Slash == std::string::npos ? 0 : Slash + 1;
 }
+
+}  // namespace
 
 std::string ExtractFileName(const std::string& FileName) { return FileName.substr(NameStart(FileName)); }
 
@@ -24,11 +28,15 @@ std::string ExtractFileDir(const std::string& FileName) {
     return FileName.substr(0, N);
 }
 
-static size_t ExtStart(const std::string& FileName) {
+namespace {
+
+size_t ExtStart(const std::string& FileName) {
     size_t Dot = FileName.rfind('.');
     if (Dot == std::string::npos || Dot < NameStart(FileName)) return std::string::npos;
     return Dot;
 }
+
+}  // namespace
 
 std::string ExtractFileExt(const std::string& FileName) {
     size_t Dot = ExtStart(FileName);
@@ -97,11 +105,11 @@ bool DirectoryExists(const std::string& Directory) {
 
 // ---- File attributes ------------------------------------------------------
 
-static bool IsHiddenName(const std::string& Name) {
-    return !Name.empty() && Name[0] == '.' && Name != "." && Name != "..";
-}
+namespace {
 
-static int ModeAttr(mode_t Mode) {
+bool IsHiddenName(const std::string& Name) { return !Name.empty() && Name[0] == '.' && Name != "." && Name != ".."; }
+
+int ModeAttr(mode_t Mode) {
     int Attr = 0;
     if (S_ISDIR(Mode))
         Attr |= faDirectory;
@@ -110,6 +118,8 @@ static int ModeAttr(mode_t Mode) {
     if (!(Mode & S_IWUSR)) Attr |= faReadOnly;
     return Attr;
 }
+
+}  // namespace
 
 int FileGetAttr(const std::string& FileName) {
     struct stat St;
@@ -143,9 +153,11 @@ bool DeleteFile(const std::string& FileName) {
 
 // ---- File search ----------------------------------------------------------
 
-static char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+namespace {
 
-static bool Wildcard(const char* P, const char* PEnd, const char* N, const char* NEnd) {
+char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+
+bool Wildcard(const char* P, const char* PEnd, const char* N, const char* NEnd) {
     const char* Star = nullptr;  // the last '*' seen and where its match ended
     const char* StarN = nullptr;
     while (N != NEnd) {
@@ -164,6 +176,8 @@ static bool Wildcard(const char* P, const char* PEnd, const char* N, const char*
     while (P != PEnd && *P == '*') ++P;
     return P == PEnd;
 }
+
+}  // namespace
 
 bool MatchesMask(const std::string& Name, const std::string& Pattern) {
     const char* P = Pattern.data();

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -23,13 +24,30 @@ public:
     void reject() override { FForm.Escape(); }
 
 protected:
+    // A window manager frames the window only after it is shown, and the frame
+    // becomes known to the toolkit at no one event of its own: it is looked
+    // for whenever the window moves, is resized or is painted.
+    bool event(QEvent* Event) override {
+        const bool Handled = QDialog::event(Event);
+        switch (Event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Paint:
+            case QEvent::UpdateRequest:
+            case QEvent::ActivationChange:
+                FForm.FrameMayHaveChanged();
+                break;
+            default:
+                break;
+        }
+        return Handled;
+    }
     void resizeEvent(QResizeEvent* Event) override {
         QDialog::resizeEvent(Event);
         if (FForm.OnResize) FForm.OnResize(&FForm);
     }
     void showEvent(QShowEvent* Event) override {
         QDialog::showEvent(Event);
-        FForm.ApplyConstraints();  // the frame is known from now on
         FForm.ApplyPlacement();
     }
     void closeEvent(QCloseEvent* Event) override {
@@ -119,17 +137,17 @@ void TForm::Escape() {
 std::string TForm::Caption() const { return FWindow->windowTitle().toStdString(); }
 void TForm::SetCaption(const std::string& Value) { FWindow->setWindowTitle(Q(Value)); }
 
-int TForm::Width() const { return FWindow->frameGeometry().width(); }
-int TForm::Height() const { return FWindow->frameGeometry().height(); }
+int TForm::Width() const { return FWindow->width() + FFrame.width(); }
+int TForm::Height() const { return FWindow->height() + FFrame.height(); }
 
 void TForm::SetWidth(int Value) {
-    const int Frame = Width() - FWindow->width();
-    FWindow->resize(std::max(Value - Frame, 0), FWindow->height());
+    if (!FFrameKnown) FOuterWidth = Value;
+    FWindow->resize(std::max(Value - FFrame.width(), 0), FWindow->height());
 }
 
 void TForm::SetHeight(int Value) {
-    const int Frame = Height() - FWindow->height();
-    FWindow->resize(FWindow->width(), std::max(Value - Frame, 0));
+    if (!FFrameKnown) FOuterHeight = Value;
+    FWindow->resize(FWindow->width(), std::max(Value - FFrame.height(), 0));
 }
 
 int TForm::ClientWidth() const { return FWindow->width(); }
@@ -141,9 +159,32 @@ void TForm::SetConstraints(const TSizeConstraints& Value) {
 }
 
 void TForm::ApplyConstraints() {
-    const int FrameW = Width() - FWindow->width();
-    const int FrameH = Height() - FWindow->height();
-    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameW, 0), std::max(FConstraints.MinHeight - FrameH, 0));
+    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FFrame.width(), 0),
+                            std::max(FConstraints.MinHeight - FFrame.height(), 0));
+}
+
+void TForm::FrameMayHaveChanged() {
+    // The window's own frame margins: the widget's copy of them lags one
+    // configuration behind. While the window manager builds its frame, the
+    // toolkit may measure one smaller than the window; that is no frame yet.
+    // A hidden window keeps the frame it had, which is what its size is saved with.
+    const QWindow* Handle = FWindow->windowHandle();
+    if (!Handle || !Handle->isExposed()) return;
+    const QMargins Margins = Handle->frameMargins();
+    const QSize Frame(Margins.left() + Margins.right(), Margins.top() + Margins.bottom());
+    if (Frame == FFrame || Frame.width() < 0 || Frame.height() < 0) return;
+    FFrame = Frame;
+    ApplyConstraints();
+    // An outer size set before the frame was known was applied as if there
+    // were none; the frame now comes out of it, so that the window is as
+    // large as was asked and as large as it was when it was saved. A fixed
+    // dialog keeps its designed client area.
+    if (FBorderStyle == bsSizeable && (FOuterWidth || FOuterHeight))
+        FWindow->resize(FOuterWidth ? std::max(*FOuterWidth - Frame.width(), 0) : FWindow->width(),
+                        FOuterHeight ? std::max(*FOuterHeight - Frame.height(), 0) : FWindow->height());
+    FFrameKnown = true;
+    FOuterWidth.reset();
+    FOuterHeight.reset();
 }
 
 void TForm::ApplyPlacement() {

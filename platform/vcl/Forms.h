@@ -3,7 +3,10 @@
 #include "platform/vcl/Component.h"
 #include "platform/win/Sizing.h"
 
+#include <QSize>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -69,6 +72,8 @@ public:
     // The outer size, frame included as far as the window system has told it.
     int Width() const;
     int Height() const;
+    // An outer size given before the window manager has framed the window is
+    // kept: the frame comes out of it once it is known.
     void SetWidth(int Value);
     void SetHeight(int Value);
     int ClientWidth() const;
@@ -95,13 +100,19 @@ private:
     friend class TFormWindow;
     friend class TButton;
 
+    // The size constraints are outer sizes; the window's own minimum is its client area's.
     void ApplyConstraints();
+    void FrameMayHaveChanged();
     // Border style and position take effect each time the window is shown,
     // once its frame is known.
     void ApplyPlacement();
     void Escape();
 
     std::unique_ptr<TFormWindow> FWindow;
+    QSize FFrame{0, 0};  // outer less client size, as last told
+    bool FFrameKnown = false;
+    std::optional<int> FOuterWidth;  // asked for while the frame was not known
+    std::optional<int> FOuterHeight;
     TSizeConstraints FConstraints;
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -75,6 +77,14 @@ TShiftState ShiftOf(Qt::KeyboardModifiers Modifiers) {
     if (Modifiers & Qt::AltModifier) Bits |= ssAlt;
     if (Modifiers & Qt::ControlModifier) Bits |= ssCtrl;
     return TShiftState::FromBits(Bits);
+}
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState Shift) {
+    Qt::KeyboardModifiers Modifiers;
+    if (Shift.Contains(ssShift)) Modifiers |= Qt::ShiftModifier;
+    if (Shift.Contains(ssAlt)) Modifiers |= Qt::AltModifier;
+    if (Shift.Contains(ssCtrl)) Modifiers |= Qt::ControlModifier;
+    return Modifiers;
 }
 
 }  // namespace
@@ -148,6 +158,23 @@ void TEdit::SetSelLength(int Value) {
     const int Start = CharOffset(Text, StartByte);
     const int End = CharOffset(Text, StartByte + std::max(Value, 0));
     FEdit->setSelection(Start, End - Start);
+}
+
+int TEdit::TextAreaWidth() const {
+    // As the line edit lays out its text: the contents less the frame and the
+    // text margins, less its own margin of 2 pixels on either side and a
+    // pixel for the caret after the last character.
+    constexpr int LineEditMargin = 2;
+    QStyleOptionFrame Panel;
+    Panel.initFrom(FEdit);
+    Panel.rect = FEdit->rect();
+    Panel.lineWidth = FEdit->hasFrame() ? FEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &Panel, FEdit) : 0;
+    Panel.midLineWidth = 0;
+    Panel.state |= QStyle::State_Sunken;
+    if (FEdit->isReadOnly()) Panel.state |= QStyle::State_ReadOnly;
+    const QRect Contents =
+        FEdit->style()->subElementRect(QStyle::SE_LineEditContents, &Panel, FEdit).marginsRemoved(FEdit->textMargins());
+    return std::max(Contents.width() - 2 * LineEditMargin - 1, 0);
 }
 
 void TEdit::SelectAll() { FEdit->selectAll(); }
@@ -276,9 +303,9 @@ int TListBox::SelCount() const { return int(FView->SelectedRows().size()); }
 std::vector<int> TListBox::SelectedItems() const { return FView->SelectedRows(); }
 int TListBox::FindString(const std::string& Prefix) const { return Source().IndexOfPrefix(Prefix); }
 
-void TListBox::SendKeyDown(uint16_t Key) {
+void TListBox::SendKeyDown(uint16_t Key, TShiftState Shift) {
     const int Code = QtKey(Key);
     if (!Code) return;
-    QKeyEvent Event(QEvent::KeyPress, Code, Qt::NoModifier);
+    QKeyEvent Event(QEvent::KeyPress, Code, ModifiersOf(Shift));
     QApplication::sendEvent(FView, &Event);
 }

@@ -73,6 +73,9 @@ public:
     int SelLength() const;
     void SetSelLength(int Value);
     void SelectAll();
+    // The widest text, in pixels, that the edit draws whole without scrolling;
+    // narrower than the control by its frame and margins.
+    int TextAreaWidth() const;
     bool ReadOnly() const;
     void SetReadOnly(bool Value);
     QLineEdit* Edit() const { return FEdit; }
@@ -186,8 +189,8 @@ public:
     // The first item that begins with Prefix, ignoring letter case; -1 when none.
     int FindString(const std::string& Prefix) const;
     // Handles the key as if it had been pressed in the list (Up, Down, Page Up,
-    // Page Down, Home, End).
-    void SendKeyDown(uint16_t Key);
+    // Page Down, Home, End), with the modifiers held: Shift extends the selection.
+    void SendKeyDown(uint16_t Key, TShiftState Shift = {});
     TListBoxView* View() const { return FView; }
 
     // A selection change by mouse or keyboard; not raised by the calls above.

@@ -257,8 +257,9 @@ TEST_F(AddUnit, UnitOfTheImplementationClauseMovesToTheInterfaceOnYes) {
         {"first of two", UnitWithBothClauses, "unit U;\ninterface\nuses A, Foo;\n\nimplementation\nuses B;\n\nend.\n"},
         {"last of two", "unit U;\ninterface\nuses A;\nimplementation\nuses B, Foo;\nend.\n",
          "unit U;\ninterface\nuses A, Foo;\nimplementation\nuses B;\nend.\n"},
-        {"the only entry takes its clause along", "unit U;\ninterface\nuses A;\nimplementation\nuses Foo;\nend.\n",
-         "unit U;\ninterface\nuses A, Foo;\nimplementation\n\nend.\n"},
+        {"the only entry takes its clause and its line along",
+         "unit U;\ninterface\nuses A;\nimplementation\nuses Foo;\nend.\n",
+         "unit U;\ninterface\nuses A, Foo;\nimplementation\nend.\n"},
     };
     for (const TMoveCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -5,10 +5,13 @@
 #include "host/model/SourceEditor.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/editing/RenameUnitTestSupport.h"
+#include "tests/support/HostText.h"
+#include "tests/support/RenameProject.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <filesystem>
 
 namespace {
@@ -50,7 +53,7 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
 
     Run();
 
-    EXPECT_EQ(User.Prompts, 1);
+    EXPECT_EQ(User.Prompts.size(), 1u);
     for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_FALSE(Exists(Old)) << Old;
     for (const char* New : {"Unit2.pas", "Unit2.dfm"}) EXPECT_TRUE(Exists(New)) << New;
     ASSERT_EQ(User.Questions.size(), 1u);
@@ -97,7 +100,7 @@ TEST(RenameUnitCases, NothingHappensWithoutANewName) {
 
         TRenameUnitHelper(IDE.CurrentModule()).Run();
 
-        EXPECT_EQ(User.Prompts, 1);
+        EXPECT_EQ(User.Prompts.size(), 1u);
         for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_TRUE(fs::exists(Dir / Old)) << Old;
         EXPECT_TRUE(User.Questions.empty());
         EXPECT_TRUE(MessageLines(IDE).empty());
@@ -151,7 +154,11 @@ TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
 }
 
 TEST_F(RenameUnit, AModuleThatCannotBeOpenedIsReportedAndTheScanGoesOn) {
-    WriteProject(Dir, "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Unit3 in 'Unit3.pas'");
+    WriteProject(Dir,
+                 "  Unit1 in 'Unit1.pas' {Form1},\r\n  Missing in 'Missing.pas',\r\n  Pipe in 'Pipe.pas',\r\n"
+                 "  Unit3 in 'Unit3.pas'");
+    // A FIFO would hang a reader that waits for a writer.
+    ASSERT_EQ(mkfifo((Dir / "Pipe.pas").c_str(), 0600), 0);
     Open();
     User.FileNames.push_back(Dir / "Unit2.pas");
     User.Answers.push_back(IDYES);
@@ -160,7 +167,10 @@ TEST_F(RenameUnit, AModuleThatCannotBeOpenedIsReportedAndTheScanGoesOn) {
 
     EXPECT_EQ(MessageLines(IDE),
               (std::vector<std::string>{
-                  MessageLine(Dir / "Missing.pas", "Cannot open file \"" + Dir / "Missing.pas" + "\"", 0, 0),
+                  MessageLine(Dir / "Missing.pas",
+                              "Cannot open file \"" + Dir / "Missing.pas" + "\". No such file or directory", 0, 0),
+                  MessageLine(Dir / "Pipe.pas",
+                              "Cannot open file \"" + Dir / "Pipe.pas" + "\". It is not a regular file", 0, 0),
                   MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
               }));
 }

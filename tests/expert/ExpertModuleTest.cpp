@@ -1,4 +1,7 @@
 // The real libtolvane.so loaded into the host IDE model.
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
+
 #include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/ModuleFileEditor.h"
@@ -11,21 +14,21 @@
 #include "platform/win/Mutex.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
 const std::string ResourcesDir = std::string(TOLVANE_FIXTURES) + "/../../resources";
 
 TWizardInitProc EntryPoint() {
-    void* handle = dlopen(ModuleFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* handle = dlopen(TolvaneModuleFile.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     EXPECT_NE(handle, nullptr) << dlerror();
     return handle ? reinterpret_cast<TWizardInitProc>(dlsym(handle, WizardEntryPoint)) : nullptr;
 }
@@ -51,11 +54,7 @@ TAction* ActionNamed(THostIDE& IDE, const std::string& Name) {
     return nullptr;
 }
 
-class ExpertLoaded : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
-    THostIDE IDE;
-};
+using ExpertLoaded = TLoadedExpert;
 
 TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
     TMenuItem* file = FileMenu(IDE);
@@ -168,11 +167,7 @@ TEST_F(ExpertLoaded, TheWizard) {
 // The update rules read the IDE's current editor and module.
 class UpdateRules : public ExpertLoaded {
 protected:
-    std::string Write(const std::string& Name) {
-        std::string path = FDir.path().toStdString() + "/" + Name;
-        std::ofstream(path) << "unit X;\n";
-        return path;
-    }
+    std::string Write(const std::string& Name) { return FDir.File(Name, "unit X;\n"); }
     std::pair<bool, bool> Enabled() {
         TAction* addUnit = ActionNamed(IDE, "AddUnit");
         TAction* renameUnit = ActionNamed(IDE, "RenameUnit");
@@ -180,7 +175,7 @@ protected:
         renameUnit->Update();
         return {addUnit->Enabled(), renameUnit->Enabled()};
     }
-    QTemporaryDir FDir;
+    TTempDir FDir;
 };
 
 TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
@@ -201,7 +196,7 @@ TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
 
 TEST_F(UpdateRules, AddUnitAsksTheTopBufferRenameUnitTheModule) {
     std::string unit = Write("Form1.pas");
-    std::ofstream(FDir.path().toStdString() + "/Form1.dfm") << "object Form1: TForm1\nend\n";
+    FDir.File("Form1.dfm", "object Form1: TForm1\nend\n");
     ASSERT_TRUE(IDE.OpenFile(unit));
     InterfacePtr<IOTAModule> module = IDE.FindModule(unit);
     ASSERT_EQ(module->GetModuleFileCount(), 2);
@@ -238,7 +233,7 @@ TEST(ExpertAnchor, SubmenuFollowsTheAnchorWhereverItIs) {
         TMenuItem* file = FileMenu(IDE);
         c.Arrange(file);
         int count = file->Count();
-        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << c.Name;
+        ASSERT_TRUE(IDE.LoadExpert(TolvaneModuleFile)) << c.Name;
         int anchor = IndexOfName(file, "FileClosedFilesItem");
         ASSERT_EQ(file->Count(), count + 1) << c.Name;
         EXPECT_EQ(file->Items(anchor + 1)->Caption(), "Tolvane") << c.Name;
@@ -271,7 +266,7 @@ TEST(ExpertUnloading, TerminateRemovesTheWizardAndTheBinding) {
 // process has created the mutex already.
 void ExpectRefusedLoad(THostIDEOptions Options) {
     THostIDE IDE(Options);
-    ASSERT_FALSE(IDE.LoadExpert(ModuleFile));
+    ASSERT_FALSE(IDE.LoadExpert(TolvaneModuleFile));
     EXPECT_FALSE(IDE.Experts().back().Loaded);
     EXPECT_EQ(IDE.Experts().back().Error, "Assertion failure (uMain)");
     EXPECT_TRUE(IDE.Wizards().empty());
@@ -312,4 +307,40 @@ TEST(ExpertRefused, WithoutMainMenuFileMenuOrAnchor) {
             << name;
     }
 }
+
+// The module's defined dynamic symbols, each with its binding, from its dynamic symbol table.
+std::vector<std::pair<std::string, int>> DefinedDynamicSymbols(const std::string& FileName) {
+    std::ifstream In(FileName, std::ios::binary);
+    const std::string Image((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, int>> Symbols;
+    if (Image.size() < sizeof(Elf64_Ehdr)) return Symbols;
+    const auto* Header = reinterpret_cast<const Elf64_Ehdr*>(Image.data());
+    const auto* Sections = reinterpret_cast<const Elf64_Shdr*>(Image.data() + Header->e_shoff);
+    for (int I = 0; I < Header->e_shnum; ++I) {
+        if (Sections[I].sh_type != SHT_DYNSYM) continue;
+        const char* Names = Image.data() + Sections[Sections[I].sh_link].sh_offset;
+        const auto* Table = reinterpret_cast<const Elf64_Sym*>(Image.data() + Sections[I].sh_offset);
+        for (size_t J = 0; J < Sections[I].sh_size / sizeof(Elf64_Sym); ++J)
+            if (Table[J].st_shndx != SHN_UNDEF && ELF64_ST_BIND(Table[J].st_info) != STB_LOCAL)
+                Symbols.emplace_back(Names + Table[J].st_name, ELF64_ST_BIND(Table[J].st_info));
+    }
+    return Symbols;
+}
+
+// Besides the entry point, the module defines only its copies of the platform's type information
+// and virtual tables, weak, so that the IDE's copies win at load.
+TEST(ExpertModule, ExportsItsEntryPointAndNothingElse) {
+    const auto Symbols = DefinedDynamicSymbols(TolvaneModuleFile);
+    ASSERT_FALSE(Symbols.empty());
+    std::vector<std::string> Strong;
+    for (const auto& [Name, Binding] : Symbols) {
+        if (Binding == STB_GLOBAL) {
+            Strong.push_back(Name);
+        } else {
+            EXPECT_TRUE(Name.starts_with("_ZTI") || Name.starts_with("_ZTS") || Name.starts_with("_ZTV")) << Name;
+        }
+    }
+    EXPECT_EQ(Strong, std::vector<std::string>{WizardEntryPoint});
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,7 +20,6 @@ namespace {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         Lib = Tree.Dir("a folder with a rather long name/and another one below it/lib");
         for (const char* Name : {"Classes.pas", "MySysTools.pas", "SysUtils.pas", "Windows.pas"})
             Tree.File(Lib.substr(Tree.Root().size()) + Name);
@@ -47,9 +47,29 @@ protected:
         return R;
     }
     static std::string Selected(TTestFinder& F) { return Edit(F)->selectedText().toStdString(); }
+    // The line shows its text from the first character, and when Whole all of
+    // it, unscrolled: from the beginning to the end the caret moves by the
+    // text's whole width.
+    // Where the caret is drawn; the line edit scrolls to it as it paints.
+    static int Caret(QLineEdit* Edit) {
+        Edit->grab();
+        return Edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    }
+    static void ExpectShownFromTheBeginning(TEdit& Line, bool Whole) {
+        QLineEdit* Edit = Line.Edit();
+        EXPECT_EQ(Edit->cursorPosition(), 0) << "the caret at the beginning";
+        if (!Whole) return;
+        Edit->setCursorPosition(0);
+        const int Start = Caret(Edit);
+        Edit->setCursorPosition(int(Edit->text().size()));
+        EXPECT_NEAR(Caret(Edit) - Start, QFontMetrics(Edit->font()).horizontalAdvance(Edit->text()), 1)
+            << "all of " << Line.Text() << " drawn in " << Edit->width() << " pixels";
+        Edit->setCursorPosition(0);
+    }
     QPoint ItemCenter(TTestFinder& F, int Row) { return F.lbUnits->View()->RowRect(Row).center(); }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     std::string Lib;
 };
 
@@ -129,6 +149,32 @@ TEST_F(DialogTest, ListKeysFromTheEdit) {
     }
 }
 
+TEST_F(DialogTest, ShiftWithListKeysInTheEditExtendsTheSelection) {
+    auto F = Open();
+    Type(*F, "s");  // Classes, MySysTools, SysUtils (selected), Windows
+    ASSERT_EQ(F->lbUnits->ItemIndex(), 2);
+    struct TStep {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        int Index;
+        std::vector<int> Selected;
+    } Steps[] = {
+        {Qt::Key_Up, Qt::ShiftModifier, 1, {1, 2}},   {Qt::Key_PageUp, Qt::ShiftModifier, 0, {0, 1, 2}},
+        {Qt::Key_Down, Qt::ShiftModifier, 1, {1, 2}}, {Qt::Key_PageDown, Qt::ShiftModifier, 3, {2, 3}},
+        {Qt::Key_Up, Qt::NoModifier, 2, {2}},         {Qt::Key_Down, Qt::ShiftModifier, 3, {2, 3}},
+    };
+    for (const TStep& Step : Steps) {
+        Key(*F, Step.Key, Step.Modifiers);
+        EXPECT_EQ(F->lbUnits->ItemIndex(), Step.Index) << Step.Key;
+        EXPECT_EQ(F->lbUnits->SelectedItems(), Step.Selected) << Step.Key;
+        EXPECT_EQ(F->edUnitName->Text(), F->lbUnits->Items(Step.Index)) << "the current entry in the edit";
+    }
+    F->btnOK->Click();
+    EXPECT_EQ(std::vector<std::string>(F->ChosenPaths().begin(), F->ChosenPaths().end()),
+              (std::vector<std::string>{Lib + "SysUtils.pas", Lib + "Windows.pas"}))
+        << "chosen without leaving the edit";
+}
+
 TEST_F(DialogTest, DoubleClickEndsWithOK) {
     auto F = Open();
     Type(*F, "s");
@@ -173,9 +219,13 @@ TEST_F(DialogTest, ThePathLineIsFullWhenFocusedAndShortOtherwise) {
     EXPECT_NE(Short, Full);
     EXPECT_NE(Short.find("..."), std::string::npos);
     EXPECT_EQ(Short.substr(Short.size() - 13), "/SysUtils.pas");
+    EXPECT_EQ(Short.substr(0, Tree.Root().find('/', 1)), Tree.Root().substr(0, Tree.Root().find('/', 1)))
+        << "the first directory kept";
+    ExpectShownFromTheBeginning(*F->lblFullPath, true);
 
     F->lblFullPath->SetFocus();
     EXPECT_EQ(F->lblFullPath->Text(), Full);
+    ExpectShownFromTheBeginning(*F->lblFullPath, false);
     F->edUnitName->SetFocus();
     EXPECT_EQ(F->lblFullPath->Text(), Full) << "leaving the line keeps it";
 
@@ -184,6 +234,13 @@ TEST_F(DialogTest, ThePathLineIsFullWhenFocusedAndShortOtherwise) {
     const std::string Narrower = F->lblFullPath->Text();
     EXPECT_LT(Narrower.size(), Short.size()) << "shortened again, for the new width";
     EXPECT_EQ(Narrower.substr(Narrower.size() - 13), "/SysUtils.pas");
+    // At every width, also where the text would fit the control but not the
+    // narrower area the line draws in.
+    for (int Width = 200; Width <= 700; Width += 3) {
+        F->SetWidth(Width);
+        QCoreApplication::processEvents();
+        ExpectShownFromTheBeginning(*F->lblFullPath, true);
+    }
 }
 
 class OtherFinder : public TTestFinder {

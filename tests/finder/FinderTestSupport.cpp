@@ -4,38 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
-namespace fs = std::filesystem;
-
-TTempTree::TTempTree() {
-    std::string Pattern = (fs::temp_directory_path() / "finder-XXXXXX").string();
-    FRoot = std::string(mkdtemp(Pattern.data())) + "/";
-}
-
-TTempTree::~TTempTree() {
-    std::error_code Ignored;
-    fs::remove_all(FRoot, Ignored);
-}
-
-std::string TTempTree::File(const std::string& Name, const std::string& Content) const {
-    const fs::path Path = FRoot + Name;
-    fs::create_directories(Path.parent_path());
-    std::ofstream(Path, std::ios::binary) << Content;
-    return Path.string();
-}
-
-std::string TTempTree::Dir(const std::string& Name) const {
-    fs::create_directories(FRoot + Name);
-    return FRoot + Name + (Name.empty() || Name.back() == '/' ? "" : "/");
-}
-
-void TTempTree::Link(const std::string& Target, const std::string& Name) const {
-    fs::create_directory_symlink(Target, FRoot + Name);
-}
-
 void TTestFinder::GetSearchDirs(TStringList& List) {
     At(TScanPoint::SearchDirs);
     if (!FSetup.Dirs) return TFrmUnitFinder::GetSearchDirs(List);
@@ -63,8 +31,6 @@ void TTestFinder::AddExtraEntries() {
     At(TScanPoint::ExtraEntries);
     TFrmUnitFinder::AddExtraEntries();
 }
-
-void UseRegistryIn(const TTempTree& Tree) { setenv("TOLVANE_IDE_REGISTRY", (Tree / "registry.reg").c_str(), 1); }
 
 TEntries ScanEntries(TFinderSetup Setup) {
     TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(std::move(Setup));

@@ -1,34 +1,16 @@
 #pragma once
-// What the finder's tests share: a temporary folder tree as the disk, and
-// search dialogs opened to their tests, among them a unit finder whose search
-// a test sets through the dialog's own overridable operations.
+// What the finder's tests share: search dialogs opened to their tests, among
+// them a unit finder whose search a test sets through the dialog's own
+// overridable operations.
 #include "finder/uUnitFinder.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/TempDir.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-class TTempTree {
-public:
-    TTempTree();
-    ~TTempTree();
-    TTempTree(const TTempTree&) = delete;
-    TTempTree& operator=(const TTempTree&) = delete;
-
-    // The root, ending in '/'.
-    const std::string& Root() const { return FRoot; }
-    std::string operator/(const std::string& Name) const { return FRoot + Name; }
-    // Creates the file and the folders on the way; answers its full name.
-    std::string File(const std::string& Name, const std::string& Content = "") const;
-    // Creates the folder; answers its full name with a trailing '/'.
-    std::string Dir(const std::string& Name) const;
-    void Link(const std::string& Target, const std::string& Name) const;
-
-private:
-    std::string FRoot;
-};
 
 // Where a test stops or breaks the scan: it runs on the scan thread inside
 // the operation it names.
@@ -108,10 +90,6 @@ struct TScanReaders {
     explicit TScanReaders(int Count) { TVintrelsThread::Readers = Count; }
     ~TScanReaders() { TVintrelsThread::Readers = -1; }
 };
-
-// A registry file of the test's own, for tests that create no dialog while
-// another one scans.
-void UseRegistryIn(const TTempTree& Tree);
 
 // Runs a whole scan and answers the catalogue.
 TEntries ScanEntries(TFinderSetup Setup);

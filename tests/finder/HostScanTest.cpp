@@ -18,7 +18,6 @@ namespace {
 class HostScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         FOldDir = std::filesystem::current_path();
         std::filesystem::current_path(Tree.Root());
     }
@@ -36,7 +35,8 @@ protected:
         ASSERT_TRUE(IDE.OpenProject(Tree / "proj/App.dpr", true));
     }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     THostIDE IDE;
     std::filesystem::path FOldDir;
 };

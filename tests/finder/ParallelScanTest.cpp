@@ -3,6 +3,7 @@
 // the hand-over keeps push order, carries a reader's failure and stops.
 #include "finder/ReadAhead.h"
 #include "platform/rtl/DirectoryReader.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/finder/FinderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ void ExpectSameAsOneThread(const TFinderSetup& Setup, const char* What) {
 class ParallelScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         std::mt19937 Random(11);
         const char* Stems[] = {"Sys", "sys", "SYS", "Utils", "utils", "Db", "Grid", "Main"};
         const char* Extensions[] = {".pas", ".PAS", ".inc", ".Int", ".txt", ".dcu"};
@@ -65,7 +65,8 @@ protected:
         for (const std::string& Dir : Dirs) Listed.push_back(Tree / ("t/" + Dir));
     }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     std::string Locked;               // a folder holding a file no other folder has
     std::vector<std::string> Listed;  // every folder of the tree
 };
@@ -82,6 +83,7 @@ TEST_F(ParallelScanTest, AFolderThatCannotBeReadGivesNothingInEither) {
     // Root reads every folder whatever its mode; a file-system user of no
     // privilege, for this thread and the threads it starts, does not.
     chmod(Tree.Root().c_str(), 0755);
+    chmod(ExtractFileDir(Registry.FileName()).c_str(), 0755);
     chmod(Locked.c_str(), 0);
     const bool AsRoot = geteuid() == 0;
     if (AsRoot) setfsuid(65534);
@@ -101,8 +103,7 @@ TEST_F(ParallelScanTest, AFolderThatCannotBeReadGivesNothingInEither) {
 TEST(ParallelScanSources, FreePascalSourcesGiveTheOneThreadScansCatalogue) {
     const std::string Sources = "/usr/share/fpcsrc/";
     if (!std::filesystem::is_directory(Sources)) GTEST_SKIP() << "Free Pascal's sources are not installed";
-    TTempTree Tree;
-    UseRegistryIn(Tree);
+    TPrivateRegistry Registry;
     ExpectSameAsOneThread({.Dirs = {{Sources}}, .Extensions = {{".pas", ".pp", ".inc"}}, .SubDirs = true},
                           "Free Pascal's sources");
 }

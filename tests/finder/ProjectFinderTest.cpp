@@ -55,7 +55,6 @@ std::string StoredPath() {
 
 class ProjectFinderTest : public ::testing::Test {
 protected:
-    void SetUp() override { UseRegistryIn(Tree); }
     void TearDown() override {
         Application->OnShowModal = nullptr;
         Application->OnException = nullptr;
@@ -79,7 +78,8 @@ protected:
         };
     }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     THostIDE IDE;
     std::string Given = "(not shown)";
 };

@@ -16,8 +16,8 @@ namespace {
 
 class ScanTest : public ::testing::Test {
 protected:
-    void SetUp() override { UseRegistryIn(Tree); }
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
 };
 
 TEST_F(ScanTest, WhichFileANameStandsFor) {

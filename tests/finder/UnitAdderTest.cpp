@@ -28,7 +28,6 @@ public:
 class UnitAdderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         for (const char* Name : {"lib/Alpha.pas", "lib/Alpha.dcu", "lib/Beta.pas", "lib/Gamma.dcu", "lib/Main.dcu",
                                  "browse/Browsed.pas", "units/Compiled.dcu", "units/Notes.txt"})
             Tree.File(Name);
@@ -45,7 +44,8 @@ protected:
     }
     static void Type(TTestAdder& A, const char* Text) { QTest::keyClicks(A.edUnitName->Edit(), Text); }
 
-    TTempTree Tree;
+    TPrivateRegistry Registry;
+    TTempDir Tree;
     THostIDE IDE;
 };
 

@@ -6,7 +6,9 @@
 #include "host/model/Module.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,52 @@ TEST(EditBuffer, UserEditsAreOneStepEachAndTrackTheSavedState) {
     EXPECT_THROW(Editor->Replace(10, 1, ""), Exception);
 }
 
+TEST(EditBuffer, EditsAnywhereKeepTheTextAndItsLoneBreaksAsAPlainStringWould) {
+    // Edits that jump about, grow past the gap's room and read in between.
+    auto LoneBreaks = [](const std::string& S) {
+        int Count = 0;
+        for (size_t I = 0; I < S.size(); ++I)
+            Count += (S[I] == '\r' && (I + 1 == S.size() || S[I + 1] != '\n')) ||
+                     (S[I] == '\n' && (I == 0 || S[I - 1] != '\r'));
+        return Count;
+    };
+    std::string Expected = "unit A;\r\n\r\ninterface\r\nend.\r\n";
+    TEditText Text(Expected);
+    struct Step {
+        int Pos, Len;
+        std::string Inserted;
+        bool ReadWhole;
+    };
+    const Step Steps[] = {
+        {8, 0, "x", false},
+        {9, 0, "y", false},
+        {0, 0, "{", false},
+        {29, 2, "", false},
+        {12, 1, "\n", false},
+        {11, 0, "\r", true},  // an LF at a CR: one pair again
+        {5, 0, std::string(10000, 'z'), false},
+        {10004, 3, "\r", false},
+        {2, 10, "", true},
+        {0, 0, "\n", false},
+        {1, 0, "\r", false},
+    };
+    for (const Step& Each : Steps) {
+        SCOPED_TRACE(Each.Pos);
+        Text.Replace(Each.Pos, Each.Len, Each.Inserted);
+        Expected.replace(size_t(Each.Pos), size_t(Each.Len), Each.Inserted);
+        ASSERT_EQ(Text.Length(), int(Expected.size()));
+        EXPECT_EQ(Text.LoneBreakCount(), LoneBreaks(Expected));
+        EXPECT_EQ(Text.Substr(0, Text.Length()), Expected);
+        EXPECT_EQ(Text.Substr(Each.Pos, 3), Expected.substr(size_t(Each.Pos), 3));
+        if (Each.ReadWhole) {
+            EXPECT_EQ(Text.Text(), Expected);
+        }
+    }
+    while (Text.Undo()) {}
+    EXPECT_EQ(Visible(Text.Text()), Visible("unit A;\r\n\r\ninterface\r\nend.\r\n"));
+    EXPECT_EQ(Text.LoneBreakCount(), 0);
+}
+
 TEST(EditView, ConvertsCursorCharacterPositionAndOffset) {
     InterfacePtr<TSourceEditor> Editor = MakeEditor("ab\r\n\tcd\r\n\r\nlast");
     InterfacePtr<IOTAEditView> View = Editor->GetTopView();
@@ -241,11 +289,11 @@ TEST(EditView, ConvertsCursorCharacterPositionAndOffset) {
 TEST(EditBuffer, RightMarginIsSharedAndStartsAt80) {
     TTempDir Disk;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("A.pas", "unit A;")));
     InterfacePtr<IOTABufferOptions> Options = IDE.TopBuffer()->GetBufferOptions();
     EXPECT_EQ(Options->GetRightMargin(), 80);
     Options->SetRightMargin(60);
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("B.pas", "unit B;")));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("B.pas", "unit B;")));
     EXPECT_EQ(IDE.TopBuffer()->GetBufferOptions()->GetRightMargin(), 60);
 }
 
@@ -265,7 +313,7 @@ TEST(EditBuffer, SavingWritesTheFilesOwnLineEnds) {
         SCOPED_TRACE(C.Name);
         TTempDir Disk;
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenFile(Disk.Write("Text.txt", C.File)));
+        ASSERT_TRUE(IDE.OpenFile(Disk.File("Text.txt", C.File)));
         {
             InterfacePtr<IOTAEditWriter> Writer = Supports<IOTASourceEditor>(IDE.TopBuffer())->CreateUndoableWriter();
             Writer->CopyTo(1);

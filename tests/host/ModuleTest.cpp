@@ -5,7 +5,9 @@
 #include "host/model/Project.h"
 #include "host/model/SourceEditor.h"
 #include "platform/vcl/Application.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@ std::string SourceText(const InterfacePtr<IOTAModule>& Module) {
 
 TEST(Module, UnitIsItsSourceAndFormFile) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
-    std::string Dfm = Disk.Write("Unit1.dfm", Form1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    std::string Dfm = Disk.File("Unit1.dfm", Form1);
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
 
@@ -43,23 +45,23 @@ TEST(Module, UnitIsItsSourceAndFormFile) {
 
     // Files without a form, and other kinds of text, have one source editor.
     for (const char* Name : {"Unit2.pas", "Config.inc", "notes.txt"}) {
-        ASSERT_TRUE(IDE.OpenFile(Disk.Write(Name, "x")));
+        ASSERT_TRUE(IDE.OpenFile(Disk.File(Name, "x")));
         EXPECT_EQ(IDE.CurrentModule()->GetModuleFileCount(), 1) << Name;
     }
 }
 
 TEST(Module, FindModuleTakesTheFullPathExactly) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
-    Disk.Write("Unit1.dfm", Form1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    Disk.File("Unit1.dfm", Form1);
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
     InterfacePtr<IOTAModule> Module = IDE.FindModule(Pas);
     ASSERT_TRUE(Module);
-    EXPECT_EQ(IDE.FindModule(Disk.Dir() + "/sub/../Unit1.pas"), Module);
-    EXPECT_EQ(IDE.FindModule(Disk.Path("Unit1.dfm")), Module);
-    EXPECT_FALSE(IDE.FindModule(Disk.Path("UNIT1.PAS")));
-    EXPECT_FALSE(IDE.FindModule(Disk.Path("Other.pas")));
+    EXPECT_EQ(IDE.FindModule(Disk / "sub/../Unit1.pas"), Module);
+    EXPECT_EQ(IDE.FindModule(Disk / "Unit1.dfm"), Module);
+    EXPECT_FALSE(IDE.FindModule(Disk / "UNIT1.PAS"));
+    EXPECT_FALSE(IDE.FindModule(Disk / "Other.pas"));
 
     // Opening it again shows the open module instead of a second one.
     ASSERT_TRUE(IDE.OpenFile(Pas));
@@ -69,10 +71,10 @@ TEST(Module, FindModuleTakesTheFullPathExactly) {
 TEST(Module, OpenFileThatCannotBeReadChangesNothing) {
     TTempDir Disk;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("A.pas", "unit A;")));
     InterfacePtr<IOTAModule> Current = IDE.CurrentModule();
-    std::filesystem::create_directory(Disk.Path("Dir.pas"));
-    for (const std::string& Name : {Disk.Path("Missing.pas"), Disk.Path("Dir.pas"), std::string()}) {
+    std::filesystem::create_directory(Disk / "Dir.pas");
+    for (const std::string& Name : {Disk / "Missing.pas", Disk / "Dir.pas", std::string()}) {
         EXPECT_FALSE(IDE.OpenFile(Name)) << Name;
         EXPECT_EQ(IDE.GetModuleCount(), 1);
         EXPECT_EQ(IDE.CurrentModule(), Current);
@@ -82,11 +84,11 @@ TEST(Module, OpenFileThatCannotBeReadChangesNothing) {
 TEST(Module, ShowBringsAnEditorToTheFront) {
     TTempDir Disk;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
-    Disk.Write("B.dfm", Form1);
-    ASSERT_TRUE(IDE.OpenFile(Disk.Write("B.pas", "unit B;")));
-    InterfacePtr<IOTAModule> A = IDE.FindModule(Disk.Path("A.pas"));
-    InterfacePtr<IOTAModule> B = IDE.FindModule(Disk.Path("B.pas"));
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("A.pas", "unit A;")));
+    Disk.File("B.dfm", Form1);
+    ASSERT_TRUE(IDE.OpenFile(Disk.File("B.pas", "unit B;")));
+    InterfacePtr<IOTAModule> A = IDE.FindModule(Disk / "A.pas");
+    InterfacePtr<IOTAModule> B = IDE.FindModule(Disk / "B.pas");
     EXPECT_EQ(IDE.CurrentModule(), B);
     A->GetModuleFileEditor(0)->Show();
     EXPECT_EQ(IDE.CurrentModule(), A);
@@ -97,37 +99,37 @@ TEST(Module, ShowBringsAnEditorToTheFront) {
     // Closing the front module brings back the editor shown before.
     ASSERT_TRUE(B->Close());
     EXPECT_EQ(IDE.CurrentModule(), A);
-    EXPECT_FALSE(IDE.FindModule(Disk.Path("B.pas")));
+    EXPECT_FALSE(IDE.FindModule(Disk / "B.pas"));
     EXPECT_FALSE(B->GetModuleFileEditor(0)->GetModule()->Close());  // closed already
 }
 
 TEST(ModuleSave, WithNewNameWritesTheFilesAndRenamesHeadingAndProjectEntry) {
     TTempDir Disk;
     // The unit's file has LF line ends; the project refers to it with '\'.
-    std::string Pas = Disk.Write("src/Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
-    Disk.Write("src/Unit1.dfm", Form1);
-    Disk.Write("Other.pas", "unit Other;\r\ninterface\r\nuses Unit1;\r\nimplementation\r\nend.\r\n");
-    std::string Dpr = Disk.Write("App.dpr",
-                                 "program App;\r\nuses\r\n  Unit1 in 'src\\Unit1.pas' {Form1},\r\n"
-                                 "  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
+    std::string Pas = Disk.File("src/Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+    Disk.File("src/Unit1.dfm", Form1);
+    Disk.File("Other.pas", "unit Other;\r\ninterface\r\nuses Unit1;\r\nimplementation\r\nend.\r\n");
+    std::string Dpr = Disk.File("App.dpr",
+                                "program App;\r\nuses\r\n  Unit1 in 'src\\Unit1.pas' {Form1},\r\n"
+                                "  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
     TScriptedUser User;
-    User.FileNames.push_back(Disk.Path("src/Unit2"));  // the extension is added
+    User.FileNames.push_back(Disk / "src/Unit2");  // the extension is added
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Dpr, true));
-    ASSERT_TRUE(IDE.OpenFile(Disk.Path("Other.pas")));
+    ASSERT_TRUE(IDE.OpenFile(Disk / "Other.pas"));
     ASSERT_TRUE(IDE.OpenFile(Pas));
     InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
 
     ASSERT_TRUE(Module->Save(true, true));
     ASSERT_EQ(User.Prompts.size(), 1u);
-    EXPECT_EQ(Module->GetFileName(), Disk.Path("src/Unit2.pas"));
-    EXPECT_EQ(Module->GetModuleFileEditor(1)->GetFileName(), Disk.Path("src/Unit2.dfm"));
+    EXPECT_EQ(Module->GetFileName(), Disk / "src/Unit2.pas");
+    EXPECT_EQ(Module->GetModuleFileEditor(1)->GetFileName(), Disk / "src/Unit2.dfm");
     EXPECT_EQ(Disk.Read("src/Unit2.pas"), "unit Unit2;\n\ninterface\n\nimplementation\n\nend.\n");
     EXPECT_EQ(Disk.Read("src/Unit2.dfm"), Form1);
     EXPECT_TRUE(Disk.Exists("src/Unit1.pas"));  // the old files are left to the expert
     EXPECT_TRUE(Disk.Exists("src/Unit1.dfm"));
     EXPECT_FALSE(Module->GetModuleFileEditor(0)->GetModified());
-    EXPECT_EQ(IDE.FindModule(Disk.Path("src/Unit2.pas")), Module);
+    EXPECT_EQ(IDE.FindModule(Disk / "src/Unit2.pas"), Module);
     EXPECT_FALSE(IDE.FindModule(Pas));
 
     // The project's entry follows, in the project's buffer; the file waits for the project's own save.
@@ -137,9 +139,9 @@ TEST(ModuleSave, WithNewNameWritesTheFilesAndRenamesHeadingAndProjectEntry) {
         "program App;\r\nuses\r\n  Unit2 in 'src\\Unit2.pas' {Form1},\r\n  Other in 'Other.pas';\r\nbegin\r\nend.\r\n");
     EXPECT_TRUE(Project->GetModuleFileEditor(0)->GetModified());
     EXPECT_EQ(Project->GetModule(0)->GetName(), "Unit2");
-    EXPECT_EQ(Project->GetModule(0)->GetFileName(), Disk.Path("src/Unit2.pas"));
+    EXPECT_EQ(Project->GetModule(0)->GetFileName(), Disk / "src/Unit2.pas");
     // References by unit name elsewhere are the expert's business.
-    EXPECT_EQ(SourceText(IDE.FindModule(Disk.Path("Other.pas"))),
+    EXPECT_EQ(SourceText(IDE.FindModule(Disk / "Other.pas")),
               "unit Other;\r\ninterface\r\nuses Unit1;\r\nimplementation\r\nend.\r\n");
 
     // The heading's rename is one undo step of its own.
@@ -150,10 +152,10 @@ TEST(ModuleSave, WithNewNameWritesTheFilesAndRenamesHeadingAndProjectEntry) {
 
 TEST(ModuleSave, CancelledOrFailedChangesNothing) {
     TTempDir Disk;
-    std::string Pas = Disk.Write("Unit1.pas", Unit1);
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
     TScriptedUser User;
     User.FileNames.push_back(std::nullopt);
-    User.FileNames.push_back(Disk.Path("no/such/dir/Unit2.pas"));
+    User.FileNames.push_back(Disk / "no/such/dir/Unit2.pas");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
     InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
@@ -190,9 +192,9 @@ TEST(ModuleClose, AsksAboutUnsavedChanges) {
         TScriptedUser User;
         User.Answers.push_back(C.Answer);
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenFile(Disk.Write("A.pas", "unit A;")));
+        ASSERT_TRUE(IDE.OpenFile(Disk.File("A.pas", "unit A;")));
         dynamic_cast<TModule&>(*IDE.CurrentModule()).SourceEditor().Replace(0, 0, "{x}");
-        EXPECT_EQ(IDE.CloseFile(Disk.Path("A.pas")), C.Closed);
+        EXPECT_EQ(IDE.CloseFile(Disk / "A.pas"), C.Closed);
         EXPECT_EQ(User.Questions.size(), 1u);
         EXPECT_EQ(IDE.GetModuleCount(), C.Closed ? 0 : 1);
         EXPECT_EQ(Disk.Read("A.pas"), C.OnDisk);
@@ -201,15 +203,15 @@ TEST(ModuleClose, AsksAboutUnsavedChanges) {
 
 TEST(Module, NewUnitTakesTheFirstFreeNameAndIsUnsaved) {
     TTempDir Disk;
-    Disk.Write("Unit1.pas", Unit1);
+    Disk.File("Unit1.pas", Unit1);
     THostIDE IDE;
-    InterfacePtr<TModule> Module = IDE.NewUnit(Disk.Dir());
-    EXPECT_EQ(Module->GetFileName(), Disk.Path("Unit2.pas"));
+    InterfacePtr<TModule> Module = IDE.NewUnit(Disk.Root());
+    EXPECT_EQ(Module->GetFileName(), Disk / "Unit2.pas");
     EXPECT_EQ(IDE.CurrentModule().get(), static_cast<IOTAModule*>(Module.get()));
     EXPECT_EQ(Module->SourceEditor().Text().substr(0, 13), "unit Unit2;\r\n");
     EXPECT_TRUE(Module->IsModified());
     EXPECT_FALSE(Disk.Exists("Unit2.pas"));
-    EXPECT_EQ(IDE.NewUnit(Disk.Dir())->GetFileName(), Disk.Path("Unit3.pas"));
+    EXPECT_EQ(IDE.NewUnit(Disk.Root())->GetFileName(), Disk / "Unit3.pas");
     ASSERT_TRUE(Module->Save(false, false));
     EXPECT_EQ(Disk.Read("Unit2.pas").substr(0, 12), "unit Unit2;\n");  // a new file has this system's line ends
 }

@@ -7,7 +7,9 @@
 #include "host/model/ProjectSource.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +78,41 @@ TEST(ProjectGroupFile, ReadsTheProjectsInTheirOrder) {
         SCOPED_TRACE(C.Name);
         EXPECT_EQ(ParseProjectGroup(C.Text), C.Expected);
     }
-    const Strings Projects = {"App.dpr", "lib/Pkg.dpk"};
-    EXPECT_EQ(ParseProjectGroup(WriteProjectGroup(Projects)), Projects);
+    // Names with blanks, quotes and the make file's own characters come back whole.
+    const Strings Projects = {"App.dpr",          "lib/Pkg.dpk",    "My Projects/Tool.dpr", "a\tb/\"q\".dpr",
+                              "#hash/!bang.dpr",  "x=y/c:d.dpr",    "dir\\/T.dpr",          "../Ünïcode/$(X).dpr",
+                              " lead/trail .dpr", "'single' 's.dpr"};
+    const std::string Written = WriteProjectGroup(Projects);
+    EXPECT_EQ(ParseProjectGroup(Written), Projects) << Written;
+    EXPECT_EQ(ParseProjectGroup(ConvertLineEnds(Written, TLineEndStyle::CRLF)), Projects);
+    EXPECT_NE(Written.find("\"My Projects/Tool.exe\": \"My Projects/Tool.dpr\""), std::string::npos) << Written;
+}
+
+TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
+    TTempDir Disk;
+    Disk.File("App.dpr", "program App; begin end.");
+    Disk.File("My Projects/Tool.dpr", "program Tool; begin end.");
+    TScriptedUser User;
+    User.FileNames.push_back((Disk / "All.bpg"));
+    {
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
+        ASSERT_TRUE(IDE.OpenProject((Disk / "My Projects/Tool.dpr"), false));
+        ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
+    }
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile((Disk / "All.bpg")));
+    ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 2);
+    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), (Disk / "My Projects/Tool.dpr"));
+    EXPECT_TRUE(User.Exceptions.empty());
 }
 
 TEST(Project, ModulesAreItsEntriesWithFullPaths) {
     TTempDir Disk;
-    Disk.Write("src/Main.pas", "unit Main;");
-    std::string Dpr = Disk.Write("App.dpr",
-                                 "program App;\r\nuses\r\n  SysUtils,\r\n  Main in 'src\\Main.pas' {FormMain},\r\n"
-                                 "  Gone in 'Gone.pas';\r\nbegin\r\nend.\r\n");
+    Disk.File("src/Main.pas", "unit Main;");
+    std::string Dpr = Disk.File("App.dpr",
+                                "program App;\r\nuses\r\n  SysUtils,\r\n  Main in 'src\\Main.pas' {FormMain},\r\n"
+                                "  Gone in 'Gone.pas';\r\nbegin\r\nend.\r\n");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Dpr, true));
     InterfacePtr<IOTAProject> Project = IDE.ActiveProject().get();
@@ -96,18 +123,18 @@ TEST(Project, ModulesAreItsEntriesWithFullPaths) {
     EXPECT_EQ(Project->GetModule(0)->GetFileName(), "");
     EXPECT_FALSE(Project->GetModule(0)->OpenModule());
     EXPECT_EQ(Project->GetModule(1)->GetName(), "Main");
-    EXPECT_EQ(Project->GetModule(1)->GetFileName(), Disk.Path("src/Main.pas"));
+    EXPECT_EQ(Project->GetModule(1)->GetFileName(), Disk / "src/Main.pas");
     EXPECT_FALSE(Project->GetModule(3));
 
     InterfacePtr<IOTAModule> Main = Project->GetModule(1)->OpenModule();
     ASSERT_TRUE(Main);
-    EXPECT_EQ(IDE.FindModule(Disk.Path("src/Main.pas")), Main);
+    EXPECT_EQ(IDE.FindModule(Disk / "src/Main.pas"), Main);
     EXPECT_EQ(Project->GetModule(1)->OpenModule(), Main);  // open already
     try {
         Project->GetModule(2)->OpenModule();
         FAIL() << "opened a missing file";
     } catch (const Exception& E) {
-        EXPECT_NE(E.Message().find(Disk.Path("Gone.pas")), std::string::npos) << E.Message();
+        EXPECT_NE(E.Message().find(Disk / "Gone.pas"), std::string::npos) << E.Message();
     }
 
     // The project's source editor is its .dpr text; its entries follow edits of it.
@@ -118,15 +145,15 @@ TEST(Project, ModulesAreItsEntriesWithFullPaths) {
         Writer->Insert("  Extra in 'Extra.pas',\r\n");
     }
     ASSERT_EQ(Project->GetModuleCount(), 4);
-    EXPECT_EQ(Project->GetModule(2)->GetFileName(), Disk.Path("Extra.pas"));
+    EXPECT_EQ(Project->GetModule(2)->GetFileName(), Disk / "Extra.pas");
 }
 
 TEST(Project, UnitDirComesFromTheOptionsFile) {
     TTempDir Disk;
-    std::string Dpr = Disk.Write("App.dpr", "program App; begin end.");
-    std::string Dpk = Disk.Write("Pkg.dpk", "package Pkg; end.");
-    Disk.Write("App.dof",
-               "[Compiler]\r\nUnitDir=wrong section\r\n[Directories]\r\nOutputDir=out\r\nunitdir=Shared;../lib\r\n");
+    std::string Dpr = Disk.File("App.dpr", "program App; begin end.");
+    std::string Dpk = Disk.File("Pkg.dpk", "package Pkg; end.");
+    Disk.File("App.dof",
+              "[Compiler]\r\nUnitDir=wrong section\r\n[Directories]\r\nOutputDir=out\r\nunitdir=Shared;../lib\r\n");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Dpr, true));
     ASSERT_TRUE(IDE.OpenProject(Dpk, false));
@@ -144,19 +171,19 @@ TEST(Project, UnitDirComesFromTheOptionsFile) {
 
 TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {
     TTempDir Disk;
-    Disk.Write("App.dpr", "program App; uses A in 'A.pas'; begin end.");
-    Disk.Write("tools/Pkg.dpk", "package Pkg; contains B in 'B.pas'; end.");
-    std::string Bpg = Disk.Write("Group.bpg",
-                                 "PROJECTS = App.exe Pkg.bpl Missing.exe\r\nApp.exe: App.dpr\r\n"
-                                 "Pkg.bpl: tools\\Pkg.dpk\r\nMissing.exe: Missing.dpr\r\n");
+    Disk.File("App.dpr", "program App; uses A in 'A.pas'; begin end.");
+    Disk.File("tools/Pkg.dpk", "package Pkg; contains B in 'B.pas'; end.");
+    std::string Bpg = Disk.File("Group.bpg",
+                                "PROJECTS = App.exe Pkg.bpl Missing.exe\r\nApp.exe: App.dpr\r\n"
+                                "Pkg.bpl: tools\\Pkg.dpk\r\nMissing.exe: Missing.dpr\r\n");
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenProject(Bpg, true));
     InterfacePtr<IOTAProjectGroup> Group = IDE.ProjectGroup().get();
     ASSERT_TRUE(Group);
     EXPECT_EQ(Group->GetFileName(), Bpg);
     ASSERT_EQ(Group->GetProjectCount(), 2);  // the missing project is left out, and stays in the file
-    EXPECT_EQ(Group->GetProject(1)->GetFileName(), Disk.Path("tools/Pkg.dpk"));
-    EXPECT_EQ(Group->GetProject(1)->GetModule(0)->GetFileName(), Disk.Path("tools/B.pas"));
+    EXPECT_EQ(Group->GetProject(1)->GetFileName(), Disk / "tools/Pkg.dpk");
+    EXPECT_EQ(Group->GetProject(1)->GetModule(0)->GetFileName(), Disk / "tools/B.pas");
     EXPECT_EQ(Group->GetActiveProject(), Group->GetProject(0));
     Group->SetActiveProject(Group->GetProject(1));
     EXPECT_EQ(Group->GetActiveProject(), Group->GetProject(1));
@@ -168,31 +195,31 @@ TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {
     EXPECT_EQ(Groups, 1);
 
     // A project opened alone makes a new group: the old group and its projects close.
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
     EXPECT_FALSE(IDE.FindModule(Bpg));
-    EXPECT_FALSE(IDE.FindModule(Disk.Path("tools/Pkg.dpk")));
-    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk.Path("App.dpr"));
+    EXPECT_FALSE(IDE.FindModule(Disk / "tools/Pkg.dpk"));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.dpr");
 
     // Without projects a group has no active project.
-    Disk.Write("Empty.bpg", "PROJECTS =\r\n");
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("Empty.bpg"), true));
+    Disk.File("Empty.bpg", "PROJECTS =\r\n");
+    ASSERT_TRUE(IDE.OpenProject(Disk / "Empty.bpg", true));
     EXPECT_FALSE(IDE.ProjectGroup()->GetActiveProject());
     EXPECT_FALSE(IDE.ActiveProject());
-    EXPECT_FALSE(IDE.OpenProject(Disk.Path("Nowhere.dpr"), true));
-    EXPECT_FALSE(IDE.OpenProject(Disk.Write("NotAProject.pas", "unit X;"), true));
+    EXPECT_FALSE(IDE.OpenProject(Disk / "Nowhere.dpr", true));
+    EXPECT_FALSE(IDE.OpenProject(Disk.File("NotAProject.pas", "unit X;"), true));
 }
 
 TEST(ProjectGroup, WritesItsMembershipWhenSaved) {
     TTempDir Disk;
-    Disk.Write("App.dpr", "program App; begin end.");
-    Disk.Write("lib/Pkg.dpk", "package Pkg; end.");
+    Disk.File("App.dpr", "program App; begin end.");
+    Disk.File("lib/Pkg.dpk", "package Pkg; end.");
     TScriptedUser User;
-    User.FileNames.push_back(Disk.Path("All.bpg"));
+    User.FileNames.push_back(Disk / "All.bpg");
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("lib/Pkg.dpk"), false));
-    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk.Path("lib/Pkg.dpk"));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "lib/Pkg.dpk", false));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "lib/Pkg.dpk");
     ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
     EXPECT_EQ(ParseProjectGroup(Disk.Read("All.bpg")), (Strings{"App.dpr", "lib/Pkg.dpk"}));
 }

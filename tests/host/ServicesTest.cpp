@@ -11,7 +11,9 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/vcl/Menus.h"
-#include "tests/host/HostTestSupport.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -258,15 +260,15 @@ TEST(Services, RootIsTheFolderAboveTheExecutables) {
 // entries and the options while the main thread opens, renames and closes.
 TEST(Services, ScanThreadCallsAreSafeWhileModulesChange) {
     TTempDir Disk;
-    for (int I = 0; I < 8; ++I) Disk.Write("U" + std::to_string(I) + ".pas", "unit U" + std::to_string(I) + ";");
-    Disk.Write("App.dpr", "program App; uses U0 in 'U0.pas', U1 in 'U1.pas'; begin end.");
-    Disk.Write("App.dof", "[Directories]\nUnitDir=Shared\n");
+    for (int I = 0; I < 8; ++I) Disk.File("U" + std::to_string(I) + ".pas", "unit U" + std::to_string(I) + ";");
+    Disk.File("App.dpr", "program App; uses U0 in 'U0.pas', U1 in 'U1.pas'; begin end.");
+    Disk.File("App.dof", "[Directories]\nUnitDir=Shared\n");
     TPrivateRegistry Registry;
     TScriptedUser User;
     THostIDE IDE;
     IDE.SetLibraryPath("/lib");
-    ASSERT_TRUE(IDE.OpenProject(Disk.Path("App.dpr"), true));
-    ASSERT_TRUE(IDE.OpenFile(Disk.Path("U0.pas")));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+    ASSERT_TRUE(IDE.OpenFile(Disk / "U0.pas"));
     InterfacePtr<IOTAModule> Renamed = IDE.CurrentModule();
 
     std::atomic<bool> Stop{false};
@@ -282,7 +284,7 @@ TEST(Services, ScanThreadCallsAreSafeWhileModulesChange) {
                 if (Module && Module->GetFileName().empty()) Failure = "module without a name";
             }
             Modules->CurrentModule();
-            Modules->FindModule(Disk.Path("U3.pas"));
+            Modules->FindModule(Disk / "U3.pas");
             if (InterfacePtr<IOTAProject> Project = Group ? Group->GetActiveProject() : nullptr) {
                 if (Project->GetProjectOptions()->GetOptionValue("UnitDir") != "Shared") Failure = "UnitDir";
                 for (int I = 0; I < Project->GetModuleCount(); ++I)
@@ -295,12 +297,12 @@ TEST(Services, ScanThreadCallsAreSafeWhileModulesChange) {
         }
     });
     for (int Round = 0; Round < 40 || Rounds < 20; ++Round) {
-        for (int I = 2; I < 8; ++I) IDE.OpenFile(Disk.Path("U" + std::to_string(I) + ".pas"));
+        for (int I = 2; I < 8; ++I) IDE.OpenFile(Disk / "U" + std::to_string(I) + ".pas");
         // A rename changes the project's entries and the module's name under the scan.
-        User.FileNames.push_back(Disk.Path(Round % 2 ? "U0.pas" : "Renamed.pas"));
+        User.FileNames.push_back(Disk / (Round % 2 ? "U0.pas" : "Renamed.pas"));
         EXPECT_TRUE(Renamed->Save(true, true));
-        for (int I = 2; I < 8; ++I) IDE.CloseFile(Disk.Path("U" + std::to_string(I) + ".pas"));
-        if (Round % 10 == 9) IDE.OpenProject(Disk.Path("App.dpr"), true);
+        for (int I = 2; I < 8; ++I) IDE.CloseFile(Disk / "U" + std::to_string(I) + ".pas");
+        if (Round % 10 == 9) IDE.OpenProject(Disk / "App.dpr", true);
     }
     Stop = true;
     Scan.join();

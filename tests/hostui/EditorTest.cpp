@@ -77,6 +77,42 @@ TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEver
     ExpectInStep(tab);
 }
 
+TEST_F(EditorTest, ChangesThatSplitOrJoinLineBreaksStayInStepBothWays) {
+    EditorTab* tab = Open(Write("Unit1.pas", "a\r\nb\r\nc\r\nend.\r\n"));
+    ASSERT_NE(tab, nullptr);
+    TSourceEditor& editor = *tab->Editor();
+    const std::string original = editor.Text();
+    struct {
+        const char* Name;
+        int Pos, Len;
+        std::string Text;
+    } changes[] = {
+        {"into a CR LF", 2, 0, "x"},         {"out of it again", 2, 1, ""},
+        {"the LF of a pair", 2, 1, ""},      {"an LF after a lone CR", 2, 0, "\n"},
+        {"lines for a lone LF", 3, 4, "\n"}, {"a CR before a lone LF", 3, 0, "\r"},
+    };
+    for (const auto& each : changes) {
+        SCOPED_TRACE(each.Name);
+        editor.Replace(each.Pos, each.Len, each.Text);
+        ExpectInStep(tab);
+        // Typing after the change, with and without lone breaks in the text.
+        tab->SetCursor(2, 1);
+        QTest::keyClicks(tab, "Z");
+        QTest::keyClick(tab, Qt::Key_Return);
+        QTest::keyClick(tab, Qt::Key_Backspace);
+        ExpectInStep(tab);
+    }
+    QTextCursor all = tab->textCursor();
+    all.setPosition(1);
+    all.setPosition(8, QTextCursor::KeepAnchor);
+    tab->setTextCursor(all);
+    QTest::keyClicks(tab, "q");
+    ExpectInStep(tab);
+    while (editor.Undo()) ExpectInStep(tab);
+    EXPECT_EQ(editor.Text(), original);
+    ExpectInStep(tab);
+}
+
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
     const std::string content = "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n";
     struct {
@@ -101,7 +137,7 @@ TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
         ASSERT_EQ(FAsked.size(), 1u);
         EXPECT_NE(FAsked[0].Text.find("Unit1.pas"), std::string::npos) << FAsked[0].Text;
         EXPECT_EQ(FAsked[0].Flags & 0xF, MB_YESNOCANCEL);
-        EXPECT_EQ(FHost->FindOpenModule(file) == nullptr, each.Closed);
+        EXPECT_EQ(IDE.FindOpenModule(file) == nullptr, each.Closed);
         EXPECT_EQ(FWindow->TabOf(tab->Editor()) == nullptr, each.Closed);
         EXPECT_EQ(Read(file), each.OnDisk);
         if (!each.Closed) {
@@ -124,7 +160,7 @@ TEST_F(EditorTest, ExitAsksForEveryModifiedModuleAndCancelKeepsTheIDE) {
     EXPECT_FALSE(FWindow->close());
     EXPECT_TRUE(FWindow->isVisible());
     EXPECT_EQ(Read(first), "{x}unit First;\n");
-    InterfacePtr<TModule> kept = FHost->FindOpenModule(second);
+    InterfacePtr<TModule> kept = IDE.FindOpenModule(second);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->SourceEditor().GetModified());
     kept.reset();

@@ -13,12 +13,12 @@ namespace {
 
 class MenusAndKeysTest : public WindowTest {
 protected:
-    QMenu* FileMenu() const { return FWindow->Menus()->MenuOf(Item("FileMenu")); }
-    QMenu* TolvaneMenu() const {
+    QMenu* FileMenu() { return FWindow->Menus()->MenuOf(Item("FileMenu")); }
+    QMenu* TolvaneMenu() {
         TMenuItem* reopen = Item("FileClosedFilesItem");
         return FWindow->Menus()->MenuOf(reopen->Parent()->Items(reopen->MenuIndex() + 1));
     }
-    QAction* Shown(const char* Name) const { return FWindow->Menus()->ActionOf(Item(Name)); }
+    QAction* Shown(const char* Name) { return FWindow->Menus()->ActionOf(Item(Name)); }
     // Counts the action's runs instead of running its command.
     int& CountRuns(const char* Name) {
         TAction* action = Action(Name);

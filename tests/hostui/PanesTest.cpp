@@ -20,7 +20,7 @@ using PanesTest = WindowTest;
 
 TEST_F(PanesTest, MessageLinesShowWhereAndDoubleClickOpensThere) {
     std::string file = Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nuses\n  Classes, Old;\n");
-    FHost->AddToolMessage(file, "Replaced Old with New", "Rename Unit", 6, 12);
+    IDE.AddToolMessage(file, "Replaced Old with New", "Rename Unit", 6, 12);
     QTreeWidget* view = FWindow->Messages();
     ASSERT_EQ(view->topLevelItemCount(), 1);
     QTreeWidgetItem* row = view->topLevelItem(0);
@@ -36,7 +36,7 @@ TEST_F(PanesTest, MessageLinesShowWhereAndDoubleClickOpensThere) {
     EXPECT_EQ(tab->CursorLine(), 6);
     EXPECT_EQ(tab->CursorColumn(), 12);
 
-    FHost->ClearToolMessages();
+    IDE.ClearToolMessages();
     EXPECT_EQ(view->topLevelItemCount(), 0);
 }
 
@@ -45,7 +45,7 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     Write("P1.dpr", "program P1;\n\nuses\n  SysUtils,\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
     Write("P2.dpr", "program P2;\n\nbegin\nend.\n");
     Write("G.bpg", "PROJECTS = P1.exe P2.exe\n\nP1.exe: P1.dpr\n\nP2.exe: P2.dpr\n");
-    ASSERT_TRUE(FHost->OpenFile(Path("G.bpg")));
+    ASSERT_TRUE(IDE.OpenFile(Path("G.bpg")));
 
     ProjectManager* tree = FWindow->Projects();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
@@ -62,8 +62,8 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     EXPECT_EQ(p1->child(1)->text(0), "U1.pas");
 
     emit tree->itemActivated(p2, 0);
-    ASSERT_NE(FHost->ActiveProject(), nullptr);
-    EXPECT_EQ(FHost->ActiveProject()->GetFileName(), Path("P2.dpr"));
+    ASSERT_NE(IDE.ActiveProject(), nullptr);
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Path("P2.dpr"));
     p1 = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
     p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
     EXPECT_FALSE(p1->font(0).bold());
@@ -74,7 +74,7 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     EXPECT_EQ(FWindow->CurrentTab()->Editor()->GetFileName(), Path("U1.pas"));
 
     // An entry added to the project's text shows without anyone asking.
-    InterfacePtr<TProject> project = FHost->ActiveProject();
+    InterfacePtr<TProject> project = IDE.ActiveProject();
     project->SourceEditor().Replace(int(project->SourceEditor().Text().find("begin")), 0, "uses U2 in 'U2.pas';\r\n");
     FWindow->Idle();
     p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
@@ -89,8 +89,8 @@ TEST_F(PanesTest, GroupOpensByARelativeNameAndItsProjectsFolderBecomesCurrent) {
     QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Path(""))));
     EXPECT_TRUE(FWindow->OpenFileAt("G.bpg"));
-    ASSERT_TRUE(FHost->ProjectGroup());
-    EXPECT_EQ(FHost->ProjectGroup()->GetFileName(), Path("G.bpg"));
+    ASSERT_TRUE(IDE.ProjectGroup());
+    EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), Path("G.bpg"));
     // Relative folders of the project's options mean folders beside the project.
     EXPECT_EQ(QDir::currentPath().toStdString(), Path("app"));
     QDir::setCurrent(before);
@@ -115,10 +115,10 @@ TEST_F(PanesTest, ReopenListsClosedFilesAndOpensThemAgain) {
 }
 
 TEST_F(PanesTest, OptionsDialogStoresThePathsExactlyAsEdited) {
-    InterfacePtr<IOTAEnvironmentOptions> options = FHost->GetEnvironmentOptions();
+    InterfacePtr<IOTAEnvironmentOptions> options = IDE.GetEnvironmentOptions();
     options->SetOptionValue("LibraryPath", "$(BDS)/lib; with blank;;/usr/lib");
     options->SetOptionValue("BrowsingPath", "");
-    OptionsDialog dialog(options, QString::fromStdString(FHost->RootDir()));
+    OptionsDialog dialog(options, QString::fromStdString(IDE.RootDir()));
     EXPECT_EQ(dialog.LibraryPathEdit()->toPlainText(), "$(BDS)/lib\n with blank\n\n/usr/lib");
     dialog.BrowsingPathEdit()->setPlainText("/src/a\n/src/b\n");
     dialog.accept();
@@ -127,8 +127,8 @@ TEST_F(PanesTest, OptionsDialogStoresThePathsExactlyAsEdited) {
 }
 
 TEST_F(PanesTest, ExpertThatFailsToLoadIsReportedAndTheIDEGoesOn) {
-    EXPECT_FALSE(FHost->LoadExpert(Path("missing.so")));
-    ExpertsDialog dialog(FHost->Experts(), FHost->Wizards(), "");
+    EXPECT_FALSE(IDE.LoadExpert(Path("missing.so")));
+    ExpertsDialog dialog(IDE.Experts(), IDE.Wizards(), "");
     QTreeWidget* list = dialog.ModuleList();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(2), "Loaded");

@@ -14,12 +14,12 @@
 namespace {
 
 TEST_F(WindowTest, PictureOfTheDemoWithTheTolvaneSubmenu) {
-    ASSERT_TRUE(FHost->OpenFile(TOLVANE_EXAMPLES_DIR "/Demo/DemoGroup.bpg"));
+    ASSERT_TRUE(IDE.OpenFile(TOLVANE_EXAMPLES_DIR "/Demo/DemoGroup.bpg"));
     EditorTab* tab = Open(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas");
     ASSERT_NE(tab, nullptr);
     tab->SetCursor(13, 17);
-    FHost->AddToolMessage(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas", "Replaced Shapes with Figures", "Rename Unit", 13,
-                          17);
+    IDE.AddToolMessage(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas", "Replaced Shapes with Figures", "Rename Unit", 13,
+                       17);
     FWindow->resize(1180, 760);
     FWindow->Idle();
     QApplication::processEvents();
@@ -37,7 +37,7 @@ TEST_F(WindowTest, PictureOfTheDemoWithTheTolvaneSubmenu) {
     fileMenu->setActiveAction(tolvaneMenu->menuAction());
     QRect entry = fileMenu->actionGeometry(tolvaneMenu->menuAction());
     tolvaneMenu->popup(fileMenu->mapToGlobal(entry.topRight()));
-    tolvaneMenu->setActiveAction(FWindow->Menus()->ActionOf(FHost->GetMainMenu()->FindItemByName("FindUnit")));
+    tolvaneMenu->setActiveAction(FWindow->Menus()->ActionOf(IDE.GetMainMenu()->FindItemByName("FindUnit")));
     QApplication::processEvents();
 
     QPixmap picture = FWindow->grab();

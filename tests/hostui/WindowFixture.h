@@ -12,10 +12,11 @@
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,16 +31,13 @@ struct TAskedBox {
     int Flags = 0;
 };
 
-class WindowTest : public ::testing::Test {
+// The fixture's registry is each test's own: what one test leaves (closed files, options) no other sees.
+class WindowTest : public TLoadedExpert {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        // A registry of each test's own: what one test leaves (closed files, options) no other sees.
-        FOldRegistry = qgetenv("TOLVANE_IDE_REGISTRY");
-        qputenv("TOLVANE_IDE_REGISTRY", FDir.filePath("registry.reg").toLocal8Bit());
-        FHost = std::make_unique<THostIDE>();
-        FWindow = std::make_unique<MainWindow>(*FHost);
-        ASSERT_TRUE(FHost->LoadExpert(TOLVANE_BIN_DIR "/libtolvane.so")) << FHost->Experts().back().Error;
+        FWindow = std::make_unique<MainWindow>(IDE);
+        TLoadedExpert::SetUp();
+        if (HasFatalFailure()) return;
         FWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
         // Keys go to the active window only, as they do for a person.
@@ -62,13 +60,9 @@ protected:
         Application->OnMessageBox = nullptr;
         Application->OnPromptForFileName = nullptr;
         FWindow.reset();
-        FHost.reset();
-        qputenv("TOLVANE_IDE_REGISTRY", FOldRegistry);
     }
 
-    std::string Path(const std::string& Name) const {
-        return FDir.filePath(QString::fromStdString(Name)).toStdString();
-    }
+    std::string Path(const std::string& Name) const { return FDir / Name; }
 
     std::string Write(const std::string& Name, const std::string& Content) {
         std::string path = Path(Name);
@@ -92,18 +86,9 @@ protected:
         return tab;
     }
 
-    TMenuItem* Item(const char* Name) const { return FHost->GetMainMenu()->FindItemByName(Name); }
+    TMenuItem* Item(const char* Name) { return IDE.GetMainMenu()->FindItemByName(Name); }
 
-    TAction* Action(const std::string& Name) const {
-        TCustomActionList* list = FHost->GetActionList();
-        for (int i = 0; i < list->ActionCount(); ++i)
-            if (list->Actions(i)->Name() == Name) return list->Actions(i);
-        return nullptr;
-    }
-
-    QTemporaryDir FDir;
-    QByteArray FOldRegistry;
-    std::unique_ptr<THostIDE> FHost;
+    TTempDir FDir;
     std::unique_ptr<MainWindow> FWindow;
     std::vector<int> FAnswers;
     std::vector<TAskedBox> FAsked;

@@ -1,3 +1,4 @@
+// uIDEHelpers over the host IDE: the current editor, opening files, module files, the group, the message view.
 #include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
@@ -139,7 +140,9 @@ TEST_F(HelpersTest, OpenFileInEditorIsSilentWhenTheIDERefuses) {
     EXPECT_EQ(spy.OpenFileCalls, 1);
     EXPECT_EQ(FrontFileName(), shown);
     EXPECT_EQ(IDE.GetModuleCount(), 1);
-    EXPECT_TRUE(Boxes.empty());
+    // The IDE says why, once; the helper adds nothing.
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].find("Missing.pas"), std::string::npos) << Boxes[0];
     EXPECT_TRUE(IDE.MessageView().Messages().empty());
 }
 

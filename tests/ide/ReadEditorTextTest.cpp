@@ -1,3 +1,4 @@
+// Reading a whole editor text block by block, and finding an item regardless of ASCII case.
 #include "ide/uIDEHelpers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // read, a stop) and the file search's pattern rule.
 #include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/SysUtils.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(FileSearch, ReaderListsEveryEntryByTheBytesOfTheNamesWithItsKind) {
     TDirectoryReader Reader;
-    ASSERT_TRUE(Reader.Read(Dir.Path()));
+    ASSERT_TRUE(Reader.Read(Dir.Root()));
     TNames Summary;
     TNames SubDirs;
     for (size_t I = 0; I < Reader.Count(); ++I) {
@@ -47,7 +47,7 @@ TEST_F(FileSearch, ReaderListsEveryEntryByTheBytesOfTheNamesWithItsKind) {
                       "Other.inc", "Sub/", "Unit1.pas", "Unit1.pas.bak", "noext", "pipe system", "unit2.PAS"}));
     EXPECT_EQ(SubDirs, (TNames{"Link", "Sub"})) << "a walk goes into links to directories, not hidden ones";
     struct stat St;
-    ASSERT_EQ(stat(Dir.Path().c_str(), &St), 0);
+    ASSERT_EQ(stat(Dir.Root().c_str(), &St), 0);
     EXPECT_EQ(Reader.Identity(), std::make_pair(St.st_dev, St.st_ino));
     TDirectoryReader Sub;
     ASSERT_TRUE(Reader.Read(Dir / "Link"));
@@ -57,7 +57,7 @@ TEST_F(FileSearch, ReaderListsEveryEntryByTheBytesOfTheNamesWithItsKind) {
 
 TEST_F(FileSearch, WhatCannotBeReadListsNothing) {
     TDirectoryReader Reader;
-    ASSERT_TRUE(Reader.Read(Dir.Path()));
+    ASSERT_TRUE(Reader.Read(Dir.Root()));
     for (const std::string& Path : {Dir / "absent", Dir / "Unit1.pas", Dir / "Dangling"}) {
         EXPECT_FALSE(Reader.Read(Path)) << Path;
         EXPECT_EQ(Reader.Count(), 0u) << Path;

@@ -1,6 +1,6 @@
 // Several processes on one registry file.
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
+// The per-user registry over its file: reads never create, writes create and fail loudly, odd files are kept.
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,29 @@ TEST_F(Registry, FileFromElsewhereIsReadAndItsOtherContentKept) {
               "\"Blob\"=hex:01,02\n"
               "\"Width\"=dword:00000280\n\n");
     EXPECT_FALSE(TRegistry(KEY_READ).KeyExists("\\Software\\Other"));  // another hive
+}
+
+TEST_F(Registry, NulInAHexValueIsPartOfTheLine) {
+    mkdir((Dir / "config").c_str(), 0755);
+    mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
+    using namespace std::string_literals;
+    const std::string Blob = "\"Blob\"=hex:01,\0 02\n"s;
+    WriteTextFile(
+        File, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n" + Blob + "\"Note\"=hex(1):41,\0 42,00\n"s);
+    TRegistry Reg(ReadWrite);
+    ASSERT_TRUE(Reg.OpenKey(Key, false));
+    EXPECT_EQ(Reg.ReadString("Note"), "AB");  // the bytes after the NUL are read too
+    Reg.WriteInteger("Width", 1);
+    EXPECT_NE(ReadTextFile(File).find(Blob), std::string::npos);
+
+    // What follows a NUL is checked as well: it no longer ends the line.
+    for (const std::string& Bad : {"\"a\"=hex:41,\0,zz\n"s, "\"a\"=dword:1\0zz\n"s}) {
+        const std::string Text = "REGEDIT4\n[HKEY_CURRENT_USER\\Software]\n" + Bad;
+        WriteTextFile(File, Text);
+        EXPECT_EQ(ErrorOf([] { TRegistry(KEY_READ).OpenKey("\\Software", false); }).substr(0, File.size() + 3),
+                  File + "(3)");
+        EXPECT_EQ(ReadTextFile(File), Text);
+    }
 }
 
 TEST_F(Registry, StoreFileFollowsTheEnvironment) {

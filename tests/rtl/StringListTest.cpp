@@ -1,3 +1,4 @@
+// TStringList: CommaText both ways, sorted and unsorted lists, duplicates, bad indices.
 #include "platform/rtl/Classes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
+// Strings, exceptions, file names and paths, and file attributes.
 #include "platform/rtl/SysUtils.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST(Paths, NamePartsAndExtensions) {
 TEST(Paths, ExpandFileNameResolvesAgainstTheCurrentDirectory) {
     TTempDir Dir;
     const std::string Saved = GetCurrentDir();
-    ASSERT_EQ(chdir(Dir.Path().c_str()), 0);
+    ASSERT_EQ(chdir(Dir.Root().c_str()), 0);
     const std::string Cwd = GetCurrentDir();
     struct TCase {
         std::string In;
@@ -128,10 +129,10 @@ TEST(Files, ReadOnlyAttributeGuardsDeletion) {
     const std::string F = Dir / "Unit1.dfm";
     WriteTextFile(F, "x");
     EXPECT_TRUE(FileExists(F));
-    EXPECT_FALSE(FileExists(Dir.Path()));
-    EXPECT_TRUE(DirectoryExists(Dir.Path()));
+    EXPECT_FALSE(FileExists(Dir.Root()));
+    EXPECT_TRUE(DirectoryExists(Dir.Root()));
     EXPECT_EQ(FileGetAttr(F), 0);
-    EXPECT_EQ(FileGetAttr(Dir.Path()), faDirectory);
+    EXPECT_EQ(FileGetAttr(Dir.Root()), faDirectory);
     EXPECT_EQ(FileGetAttr(Dir / "missing"), -1);
     EXPECT_FALSE(FileIsReadOnly(Dir / "missing"));
 

@@ -1,3 +1,4 @@
+// TThread with Synchronize, Terminate and WaitFor on the main thread, and TCriticalSection.
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 

@@ -103,6 +103,17 @@ TEST(TolvaneScan, FindAnswersAsFindUsedUnit) {
     EXPECT_EQ(RunScan("find '" + kFixtures + "Demo.dpr' Data").Out, std::to_string(StartOf(program, "Data")) + " 0\n");
 }
 
+TEST(TolvaneScan, FindMatchesWholeDottedNames) {
+    const auto path = std::filesystem::temp_directory_path() / ("tolvane-scan-dotted-" + std::to_string(::getpid()));
+    const std::string text = "unit U;\ninterface\nuses Core.Utils, Ui.Forms;\nimplementation\nuses Utils;\nend.\n";
+    std::ofstream(path, std::ios::binary) << text;
+    const std::string file = "'" + path.string() + "' ";
+    EXPECT_EQ(RunScan("find " + file + "core.utils").Out, std::to_string(StartOf(text, "Core")) + " 0\n");
+    EXPECT_EQ(RunScan("find " + file + "Utils").Out, std::to_string(StartOf(text, "Utils", 2)) + " 1\n");
+    EXPECT_EQ(RunScan("find " + file + "Forms").Out, "-1 1\n");
+    std::filesystem::remove(path);
+}
+
 TEST(TolvaneScan, UnreadableFileGivesAMessageAndExitCode2) {
     for (const std::string& path : {kFixtures + "NoSuchFile.pas", kFixtures}) {
         SCOPED_TRACE(path);

@@ -1,11 +1,17 @@
-// The uses-clause locator: line comments end at an LF, and GetUnitRemovalRange leaves a valid list.
+// The uses-clause locator: line comments end at an LF, dotted names match as a whole, and a
+// removal leaves a valid list with every comment and directive in place, or is refused.
 // Every fixture is written with "\n" and run with LF, CR LF and CR-only line ends; the expected
 // positions are marks on words of the fixture, found in the text of each style.
 
 #include "scanning/uUsesParser.h"
 #include "tests/scanning/ScanningTestSupport.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <tuple>
+
+void PrintTo(const TTextRange& Range, std::ostream* os) { *os << "[" << Range.Start << ", " << Range.End << ")"; }
 
 namespace {
 
@@ -238,8 +244,17 @@ const TFindCase kFindCases[] = {
     {"prefix of a used name", kUnit, "Sys", None, 0},
     {"implementation clause alone is clause 0", "unit A;\ninterface\nimplementation\nuses Windows;\nend.\n", "Windows",
      At("Windows"), 0},
-    {"part of a dotted name is found", kDotted, "Strings", At("Strings"), 0},
-    {"whole dotted name is never found", kDotted, "Core.Strings", None, 0},
+    {"last part of a dotted name is not the unit", kDotted, "Strings", None, 0},
+    {"first part of a dotted name is not the unit", kDotted, "Ui", None, 0},
+    {"whole dotted name at its first identifier", kDotted, "Ui.Forms", At("Ui"), 0},
+    {"dotted name in another letter case", kDotted, "core.STRINGS", At("Core"), 0},
+    {"plain name after a dotted one ending with it", "uses Core.Utils, Utils;\n", "Utils", At("Utils", 2), 0},
+    {"dotted name in the implementation clause", "unit A;\ninterface\nuses Utils;\nimplementation\nuses Core.Utils;\n",
+     "Core.Utils", At("Core"), 1},
+    {"blanks between the parts", "uses Core .\n  Utils;\n", "Core.Utils", At("Core"), 0},
+    {"a comment inside a dotted name matches nothing", "uses Core {x}.Utils;\n", "Core.Utils", None, 0},
+    {"nor does its first part", "uses Core {x}.Utils;\n", "Core", None, 0},
+    {"longer dotted name", "uses Core.Utils.Extra;\n", "Core.Utils", None, 0},
     {"keyword as unit name is never found", "uses A, Index, B;\n", "Index", None, 0},
     {"name after a keyword unit name", "uses A, Index, B;\n", "B", At("B"), 0},
     {"program entry with in", kProgram, "Data", At("Data"), 0},
@@ -269,71 +284,128 @@ INSTANTIATE_TEST_SUITE_P(Locator, FindCases,
                          ::testing::Combine(::testing::ValuesIn(kFindCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TFindCase>);
 
-// --- GetUnitRemovalRange ----------------------------------------------------
+TEST(FindUsedUnit, NameEndIsAfterTheLastPart) {
+    const std::string text = "uses A, Core . Utils {form}, B;";
+    int32_t clause, nameEnd;
+    EXPECT_EQ(FindUsedUnit(text, "Core.Utils", clause, nameEnd), StartOf(text, "Core"));
+    EXPECT_EQ(nameEnd, EndOf(text, "Utils"));
+    EXPECT_EQ(FindUsedUnit(text, "Nothing", clause, nameEnd), -1);
+    EXPECT_EQ(nameEnd, -1);
+}
+
+// --- GetUnitRemovalRanges ---------------------------------------------------
 
 struct TRemovalCase {
     const char* Name;
     const char* Text;
     const char* UnitName;  // found with FindUsedUnit, as Add Unit does
-    const char* Expected;  // the text after deleting the range
-    bool IsProgramFile;
+    const char* Expected;  // the text after deleting the ranges; none: refused
+    bool IsProgramFile = false;
 };
 
 const TRemovalCase kRemovalCases[] = {
     {"first of two comma follows", "unit X;\ninterface\nuses A, B;\nimplementation\nend.\n", "A",
-     "unit X;\ninterface\nuses B;\nimplementation\nend.\n", false},
-    {"middle of three", "uses A, B, C;\n", "B", "uses A, C;\n", false},
+     "unit X;\ninterface\nuses B;\nimplementation\nend.\n"},
+    {"middle of three", "uses A, B, C;\n", "B", "uses A, C;\n"},
     {"last of several takes the comma before it", "unit X;\ninterface\nuses A, B;\nimplementation\nend.\n", "B",
-     "unit X;\ninterface\nuses A;\nimplementation\nend.\n", false},
-    {"last on its own line", "uses\n  A,\n  B;\n", "B", "uses\n  A;\n", false},
-    {"only entry takes the whole clause", "unit X;\ninterface\nuses\n  A;\nimplementation\nend.\n", "A",
-     "unit X;\ninterface\n\nimplementation\nend.\n", false},
+     "unit X;\ninterface\nuses A;\nimplementation\nend.\n"},
+    {"last on its own line", "uses\n  A,\n  B;\n", "B", "uses\n  A;\n"},
+    {"first on its own line", "uses\n  A,\n  B;\n", "A", "uses\n  B;\n"},
+    {"dotted name goes whole", kDotted, "Core.Strings", "unit A;\ninterface\nuses Ui.Forms;\nimplementation\nend.\n"},
+    {"last dotted name", kDotted, "Ui.Forms", "unit A;\ninterface\nuses Core.Strings;\nimplementation\nend.\n"},
+    // The only entry.
+    {"only entry takes its clause and line", "unit X;\ninterface\nuses\n  A;\nimplementation\nend.\n", "A",
+     "unit X;\ninterface\nimplementation\nend.\n"},
     {"only entry of the implementation clause", kUnit, "Windows",
      "unit Demo;\n\ninterface\n\nuses\n  SysUtils, Classes;\n\ntype\n  TFoo = class\n  end;\n\n"
-     "implementation\n\n\n\nend.\n",
-     false},
-    {"dotted name found by its last part is one entry", kDotted, "Strings",
-     "unit A;\ninterface\nuses Ui.Forms;\nimplementation\nend.\n", false},
-    {"last dotted name", kDotted, "Forms", "unit A;\ninterface\nuses Core.Strings;\nimplementation\nend.\n", false},
-    {"program entry with in and form comment comma follows", kProgram, "Main",
-     "program Demo;\nuses\n  Forms,\n  Data in 'Data.pas';\nbegin\nend.\n", true},
-    {"last program entry with in", kProgram, "Data",
+     "implementation\n\nend.\n"},
+    {"only entry of a clause as Add Unit writes it", "unit X;\ninterface\nimplementation\n\nuses\n  Foo;\n\nend.\n",
+     "Foo", "unit X;\ninterface\nimplementation\n\nend.\n"},
+    {"only entry with code after it on its line", "implementation // x\nuses Foo; const C = 1;\n", "Foo",
+     "implementation // x\n const C = 1;\n"},
+    {"only entry keeps the comment in its clause", "implementation\nuses {why} Foo;\nend.\n", "Foo",
+     "implementation\n {why} \nend.\n"},
+    {"only entry between directives", "{$IFDEF X}\nuses A;\n{$ENDIF}\n", "A", "{$IFDEF X}\n{$ENDIF}\n"},
+    {"only program entry", "program P;\nuses A;\nbegin\nend.\n", "A", "program P;\nbegin\nend.\n", true},
+    // Directives: the list stays the same under every set of defines, or nothing goes.
+    {"first before a conditional entry", "uses Foo, {$IFDEF UNIX} BaseUnix, {$ENDIF} Classes;\n", "Foo",
+     "uses {$IFDEF UNIX} BaseUnix, {$ENDIF} Classes;\n"},
+    {"middle before a conditional entry", "uses Classes, Foo, {$IFDEF UNIX} BaseUnix, {$ENDIF} SysUtils;\n", "Foo",
+     "uses Classes, {$IFDEF UNIX} BaseUnix, {$ENDIF} SysUtils;\n"},
+    {"last after a conditional entry is refused", "uses Classes, {$IFDEF UNIX} BaseUnix, {$ENDIF} Foo;\n", "Foo",
+     nullptr},
+    {"last after a conditional entry with its comma inside", "uses Classes {$IFDEF UNIX}, BaseUnix{$ENDIF}, Foo;\n",
+     "Foo", "uses Classes {$IFDEF UNIX}, BaseUnix{$ENDIF};\n"},
+    {"first with a directive before its comma is refused", "uses Foo {$IFDEF UNIX}, BaseUnix{$ENDIF}, Classes;\n",
+     "Foo", nullptr},
+    {"alternative after an else", "uses A, {$IFDEF X} B {$ELSE} Foo {$ENDIF}, C;\n", "Foo", nullptr},
+    {"alternative before an else", "uses A, {$IFDEF X} Foo {$ELSE} B {$ENDIF}, C;\n", "Foo", nullptr},
+    {"entry inside a branch with its comma", "uses A, {$IFDEF X} Foo, {$ENDIF} B;\n", "Foo",
+     "uses A, {$IFDEF X} {$ENDIF} B;\n"},
+    {"directive over two lines", "uses Foo {$IF defined(A) or\n defined(B)}, X{$IFEND}, C;\n", "Foo", nullptr},
+    {"paren directive", "uses A, (*$IFDEF X*) B, (*$ENDIF*) Foo;\n", "Foo", nullptr},
+    {"include directive stands like a branch", "uses A, {$I more.inc} Foo;\n", "Foo", nullptr},
+    {"other directives stay and let the comma go", "uses A, {$WARNINGS OFF} Foo;\n", "Foo",
+     "uses A {$WARNINGS OFF} ;\n"},
+    // Comments stay where they are, and a semicolon never goes into one.
+    {"leading comma after a line comment", "uses Classes // containers\n  , Foo;\n", "Foo",
+     "uses Classes // containers\n  ;\n"},
+    {"last after a line comment", "uses\n  SysUtils, // for X\n  Foo; // for Y\n", "Foo",
+     "uses\n  SysUtils // for X\n  ; // for Y\n"},
+    {"first before a line comment", "uses\n  Foo, // for Y\n  SysUtils;\n", "Foo", "uses\n  // for Y\n  SysUtils;\n"},
+    {"comment after the entry stays", "uses A, Foo {note}, B;\n", "Foo", "uses A {note}, B;\n"},
+    {"paren comments stay", "uses A (* one *), B (* two *);\n", "B", "uses A (* one *) (* two *);\n"},
+    {"comments on both sides", "uses A {x}, Foo {y}, B;\n", "Foo", "uses A {x} {y}, B;\n"},
+    {"comments between the entry and both commas", "uses A, {x} Foo {y}, B;\n", "Foo", "uses A, {x}  {y}B;\n"},
+    {"program entry keeps the form comment", kProgram, "Data",
      "program Demo;\nuses\n  Forms,\n  Main in 'Main.pas' {FormMain};\nbegin\nend.\n", true},
-    {"last entry keeps the form comment of the one before", "uses\n  A in 'a.pas' {FormA},\n  B in 'b.pas' {FormB};\n",
-     "B", "uses\n  A in 'a.pas' {FormA};\n", true},
-    {"only program entry", "program P;\nuses A;\nbegin\nend.\n", "A", "program P;\n\nbegin\nend.\n", true},
-    {"directives around the clause stay", "{$IFDEF X}\nuses A, B;\n{$ENDIF}\n", "B", "{$IFDEF X}\nuses A;\n{$ENDIF}\n",
-     false},
-    {"paren comment after the entry goes with it", "uses A (* one *), B (* two *);\n", "B", "uses A (* one *);\n",
-     false},
-    {"line comment after the last comma", "uses A, // first\n  B; // second\n", "B", "uses A; // second\n", false},
+    {"directives around the clause stay", "{$IFDEF X}\nuses A, B;\n{$ENDIF}\n", "B", "{$IFDEF X}\nuses A;\n{$ENDIF}\n"},
+    {"a list without its semicolon is refused", "uses A, B", "B", nullptr},
 };
 
 void PrintTo(const TRemovalCase& c, std::ostream* os) { *os << c.Name; }
 
+std::string Removed(const std::string& Text, const std::vector<TTextRange>& Ranges) {
+    std::string Result = Text;
+    for (auto Range = Ranges.rbegin(); Range != Ranges.rend(); ++Range)
+        Result.erase(size_t(Range->Start), size_t(Range->End - Range->Start));
+    return Result;
+}
+
 class RemovalCases : public ::testing::TestWithParam<std::tuple<TRemovalCase, TLineEnd>> {};
 
-TEST_P(RemovalCases, LeavesAValidList) {
+TEST_P(RemovalCases, LeavesAValidListAndEveryComment) {
     const auto& [c, lineEnd] = GetParam();
     const std::string text = WithLineEnds(c.Text, lineEnd);
     int32_t clause;
     const int32_t pos = FindUsedUnit(text, c.UnitName, clause);
     ASSERT_GE(pos, 0);
-    int32_t start = -2, end = -2;
-    GetUnitRemovalRange(text, pos, start, end);
-    ASSERT_LE(0, start);
-    ASSERT_LE(start, pos);
-    ASSERT_LT(pos, end);
-    ASSERT_LE(end, int32_t(text.size()));
-    const std::string removed = text.substr(0, start) + text.substr(end);
-    EXPECT_EQ(removed, WithLineEnds(c.Expected, lineEnd));
-    EXPECT_EQ(FindUsedUnit(removed, c.UnitName, clause), -1);
-    // Every uses clause left walks to its semicolon.
-    for (const TTok& t : Tokenize(removed)) {
+    std::vector<TTextRange> ranges{{1, 2}};
+    const bool removed = GetUnitRemovalRanges(text, pos, ranges);
+    if (!c.Expected) {
+        EXPECT_FALSE(removed);
+        EXPECT_TRUE(ranges.empty());
+        return;
+    }
+    ASSERT_TRUE(removed);
+    ASSERT_FALSE(ranges.empty());
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_LT(ranges[i].Start, ranges[i].End);
+        if (i > 0) EXPECT_LT(ranges[i - 1].End, ranges[i].Start) << "ascending and apart";
+    }
+    EXPECT_LE(ranges.back().End, int32_t(text.size()));
+    for (const TTok& t : Tokenize(text)) {
+        if (t.Kind != tkBraceComment && t.Kind != tkParenComment && t.Kind != tkLineComment) continue;
+        for (const TTextRange& r : ranges)
+            EXPECT_TRUE(t.Position + t.Length <= r.Start || r.End <= t.Position) << "a comment at " << t.Position;
+    }
+    const std::string after = Removed(text, ranges);
+    EXPECT_EQ(after, WithLineEnds(c.Expected, lineEnd));
+    EXPECT_EQ(FindUsedUnit(after, c.UnitName, clause), -1);
+    for (const TTok& t : Tokenize(after)) {
         if (t.Kind != tkUses) continue;
         int32_t listEnd = t.Position;
-        EXPECT_TRUE(FindUsesListEnd(listEnd, removed, c.IsProgramFile)) << "clause at " << t.Position;
-        EXPECT_EQ(removed[listEnd], ';');
+        EXPECT_TRUE(FindUsesListEnd(listEnd, after, c.IsProgramFile)) << "clause at " << t.Position;
     }
 }
 
@@ -341,45 +413,18 @@ INSTANTIATE_TEST_SUITE_P(Locator, RemovalCases,
                          ::testing::Combine(::testing::ValuesIn(kRemovalCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TRemovalCase>);
 
-TEST(GetUnitRemovalRange, NameOutsideAnyUsesListIsTakenAlone) {
-    const std::string text = "unit X;\ninterface\nvar Alpha: Integer;\nuses B;\n";
-    int32_t start, end;
-    GetUnitRemovalRange(text, StartOf(text, "Alpha"), start, end);
-    EXPECT_EQ(start, StartOf(text, "Alpha"));
-    EXPECT_EQ(end, EndOf(text, "Alpha"));
-}
-
-TEST(GetUnitRemovalRange, StaysInsideTheText) {
-    int32_t start, end;
-    GetUnitRemovalRange("uses A", 5, start, end);  // a list without its semicolon
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 6);
-    GetUnitRemovalRange("uses A;", -4, start, end);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 0);
-    GetUnitRemovalRange("uses A;", 99, start, end);
-    EXPECT_EQ(start, 7);
-    EXPECT_EQ(end, 7);
-    GetUnitRemovalRange("", 0, start, end);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 0);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(GetUnitRemovalRange, FirstOfTwoRunsToTheNextName) {
-    int32_t start, end;
-    GetUnitRemovalRange("uses A, B;", 5, start, end);
-    EXPECT_EQ(start, 5);
-    EXPECT_EQ(end, 8);  // B
-    GetUnitRemovalRange("uses A, B;", 8, start, end);
-    EXPECT_EQ(start, 6);  // the end of A
-    EXPECT_EQ(end, 9);
-    GetUnitRemovalRange("uses A;", 5, start, end);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(end, 7);
+TEST(GetUnitRemovalRanges, OnlyTheStartOfAnEntry) {
+    std::vector<TTextRange> ranges;
+    const std::string text = "unit X;\ninterface\nvar Alpha: Integer;\nuses Core.Utils in 'a.pas', B;\n";
+    for (const char* word : {"Alpha", "Utils", "in", "'a.pas'", "uses", ";"}) {
+        SCOPED_TRACE(word);
+        EXPECT_FALSE(GetUnitRemovalRanges(text, StartOf(text, word), ranges));
+        EXPECT_TRUE(ranges.empty());
+    }
+    EXPECT_TRUE(GetUnitRemovalRanges(text, StartOf(text, "Core"), ranges));
+    EXPECT_EQ(ranges, (std::vector<TTextRange>{{StartOf(text, "Core"), StartOf(text, "B")}}));
+    for (int32_t outside : {-4, 99, int32_t(text.size())}) EXPECT_FALSE(GetUnitRemovalRanges(text, outside, ranges));
+    EXPECT_FALSE(GetUnitRemovalRanges("", 0, ranges));
 }
 
 TEST(FindUsesListEnd, PosOutsideTheTextGivesFalse) {
@@ -389,5 +434,112 @@ TEST(FindUsesListEnd, PosOutsideTheTextGivesFalse) {
         EXPECT_EQ(pos, outside);
     }
 }
+
+// --- IsInConditionalBranch --------------------------------------------------
+
+struct TBranchCase {
+    const char* Name;
+    const char* Text;  // From is just after "interface", Pos at the first ";" after it
+    bool Expected;
+};
+
+const TBranchCase kBranchCases[] = {
+    {"no directive", "interface\nuses A;\n", false},
+    {"clause inside ifdef", "interface\n{$ifdef WINDOWS} uses Windows; {$endif}\n", true},
+    {"closed before", "interface\n{$IFDEF X}{$ENDIF}\nuses A;\n", false},
+    {"branches closed inside the list", "interface\nuses A {$IF X}, B {$IFDEF Y}, C{$ENDIF}{$IFEND};\n", false},
+    {"else and endif inside the list", "interface\nuses {$IFDEF W} W, {$ELSE} U, {$ENDIF} A;\n", false},
+    {"ifndef", "interface\n{$IFNDEF X}\nuses A;\n", true},
+    {"ifopt", "interface\n{$IFOPT D+}\nuses A;\n", true},
+    {"if over two lines", "interface\n{$IF defined(A) or\n  defined(B)}\nuses A;\n", true},
+    {"paren directive", "interface\n(*$IFDEF X*)\nuses A;\n", true},
+    {"else of a branch opened before", "{$IFDEF X}\ninterface\n{$ELSE}\nuses A;\n", true},
+    {"endif of a branch opened before", "{$IFDEF X}\ninterface\n{$ENDIF}\nuses A;\n", true},
+    {"branch opened before and still open", "{$IFDEF X}\ninterface\nuses A;\n{$ENDIF}\n", false},
+    {"directive text in a comment", "interface\n(* {$IFDEF X} *)\nuses A;\n", false},
+    {"directive text in a string", "interface\nconst S = '{$IFDEF X}'\nuses A;\n", false},
+    {"other directives", "interface\n{$I+}{$MODE objfpc}{$I-}\nuses A;\n", false},
+};
+
+void PrintTo(const TBranchCase& c, std::ostream* os) { *os << c.Name; }
+
+class BranchCases : public ::testing::TestWithParam<std::tuple<TBranchCase, TLineEnd>> {};
+
+TEST_P(BranchCases, IsInConditionalBranch) {
+    const auto& [c, lineEnd] = GetParam();
+    const std::string text = WithLineEnds(c.Text, lineEnd);
+    const int32_t from = EndOf(text, "interface");
+    const int32_t pos = int32_t(text.find(';', size_t(from)));
+    EXPECT_EQ(IsInConditionalBranch(text, from, pos), c.Expected);
+    EXPECT_FALSE(IsInConditionalBranch(text, from, from));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locator, BranchCases,
+                         ::testing::Combine(::testing::ValuesIn(kBranchCases), ::testing::ValuesIn(kLineEnds)),
+                         NameOf<TBranchCase>);
+
+// --- FindQualifiedReferences ------------------------------------------------
+
+struct TReferenceCase {
+    const char* Name;
+    const char* Text;
+    const char* UnitName;
+    std::vector<TMark> Expected;  // the first identifier of each run
+};
+
+const TReferenceCase kReferenceCases[] = {
+    {"qualified, not as a member nor alone",
+     "uses Utils;\nbegin Utils.Foo; X.Utils.Bar; Utils; end.\n",
+     "Utils",
+     {At("Utils", 2)}},
+    {"letter case is ignored", "uses Utils;\nbegin UTILS.Foo(utils.Bar); end.\n", "Utils", {At("UTILS"), At("utils")}},
+    {"never in comments and strings",
+     "uses Utils;\n{ Utils.Foo }\n(* Utils.Foo *)\nconst S = 'Utils.Foo';\nbegin // Utils.X\nend.\n",
+     "Utils",
+     {}},
+    {"dotted unit name",
+     "uses fpjson.Types;\nvar A: fpjson.Types.TThing; B: fpjson.TOther;\n",
+     "fpjson.Types",
+     {At("fpjson", 2)}},
+    {"heading and uses clauses are no references",
+     "unit Core.Utils;\ninterface\nuses Core;\nimplementation\n"
+     "uses Core.Strings;\nbegin Core.Run end.\n",
+     "Core",
+     {At("Core", 4)}},
+    {"a longer unit the text uses",
+     "uses Core, Core.Utils;\nbegin Core.Utils.Run; Core.Run; Core.Other.Run; end.\n",
+     "Core",
+     {At("Core", 4), At("Core", 5)}},
+    {"blanks around the dot", "uses Utils;\nbegin Utils\n  .Foo; end.\n", "Utils", {At("Utils", 2)}},
+    {"a comment inside the run", "uses Core.Utils;\nbegin Core{x}.Utils.Run; end.\n", "Core.Utils", {}},
+    {"a range is no qualification", "uses Utils;\ntype R = Utils..Max;\n", "Utils", {}},
+    {"a package's clauses", "package P;\nrequires Core;\ncontains Core.Utils in 'Core.Utils.pas';\nend.\n", "Core", {}},
+    {"the last token", "uses Utils;\nbegin Utils.", "Utils", {}},
+};
+
+void PrintTo(const TReferenceCase& c, std::ostream* os) { *os << c.Name; }
+
+class ReferenceCases : public ::testing::TestWithParam<std::tuple<TReferenceCase, TLineEnd>> {};
+
+TEST_P(ReferenceCases, FindQualifiedReferences) {
+    const auto& [c, lineEnd] = GetParam();
+    const std::string text = WithLineEnds(c.Text, lineEnd);
+    std::vector<TTextRange> expected;
+    const size_t parts = std::count(c.UnitName, c.UnitName + std::strlen(c.UnitName), '.') + 1;
+    for (const TMark& mark : c.Expected) {
+        // The run ends after its last identifier.
+        int32_t end = mark.In(text);
+        for (size_t part = 0; part < parts; ++part) {
+            while (end < int32_t(text.size()) && !std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+            while (end < int32_t(text.size()) && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+        }
+        expected.push_back({mark.In(text), end});
+    }
+    EXPECT_EQ(FindQualifiedReferences(text, c.UnitName), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locator, ReferenceCases,
+                         ::testing::Combine(::testing::ValuesIn(kReferenceCases), ::testing::ValuesIn(kLineEnds)),
+                         NameOf<TReferenceCase>);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Application.h"
 #include "settings/uSettings.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

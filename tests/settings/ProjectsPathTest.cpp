@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -196,6 +198,33 @@ TEST_F(ProjectsPathTest, BrowseStartsAtTheEditsDirectoryOrTheCurrentOne) {
         EXPECT_EQ(Asked.Owner, Select->Window()) << "over the active form";
         EXPECT_EQ(SetErrorMode(Before), 0x8000u) << "restored";
         EXPECT_EQ(Select->Directory(), C.EditAfter);
+    }
+}
+
+TEST_F(ProjectsPathTest, AfterAFolderIsChosenEnterPressesOK) {
+    for (bool Chosen : {true, false}) {
+        SCOPED_TRACE(Chosen ? "a folder chosen" : "the browser cancelled");
+        OnBrowseForFolder = [&](const std::string&, std::string& Directory, QWidget*) {
+            if (Chosen) Directory = "/picked";
+            return Chosen;
+        };
+        TFormPtr<TFrmSelectDir> Select = TForm::Create<TFrmSelectDir>(nullptr);
+        QWidget* FocusAfter = nullptr;
+        QTimer::singleShot(0, Select->Window(), [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Select->Window()));
+            QTest::mouseClick(Select->btnBrowse->Widget(), Qt::LeftButton);
+            FocusAfter = QApplication::focusWidget();
+            if (Chosen) QTest::keyClick(FocusAfter, Qt::Key_Return);
+            if (Select->ModalResult() == mrNone) Select->SetModalResult(mrCancel);
+        });
+        const int Result = Select->ShowModal();
+        if (Chosen) {
+            EXPECT_EQ(FocusAfter, Select->edDirectory->Widget()) << "the path edit";
+            EXPECT_EQ(Result, mrOk);
+            EXPECT_EQ(Select->Directory(), "/picked");
+        } else {
+            EXPECT_EQ(FocusAfter, Select->btnBrowse->Widget()) << "the button keeps it";
+        }
     }
 }
 

@@ -1,12 +1,27 @@
+// The settings store: its defaults, what reading and writing create, and the values' types.
 #include "settings/uSettings.h"
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
-#include "tests/rtl/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
+
+struct TSavedSize {
+    std::optional<int> Width;  // each one only when applied
+    std::optional<int> Height;
+};
+
+TSavedSize LoadDialogSize(const std::string& ClassName) {
+    TSavedSize Size;
+    ::LoadDialogSize(
+        ClassName, [&](int Width) { Size.Width = Width; }, [&](int Height) { Size.Height = Height; });
+    return Size;
+}
 
 class Settings : public ::testing::Test {
 protected:
@@ -85,12 +100,29 @@ TEST_F(Settings, ProjectDirectoriesRoundTripAsCommaText) {
     EXPECT_EQ(Text, "");
 }
 
+// A store that cannot be written: its folder cannot be made, or the user made the
+// file read-only, with the key already there or not.
 TEST_F(Settings, OnlyTheProjectPathReportsAFailedWrite) {
     WriteTextFile(Dir / "blocker", "");
-    UseStore(Dir / "blocker/registry.reg");  // its folder cannot be made
-    EXPECT_NO_THROW(WriteFindExtensions(".pas"));
-    EXPECT_NO_THROW(SaveDialogSize("TFrmUnitFinder", 1, 2));
-    EXPECT_THROW(SaveProjectSearchPath("/src/"), ERegistryException);
+    const std::string WithKey = Dir / "with-key.reg", WithoutKey = Dir / "without-key.reg";
+    UseStore(WithKey);
+    Store([](TRegistry& Reg) { Reg.WriteInteger("TFrmUnitFinder-Width", 640); });
+    WriteTextFile(WithoutKey, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\n");
+    for (const std::string& File : {WithKey, WithoutKey}) ASSERT_EQ(FileSetAttr(File, faReadOnly), 0);
+
+    for (const std::string& File : {Dir / "blocker/registry.reg", WithKey, WithoutKey}) {
+        SCOPED_TRACE(File);
+        UseStore(File);
+        const std::string Before = ReadTextFile(File);
+        EXPECT_FALSE(TRegistry(KEY_READ | KEY_WRITE).OpenKey(SettingsKey, true));
+        EXPECT_FALSE(TRegistry(KEY_ALL_ACCESS).OpenKey(SettingsKey, false));
+        EXPECT_NO_THROW(WriteFindExtensions(".pas"));
+        EXPECT_NO_THROW(SaveDialogSize("TFrmUnitFinder", 1, 2));
+        EXPECT_THROW(SaveProjectSearchPath("/src/"), ERegistryException);
+        EXPECT_EQ(ReadTextFile(File), Before);
+    }
+    UseStore(WithKey);
+    EXPECT_EQ(LoadDialogSize("TFrmUnitFinder").Width, 640);  // reading still works
 }
 
 TEST_F(Settings, AValueOfTheWrongTypeFailsTheRead) {
@@ -100,7 +132,13 @@ TEST_F(Settings, AValueOfTheWrongTypeFailsTheRead) {
         Reg.WriteString("TFrmUnitFinder-Height", "400");
     });
     EXPECT_THROW(ReadFindExtensions(), ERegistryException);
-    EXPECT_THROW(LoadDialogSize("TFrmUnitFinder"), ERegistryException);
+    TSavedSize Size;
+    Store([](TRegistry& Reg) { Reg.WriteInteger("TFrmUnitFinder-Width", 640); });
+    EXPECT_THROW(
+        ::LoadDialogSize(
+            "TFrmUnitFinder", [&](int Width) { Size.Width = Width; }, [&](int Height) { Size.Height = Height; }),
+        ERegistryException);
+    EXPECT_EQ(Size.Width, 640) << "the width applied before the height was read";
     Store([](TRegistry& Reg) { Reg.WriteInteger("ProjectSearchPath", 2); });
     std::string Text;
     EXPECT_THROW(LoadProjectSearchPath(Text), ERegistryException);

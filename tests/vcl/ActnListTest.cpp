@@ -1,3 +1,4 @@
+// Actions and action lists: execute and update, defaults, ownership, observers.
 #include "platform/vcl/ActnList.h"
 
 #include <gtest/gtest.h>

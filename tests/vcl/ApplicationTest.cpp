@@ -1,3 +1,4 @@
+// The application object: message boxes, exception display, the main form, the user's hooks, the cursor.
 #include "platform/vcl/Application.h"
 
 #include "platform/rtl/SysUtils.h"

@@ -1,3 +1,4 @@
+// Component ownership, look-up by name and free notification.
 #include "platform/vcl/Component.h"
 
 #include <gtest/gtest.h>

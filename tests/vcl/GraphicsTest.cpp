@@ -1,3 +1,4 @@
+// Bitmaps from the module's resources, their colours, and image lists.
 #include "platform/vcl/Graphics.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Menu items' ownership and indices, items following their actions, StripHotkey and short-cuts.
 #include "platform/vcl/Keys.h"
 #include "platform/vcl/Menus.h"
 

@@ -1,3 +1,4 @@
+// The named mutex: created once, visible from outside, as long-lived as its process.
 #include "platform/win/Mutex.h"
 
 #include <gtest/gtest.h>

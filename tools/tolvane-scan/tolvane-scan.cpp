@@ -3,7 +3,8 @@
 //   tolvane-scan tokens FILE       one line per token: KIND POSITION LENGTH
 //   tolvane-scan sections FILE     InterfaceEnd InterfaceUses ImplementationEnd
 //                                  ImplementationUses HeadingEnd UsesPos
-//   tolvane-scan find FILE NAME    POSITION CLAUSE, as FindUsedUnit answers
+//   tolvane-scan find FILE NAME    POSITION CLAUSE, as FindUsedUnit answers: the first identifier
+//                                  of the entry whose whole (dotted) name is NAME
 // Exit codes: 0 done, 1 wrong arguments, 2 the file cannot be read, 3 the output cannot be written.
 
 #include "scanning/PasTokenizer.h"

@@ -2,7 +2,10 @@
 #include "host/model/Module.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
-#include "tests/editing/RenameUnitTestSupport.h"
+#include "tests/support/HostText.h"
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/RenameProject.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -12,21 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
-
-class RenameUnitCommand : public ::testing::Test {
+class RenameUnitCommand : public TLoadedExpert {
 protected:
-    void SetUp() override { ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error; }
-
-    TAction* RenameUnit() {
-        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-            if (IDE.ActionList()->Actions(I)->Name() == "RenameUnit") return IDE.ActionList()->Actions(I);
-        return nullptr;
-    }
+    TAction* RenameUnit() { return Action("RenameUnit"); }
 
     TTempDir Dir;
     TScriptedUser User;
-    THostIDE IDE;
 };
 
 TEST_F(RenameUnitCommand, RenamesTheCurrentUnitAndCorrectsItsUses) {
@@ -60,7 +54,7 @@ TEST_F(RenameUnitCommand, WithoutACurrentModuleTheHandlerFailsItsAssertion) {
     } catch (const EAssertionFailed& E) {
         EXPECT_EQ(E.Message(), "Assertion failure (uMain)");
     }
-    EXPECT_EQ(User.Prompts, 0);
+    EXPECT_TRUE(User.Prompts.empty());
 }
 
 }  // namespace

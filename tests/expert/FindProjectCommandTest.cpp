@@ -1,11 +1,13 @@
 // Find Project through its action, with the real module loaded into the IDE
 // and the picker answered by a script.
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
 
-#include "host/model/HostIDE.h"
 #include "host/model/ProjectGroup.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 #include "settings/uSettings.h"
 
 #include <gtest/gtest.h>
@@ -18,29 +20,23 @@
 
 namespace {
 
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
-
-class FindProjectCommand : public ::testing::Test {
+class FindProjectCommand : public TLoadedExpert {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         Tree.File("projects/App.dpr", "program App;\nbegin\nend.\n");
         Tree.File("projects/sub/Pkg.dpk", "package Pkg;\nend.\n");
         Tree.File("projects/Group.BPG", "PROJECTS = Zed.exe\n\nZed.exe: Zed.dpr\n");
         Tree.File("projects/Zed.dpr", "program Zed;\nbegin\nend.\n");
         Tree.File("other/Other.dpr", "program Other;\nbegin\nend.\n");
         SaveProjectSearchPath(Tree / "projects");
-        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error;
+        TLoadedExpert::SetUp();
+        if (HasFatalFailure()) return;
         // A group of its own is open already: opening a project replaces it.
         ASSERT_TRUE(IDE.OpenProject(Tree / "other/Other.dpr", true));
     }
     void TearDown() override { Application->OnShowModal = nullptr; }
 
-    TAction* FindProject() {
-        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-            if (IDE.ActionList()->Actions(I)->Name() == "FindProject") return IDE.ActionList()->Actions(I);
-        return nullptr;
-    }
+    TAction* FindProject() { return Action("FindProject"); }
 
     // Lists every entry (each holds a "."), selects the named ones and clicks
     // OK, or Cancel when none are named.
@@ -69,8 +65,7 @@ protected:
         return Files;
     }
 
-    TTempTree Tree;
-    THostIDE IDE;
+    TTempDir Tree;
     std::string Shown;
 };
 

@@ -1,13 +1,15 @@
 // Add Unit through its action, with the real module loaded into the IDE and
 // the picker answered by a script.
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
 
-#include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -19,24 +21,17 @@
 
 namespace {
 
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
-
-class AddUnitCommand : public ::testing::Test {
+class AddUnitCommand : public TLoadedExpert {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         for (const char* Name : {"Alpha.pas", "Beta.dcu", "Gamma.pas", "Gamma.dcu"})
             Tree.File("lib/" + std::string(Name));
         IDE.SetLibraryPath(Tree / "lib");
-        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error;
+        TLoadedExpert::SetUp();
     }
     void TearDown() override { Application->OnShowModal = nullptr; }
 
-    TAction* AddUnit() {
-        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-            if (IDE.ActionList()->Actions(I)->Name() == "AddUnit") return IDE.ActionList()->Actions(I);
-        return nullptr;
-    }
+    TAction* AddUnit() { return Action("AddUnit"); }
     TSourceEditor& Open(const std::string& Content) {
         const std::string File = Tree.File("src/Unit1.pas", Content);
         EXPECT_TRUE(IDE.OpenFile(File));
@@ -63,8 +58,7 @@ protected:
         };
     }
 
-    TTempTree Tree;
-    THostIDE IDE;
+    TTempDir Tree;
     int Shown = -1;
 };
 

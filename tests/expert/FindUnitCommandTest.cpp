@@ -1,11 +1,13 @@
 // Find Unit through its action, with the real module loaded into the IDE.
-#include "tests/finder/FinderTestSupport.h"
+#include "tests/support/LoadedExpert.h"
+#include "tests/support/TempDir.h"
 
-#include "host/model/HostIDE.h"
 #include "host/model/Module.h"
 #include "host/model/ModuleFileEditor.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +17,17 @@
 
 namespace {
 
-const std::string ModuleFile = std::string(TOLVANE_BIN_DIR) + "/libtolvane.so";
-
-class FindUnitCommand : public ::testing::Test {
+class FindUnitCommand : public TLoadedExpert {
 protected:
     void SetUp() override {
-        UseRegistryIn(Tree);
         for (const char* Name : {"Alpha.pas", "Beta.pas", "Gamma.pas", "Delta.pas"})
             Tree.File("lib/" + std::string(Name), "unit x;\n");
         IDE.SetLibraryPath(Tree / "lib");
-        ASSERT_TRUE(IDE.LoadExpert(ModuleFile)) << IDE.Experts().back().Error;
+        TLoadedExpert::SetUp();
     }
     void TearDown() override { Application->OnShowModal = nullptr; }
 
-    TAction* FindUnit() {
-        for (int I = 0; I < IDE.ActionList()->ActionCount(); ++I)
-            if (IDE.ActionList()->Actions(I)->Name() == "FindUnit") return IDE.ActionList()->Actions(I);
-        return nullptr;
-    }
+    TAction* FindUnit() { return Action("FindUnit"); }
 
     std::vector<std::string> OpenFiles() {
         std::vector<std::string> Files;
@@ -40,8 +35,7 @@ protected:
         return Files;
     }
 
-    TTempTree Tree;
-    THostIDE IDE;
+    TTempDir Tree;
 };
 
 // The dialog as the script sees it: a form whose controls are found by name.

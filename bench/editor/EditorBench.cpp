@@ -1,0 +1,155 @@
+// A keystroke's cost in the source editor.
+//
+// BM_RecolourKeystroke: one keystroke in the middle of a 20,000-line unit
+// (about 1 MB), with the colouring (1) and without it (0), a letter typed
+// into an identifier and a "(*" that turns the rest of the unit into a comment (whose rest is coloured
+// from the event loop, outside the measurement).
+// BM_RecolourRest: that rest, all 20,000 lines.
+// BM_TypeInEditor: a key press through the whole editor (the widget, the
+// colouring and the edit buffer) in the middle of files of 100 KB to 100 MB.
+
+#include "host/model/BufferOptions.h"
+#include "host/model/SourceEditor.h"
+#include "host/ui/EditorTab.h"
+#include "host/ui/PascalHighlighter.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A unit of about Bytes bytes in lines of about 50 characters.
+std::string MakeUnit(size_t Bytes) {
+    const char* body[] = {
+        "    Total := Total + Items[I].Count * $10; // add\r\n",
+        "    if Name = 'Interface' then Exit(1.5e3);  { x }\r\n",
+        "  for I := 0 to High(Items) do begin Inc(N); end;\r\n",
+        "  {$IFDEF DEBUG} WriteLn('Total: ', Total); {$ENDIF}\r\n",
+    };
+    // The widest line is not the one typed in: when the widest line gets
+    // narrower, the toolkit's layout looks at every line for the next widest.
+    std::string text = "unit Big; " + std::string(100, '-') +
+                       "\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nprocedure Run;\r\nbegin\r\n";
+    for (size_t i = 0; text.size() < Bytes; ++i) text += body[i % 4];
+    return text + "end;\r\n\r\nend.\r\n";
+}
+
+void BM_RecolourKeystroke(benchmark::State& State) {
+    bool colour = State.range(0) != 0, opensComment = State.range(1) != 0;
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(EditorTab::ShownText(MakeUnit(1'000'000)));
+    PascalHighlighter* highlighter = colour ? new PascalHighlighter(&document) : nullptr;
+    if (highlighter) highlighter->Finish();
+    State.counters["lines"] = document.blockCount();
+    QTextBlock line = document.findBlockByNumber(document.blockCount() / 2);
+    int at = line.position() + 6;
+    bool typed = false;
+    for (auto _ : State) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(at);
+        if (typed) {
+            cursor.setPosition(at + (opensComment ? 2 : 1), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            cursor.insertText(opensComment ? "(*" : "x");
+        }
+        typed = !typed;
+        if (highlighter && highlighter->Waiting()) {
+            State.PauseTiming();
+            highlighter->Finish();
+            State.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_RecolourKeystroke)
+    ->ArgNames({"colour", "opens_comment"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_RecolourRest(benchmark::State& State) {
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
+    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setPlainText(EditorTab::ShownText(MakeUnit(1'000'000)));
+    auto* highlighter = new PascalHighlighter(&document);
+    highlighter->Finish();
+    bool typed = false;
+    for (auto _ : State) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(0);
+        if (typed) {
+            cursor.setPosition(2, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else {
+            cursor.insertText("(*");
+        }
+        typed = !typed;
+        highlighter->Finish();
+    }
+}
+BENCHMARK(BM_RecolourRest)->Unit(benchmark::kMillisecond);
+
+// One editor for each size, loaded once: loading 100 MB takes seconds.
+struct TEditorFixture {
+    InterfacePtr<TSourceEditor> Editor;
+    std::unique_ptr<EditorTab> Tab;
+};
+
+TEditorFixture& EditorOf(size_t Bytes) {
+    static std::map<size_t, TEditorFixture> editors;
+    TEditorFixture& fixture = editors[Bytes];
+    if (!fixture.Tab) {
+        fixture.Editor = InterfacePtr<TSourceEditor>(new TSourceEditor(
+            nullptr, "/nowhere/Big.pas", MakeUnit(Bytes), InterfacePtr<IOTABufferOptions>(new TBufferOptions)));
+        fixture.Tab = std::make_unique<EditorTab>(fixture.Editor);
+        fixture.Tab->resize(900, 700);
+        fixture.Tab->show();
+        fixture.Tab->SetCursor(fixture.Tab->document()->blockCount() / 2, 7);
+        fixture.Tab->Highlighter()->Finish();
+        QApplication::processEvents();
+    }
+    return fixture;
+}
+
+void BM_TypeInEditor(benchmark::State& State) {
+    TEditorFixture& fixture = EditorOf(size_t(State.range(0)));
+    EditorTab& tab = *fixture.Tab;
+    bool typed = false;
+    for (auto _ : State) {
+        QKeyEvent press(QEvent::KeyPress, typed ? Qt::Key_Backspace : Qt::Key_X, Qt::NoModifier,
+                        typed ? QString() : QStringLiteral("x"));
+        QApplication::sendEvent(&tab, &press);
+        typed = !typed;
+    }
+    State.counters["buffer_bytes"] = fixture.Editor->EditText().Length();
+    if (fixture.Editor->EditText().Substr(0, 4) != "unit") State.SkipWithError("the buffer lost its text");
+}
+BENCHMARK(BM_TypeInEditor)
+    ->ArgName("bytes")
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(100'000'000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

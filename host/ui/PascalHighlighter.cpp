@@ -1,0 +1,180 @@
+#include "host/ui/PascalHighlighter.h"
+
+#include "scanning/PasTokenizer.h"
+
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+// A block's state: the comment it ends in (csParen or csBrace, 0 for none), and
+// whether that comment is a compiler directive. -1 is a block not coloured yet.
+constexpr int CommentMask = 3;
+constexpr int DirectiveBit = 4;
+constexpr int NotColoured = -1;
+
+bool IsComment(TPasTokenKind Kind) { return Kind == tkParenComment || Kind == tkBraceComment || Kind == tkLineComment; }
+
+bool IsDirectiveOpener(std::string_view Piece) { return Piece.starts_with("{$") || Piece.starts_with("(*$"); }
+
+// The colour of a token outside comments; false for uncoloured ones.
+bool ColourOf(TPasTokenKind Kind, TPascalColour& Colour) {
+    if (Kind >= tkAbsolute) {
+        Colour = TPascalColour::Keyword;
+        return true;
+    }
+    switch (Kind) {
+        case tkNumber:
+        case tkFloat:
+        case tkHexNumber:
+            Colour = TPascalColour::Number;
+            return true;
+        case tkQuotedString:
+        case tkUnterminatedString:
+        case tkCharCode:
+            Colour = TPascalColour::String;
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+std::vector<TColourRun> ColourLine(std::string_view Line, int& State) {
+    // The tokenizer reads up to a NUL, which a line of bytes may hold.
+    std::string Text(Line);
+    std::replace(Text.begin(), Text.end(), '\0', ' ');
+    TmPasParser Parser;
+    Parser.SetSourceText(Text.c_str());
+    bool Directive = State > 0 && (State & DirectiveBit);
+    TCommentState Before = State > 0 ? TCommentState(State & CommentMask) : csNone;
+    Parser.SeekTo(0, Before);
+    std::vector<TColourRun> Runs;
+    for (; Parser.Token().Kind != tkEndOfText; Parser.ReadToken()) {
+        const TmPasToken& Token = Parser.Token();
+        TPascalColour Colour;
+        if (IsComment(Token.Kind)) {
+            // The piece that opens a comment says what it is; the pieces on later lines follow it.
+            if (Before == csNone) Directive = IsDirectiveOpener(Token.GetTokenView());
+            Colour = Directive ? TPascalColour::Directive : TPascalColour::Comment;
+        } else if (!ColourOf(Token.Kind, Colour)) {
+            Before = Parser.CommentState();
+            continue;
+        }
+        if (!Runs.empty() && Runs.back().Colour == Colour && Runs.back().Start + Runs.back().Length == Token.Position)
+            Runs.back().Length += Token.Length;
+        else
+            Runs.push_back({Token.Position, Token.Length, Colour});
+        Before = Parser.CommentState();
+    }
+    TCommentState After = Parser.CommentState();
+    State = After == csParen || After == csBrace ? int(After) | (Directive ? DirectiveBit : 0) : 0;
+    return Runs;
+}
+
+PascalHighlighter::PascalHighlighter(QTextDocument* Document) : QObject(Document), FDocument(Document) {
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(0);
+    connect(&FTimer, &QTimer::timeout, this, [this] { ColourWaiting(ChunkBlocks); });
+    connect(Document, &QTextDocument::contentsChange, this, &PascalHighlighter::ContentsChange);
+    ColourFrom(Document->firstBlock(), Document->lastBlock(), ImmediateBlocks);
+}
+
+namespace {
+QTextCharFormat MakeFormat(TPascalColour Colour) {
+    QTextCharFormat format;
+    switch (Colour) {
+        case TPascalColour::Keyword:
+            format.setForeground(QColor(0x00, 0x00, 0x80));
+            format.setFontWeight(QFont::Bold);
+            break;
+        case TPascalColour::Comment:
+            format.setForeground(QColor(0x00, 0x80, 0x00));
+            format.setFontItalic(true);
+            break;
+        case TPascalColour::Directive:
+            format.setForeground(QColor(0x00, 0x80, 0x80));
+            break;
+        case TPascalColour::String:
+            format.setForeground(QColor(0xa3, 0x15, 0x15));
+            break;
+        case TPascalColour::Number:
+            format.setForeground(QColor(0x80, 0x00, 0xa0));
+            break;
+    }
+    return format;
+}
+}  // namespace
+
+QTextCharFormat PascalHighlighter::Format(TPascalColour Colour) {
+    static const QTextCharFormat formats[] = {
+        MakeFormat(TPascalColour::Keyword), MakeFormat(TPascalColour::Comment), MakeFormat(TPascalColour::Directive),
+        MakeFormat(TPascalColour::String),  MakeFormat(TPascalColour::Number),
+    };
+    return formats[int(Colour)];
+}
+
+void PascalHighlighter::Finish() {
+    while (!FPending.empty()) ColourWaiting(INT_MAX);
+}
+
+void PascalHighlighter::ContentsChange(int Position, int Removed, int Added) {
+    Q_UNUSED(Removed);
+    QTextBlock first = FDocument->findBlock(Position);
+    QTextBlock last = FDocument->findBlock(Position + Added);
+    if (!last.isValid()) last = FDocument->lastBlock();
+    if (first.isValid()) ColourFrom(first, last, ImmediateBlocks);
+}
+
+void PascalHighlighter::ColourFrom(QTextBlock Block, const QTextBlock& Last, int Budget) {
+    QTextBlock previous = Block.previous();
+    int state = previous.isValid() ? std::max(previous.userState(), 0) : 0;
+    int number = Block.blockNumber(), lastNumber = Last.blockNumber();
+    // The lines whose colours changed are laid out again together: one by one
+    // would lay out each at once, also those nobody sees yet.
+    QTextBlock firstDirty, lastDirty;
+    for (; Block.isValid(); Block = Block.next(), ++number) {
+        if (Budget-- <= 0) {
+            // Whatever the lines after it were coloured for, the state they start in may have changed.
+            Block.setUserState(NotColoured);
+            FPending.push_back({QTextCursor(Block), QTextCursor(lastNumber > number ? Last : Block)});
+            FTimer.start();
+            break;
+        }
+        int before = Block.userState();
+        if (ColourBlock(Block, state)) {
+            if (!firstDirty.isValid()) firstDirty = Block;
+            lastDirty = Block;
+        }
+        if (state == before && number >= lastNumber) break;
+    }
+    if (firstDirty.isValid())
+        FDocument->markContentsDirty(firstDirty.position(),
+                                     lastDirty.position() + lastDirty.length() - firstDirty.position());
+}
+
+bool PascalHighlighter::ColourBlock(QTextBlock& Block, int& State) {
+    QList<QTextLayout::FormatRange> ranges;
+    for (const TColourRun& run : ColourLine(Block.text().toLatin1().toStdString(), State))
+        ranges.append({run.Start, run.Length, Format(run.Colour)});
+    Block.setUserState(State);
+    QTextLayout* layout = Block.layout();
+    if (layout->formats() == ranges) return false;
+    layout->setFormats(ranges);
+    return true;
+}
+
+void PascalHighlighter::ColourWaiting(int Budget) {
+    if (FPending.empty()) return;
+    // The earliest first: the lines before it are then right, so it starts in the right state.
+    auto earliest = std::min_element(FPending.begin(), FPending.end(), [](const TPending& A, const TPending& B) {
+        return A.From.position() < B.From.position();
+    });
+    TPending next = *earliest;
+    FPending.erase(earliest);
+    ColourFrom(next.From.block(), next.Last.block(), Budget);
+    if (!FPending.empty()) FTimer.start();
+}

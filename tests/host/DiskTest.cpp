@@ -1,0 +1,318 @@
+// The IDE against a disk that misbehaves: saves that are killed or fail half
+// way, files that are no files, and files that other programs change.
+#include "host/model/FileIO.h"
+#include "host/model/HostIDE.h"
+#include "host/model/Module.h"
+#include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
+#include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace {
+
+const char* Unit1 = "unit Unit1;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
+
+TSourceEditor& SourceOf(THostIDE& IDE, const std::string& FileName) {
+    return IDE.FindOpenModule(FileName)->SourceEditor();
+}
+
+// Another program's change, written in place as most editors and tools do.
+void ChangeBehindTheIDE(const std::string& FileName, const std::string& Content) {
+    FILE* F = fopen(FileName.c_str(), "wb");
+    ASSERT_TRUE(F);
+    fwrite(Content.data(), 1, Content.size(), F);
+    fclose(F);
+}
+
+std::vector<std::string> FilesIn(const std::string& Dir) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir)) Names.push_back(Entry.path().filename());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+}
+
+}  // namespace
+
+// --- Saving ------------------------------------------------------------------
+
+TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
+    TTempDir Disk;
+    std::string Target = Disk.File("real/Unit1.pas", "old");
+    ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
+    std::filesystem::create_symlink("real/Unit1.pas", (Disk / "Unit1.pas"));
+
+    WriteFileBytes((Disk / "Unit1.pas"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink((Disk / "Unit1.pas")));
+    EXPECT_EQ(Disk.Read("real/Unit1.pas"), "new");
+    struct stat St;
+    ASSERT_EQ(stat(Target.c_str(), &St), 0);
+    EXPECT_EQ(St.st_mode & 07777, 0640u);
+    // Nothing is left beside the files.
+    EXPECT_EQ(FilesIn((Disk / "real")), std::vector<std::string>{"Unit1.pas"});
+
+    // A link to a file not made yet makes it.
+    std::filesystem::create_symlink("real/New.pas", (Disk / "New.pas"));
+    WriteFileBytes((Disk / "New.pas"), "made");
+    EXPECT_EQ(Disk.Read("real/New.pas"), "made");
+}
+
+// The save loop in a child process, killed at random moments: the file on
+// disk is always one version or the other, never a mix, a cut or nothing.
+TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
+    TTempDir Disk;
+    const std::string File = (Disk / "Big.pas");
+    const std::string Versions[2] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b') + "end."};
+    WriteFileBytes(File, Versions[0]);
+    std::mt19937 Random(20261222);
+    for (int Round = 0; Round < 40; ++Round) {
+        pid_t Child = fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            for (int I = 1;; ++I) WriteFileBytes(File, Versions[I % 2]);
+        }
+        usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(Random));
+        kill(Child, SIGKILL);
+        int Status = 0;
+        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        std::string Content = ReadFileBytes(File);
+        ASSERT_TRUE(Content == Versions[0] || Content == Versions[1])
+            << "round " << Round << ": " << Content.size() << " bytes";
+    }
+}
+
+// A save that fails leaves the file byte for byte, keeps the buffer modified
+// and says why. The file size limit stands in for a full disk everywhere.
+TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
+    TTempDir Disk;
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    TSourceEditor& Editor = SourceOf(IDE, Pas);
+    Editor.Replace(0, 0, "{" + std::string(64 * 1024, 'x') + "}");
+
+    rlimit Old;
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Small = Old;
+    Small.rlim_cur = 4096;
+    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    bool Saved = IDE.FindOpenModule(Pas)->Save(false, true);
+    setrlimit(RLIMIT_FSIZE, &Old);
+    signal(SIGXFSZ, PreviousHandler);
+
+    EXPECT_FALSE(Saved);
+    EXPECT_EQ(Disk.Read("Unit1.pas"), Unit1);
+    EXPECT_TRUE(Editor.GetModified());
+    ASSERT_EQ(User.Exceptions.size(), 1u);
+    EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". File too large");
+    EXPECT_EQ(FilesIn(Disk.Root()), std::vector<std::string>{"Unit1.pas"});
+}
+
+TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
+    TTempDir Disk;
+    const std::string Mount = (Disk / "small");
+    std::filesystem::create_directory(Mount);
+    if (mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string Dir;
+        ~Unmount() { umount2(Dir.c_str(), MNT_DETACH); }
+    } Guard{Mount};
+
+    const std::string Old = std::string(100 * 1024, 'o');
+    std::string Pas = Mount + "/Unit1.pas";
+    WriteFileBytes(Pas, Old);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    TSourceEditor& Editor = SourceOf(IDE, Pas);
+    Editor.Replace(0, 0, std::string(200 * 1024, 'n'));
+
+    EXPECT_FALSE(IDE.FindOpenModule(Pas)->Save(false, true));
+    EXPECT_EQ(ReadFileBytes(Pas), Old);
+    EXPECT_TRUE(Editor.GetModified());
+    ASSERT_EQ(User.Exceptions.size(), 1u);
+    EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". No space left on device");
+    EXPECT_EQ(FilesIn(Mount), std::vector<std::string>{"Unit1.pas"});
+}
+
+// --- Reading -----------------------------------------------------------------
+
+// What is no regular file, or too large, is refused at once and said.
+TEST(Reading, TakesRegularFilesUpToTheLimit) {
+    TTempDir Disk;
+    ASSERT_EQ(mkfifo((Disk / "Pipe.pas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", (Disk / "Zero.pas"));
+    std::filesystem::create_directory((Disk / "Dir.pas"));
+    std::string Huge = Disk.File("Huge.pas", "");
+    std::filesystem::resize_file(Huge, MaxFileSize + 1);
+    Disk.File("Limit.pas", std::string(1000, 'x'));
+    const struct {
+        const char* Name;
+        const char* Reason;
+    } Cases[] = {
+        {"Pipe.pas", "It is not a regular file"},     {"Zero.pas", "It is not a regular file"},
+        {"Dir.pas", "It is not a regular file"},      {"Huge.pas", "It is larger than 64 MB"},
+        {"Missing.pas", "No such file or directory"},
+    };
+    TScriptedUser User;
+    THostIDE IDE;
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        User.Exceptions.clear();
+        EXPECT_FALSE(IDE.OpenFile((Disk / C.Name)));
+        ASSERT_EQ(User.Exceptions.size(), 1u);
+        EXPECT_EQ(User.Exceptions[0], "Cannot open file \"" + (Disk / C.Name) + "\". " + C.Reason);
+    }
+    EXPECT_EQ(IDE.GetModuleCount(), 0);
+    EXPECT_TRUE(IDE.OpenFile((Disk / "Limit.pas")));
+}
+
+TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
+    TTempDir Disk;
+    Disk.File("App.dpr", "program App; begin end.");
+    ASSERT_EQ(mkfifo((Disk / "Pipe.dpr").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", (Disk / "Zero.dpr"));
+    std::string Group = Disk.File("All.bpg",
+                                  "PROJECTS = Pipe.exe Zero.exe App.exe\n"
+                                  "Pipe.exe: Pipe.dpr\nZero.exe: Zero.dpr\nApp.exe: App.dpr\n");
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Group));
+    ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), (Disk / "App.dpr"));
+    EXPECT_EQ(User.Exceptions, (std::vector<std::string>{
+                                   "Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file",
+                                   "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file",
+                               }));
+
+    // A project that cannot be read leaves the open group as it is.
+    User.Exceptions.clear();
+    EXPECT_FALSE(IDE.OpenProject((Disk / "Pipe.dpr"), true));
+    EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), Group);
+    EXPECT_EQ(User.Exceptions.size(), 1u);
+}
+
+// The options file is read and written over and over; a FIFO in its place
+// neither hangs the IDE nor is replaced by a file holding one value.
+TEST(Reading, ProjectOptionsInAFifoNeitherHangNorAreReplaced) {
+    TTempDir Disk;
+    Disk.File("App.dpr", "program App; begin end.");
+    ASSERT_EQ(mkfifo((Disk / "App.dof").c_str(), 0600), 0);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
+    InterfacePtr<IOTAProjectOptions> Options = IDE.ActiveProject()->GetProjectOptions();
+    EXPECT_EQ(Options->GetOptionValue("UnitDir"), "");
+    EXPECT_THROW(Options->SetOptionValue("UnitDir", "units"), Exception);
+    EXPECT_TRUE(std::filesystem::is_fifo((Disk / "App.dof")));
+}
+
+// --- Files changed on disk ---------------------------------------------------
+
+TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
+    TTempDir Disk;
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    TSourceEditor& Editor = SourceOf(IDE, Pas);
+
+    // Changed in place, in another line end style.
+    ChangeBehindTheIDE(Pas, "unit Unit1;\ninterface\nimplementation\nend.\n");
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(Editor.Text(), "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    EXPECT_FALSE(Editor.GetModified());
+    EXPECT_EQ(Editor.FileLineEnds(), TLineEndStyle::LF);
+
+    // Truncated.
+    ChangeBehindTheIDE(Pas, "");
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(Editor.Text(), "");
+
+    // Replaced by another file renamed over it.
+    std::string Other = Disk.File("Other.tmp", "unit Unit1; { replaced }");
+    std::filesystem::rename(Other, Pas);
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(Editor.Text(), "unit Unit1; { replaced }");
+    EXPECT_FALSE(Editor.GetModified());
+    // The reload is one undo step.
+    EXPECT_TRUE(Editor.Undo());
+    EXPECT_EQ(Editor.Text(), "");
+
+    // Deleted: the text is all there is, so it counts as modified and is saved again.
+    Editor.Redo();
+    std::filesystem::remove(Pas);
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(Editor.Text(), "unit Unit1; { replaced }");
+    EXPECT_TRUE(Editor.GetModified());
+    EXPECT_TRUE(IDE.SaveAll());
+    EXPECT_EQ(Disk.Read("Unit1.pas"), "unit Unit1; { replaced }");
+    EXPECT_FALSE(Editor.GetModified());
+    EXPECT_TRUE(User.Questions.empty());
+}
+
+TEST(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
+    TTempDir Disk;
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    InterfacePtr<TModule> Module = IDE.FindOpenModule(Pas);
+    TSourceEditor& Editor = Module->SourceEditor();
+    const std::string Mine = "{ mine }";
+    Editor.Replace(0, 0, Mine);
+
+    // Saving after another program's change asks first; No keeps the editor's text, which then replaces the file.
+    ChangeBehindTheIDE(Pas, "unit Theirs;");
+    User.Answers.push_back(IDNO);
+    EXPECT_TRUE(Module->Save(false, true));
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_NE(User.Questions[0].Text.find(Pas + " has been changed on disk"), std::string::npos)
+        << User.Questions[0].Text;
+    EXPECT_EQ(Disk.Read("Unit1.pas"), Mine + Unit1);
+
+    // Yes reloads, and the editor's text is one undo away.
+    Editor.Replace(0, 0, Mine);
+    ChangeBehindTheIDE(Pas, "unit Theirs;");
+    User.Answers.push_back(IDYES);
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(Editor.Text(), "unit Theirs;");
+    EXPECT_FALSE(Editor.GetModified());
+    EXPECT_TRUE(Editor.Undo());
+    EXPECT_EQ(Editor.Text(), Mine + Mine + Unit1);
+
+    // Kept once, the change is seen: no second question, and the next save writes.
+    ChangeBehindTheIDE(Pas, "unit Again;");
+    User.Answers.push_back(IDNO);
+    IDE.CheckFilesOnDisk();
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(User.Questions.size(), 3u);
+    EXPECT_TRUE(Module->Save(false, true));
+    EXPECT_EQ(User.Questions.size(), 3u);
+    EXPECT_EQ(Disk.Read("Unit1.pas"), Mine + Mine + Unit1);
+
+    // A file touched but not changed asks nothing.
+    Editor.Replace(0, 0, Mine);
+    ChangeBehindTheIDE(Pas, Mine + Mine + Unit1);
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(User.Questions.size(), 3u);
+    EXPECT_TRUE(Editor.GetModified());
+}

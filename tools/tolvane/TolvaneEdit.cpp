@@ -1,0 +1,202 @@
+#include "tools/tolvane/TolvaneEdit.h"
+
+#include "editing/uAddUnitHelper.h"
+#include "editing/uRenameUnitHelper.h"
+#include "host/model/LineEnds.h"
+#include "host/model/Module.h"
+#include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+
+#include <unistd.h>
+
+namespace {
+
+const char* const SectionNames[] = {"interface uses clause", "implementation uses clause", "uses clause"};
+
+// What the worker did to the buffer during one call.
+class TChangeRecorder {
+public:
+    explicit TChangeRecorder(TEditText& Text) : FText(Text) {
+        FId = FText.AddObserver([this](const TTextChange& Change) { FChanges.push_back(Change); });
+    }
+    ~TChangeRecorder() { FText.RemoveObserver(FId); }
+    TChangeRecorder(const TChangeRecorder&) = delete;
+    TChangeRecorder& operator=(const TChangeRecorder&) = delete;
+
+    const std::vector<TTextChange>& Changes() const { return FChanges; }
+    void Clear() { FChanges.clear(); }
+
+private:
+    TEditText& FText;
+    int FId;
+    std::vector<TTextChange> FChanges;
+};
+
+// The 1-based line and column of Offset, lines counted as the editor counts them.
+std::pair<int, int> LineAndColumn(const std::string& Text, int Offset) {
+    const std::vector<int> Starts = LineStarts(Text);
+    const int Line = LineOfOffset(Starts, Offset);
+    return {Line + 1, Offset - Starts[size_t(Line)] + 1};
+}
+
+std::optional<int> YesNoFlag(const TArgs& Args, const char* Yes, const char* No) {
+    if (Args.Has(Yes)) return IDYES;
+    if (No && Args.Has(No)) return IDNO;
+    return std::nullopt;
+}
+
+bool HasExtension(const std::string& FileName, const char* Extension) {
+    return SameText(ExtractFileExt(FileName), Extension);
+}
+
+}  // namespace
+
+std::vector<TQuestionRule> AddUnitQuestions(const TArgs& Args) {
+    return {
+        {"Add Unit", MB_YESNOCANCEL, YesNoFlag(Args, "--move", "--no-move"), IDNO,
+         "Not moved; --move moves it to the interface part."},
+        // Nothing to copy the name to: the refusal is told instead.
+        {"Add Unit", MB_YESNO, IDNO, IDNO, ""},
+    };
+}
+
+std::vector<TQuestionRule> RenameUnitQuestions(const TArgs& Args) {
+    return {
+        {"Rename Unit", MB_YESNOCANCEL, YesNoFlag(Args, "--yes", nullptr), IDNO, "Kept; --yes deletes it."},
+        {"Rename Unit", MB_YESNO, YesNoFlag(Args, "--yes", nullptr), IDNO,
+         "References not corrected; --yes corrects them."},
+    };
+}
+
+int RunAddUnit(TSession& Session, const TArgs& Args) {
+    Args.Exclusive("--interface", "--implementation");
+    Args.Exclusive("--move", "--no-move");
+    if (Args.Positional().size() < 2) throw EUsage("a file and at least one unit name are needed");
+    const std::string File = Args.Positional()[0];
+    const std::vector<std::string> Units(Args.Positional().begin() + 1, Args.Positional().end());
+    TReport& Report = Session.Report();
+    if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
+    // The IDE's rule for the command: a unit or a program file.
+    if (!HasExtension(File, ".pas") && !IsProgramFileName(File)) {
+        Report.Problem(File, "units are added to .pas, .dpr and .lpr files only", ExitBadInput);
+        return Report.ExitCode();
+    }
+    for (const std::string& Unit : Units)
+        if (!IsUnitName(Unit)) Report.Problem(File, "'" + Unit + "' is not a unit name; nothing changed", ExitRefused);
+    if (Report.ExitCode() != ExitDone) return Report.ExitCode();
+
+    THostIDE& IDE = Session.IDE();
+    if (!IDE.OpenFile(File)) {
+        Report.Problem(File, "cannot be opened", ExitBadInput);
+        return Report.ExitCode();
+    }
+    InterfacePtr<TModule> Module = IDE.FindOpenModule(File);
+    TSourceEditor& Editor = Module->SourceEditor();
+    const std::string EditorFile = Editor.GetFileName();
+    Session.SetSubject(EditorFile);
+
+    TAddUnitHelper Helper;
+    int Section = Helper.GetDefaultSection();
+    if (Args.Has("--interface")) Section = 0;
+    if (Args.Has("--implementation")) Section = 1;
+
+    TChangeRecorder Recorder(Editor.EditText());
+    for (const std::string& Unit : Units) {
+        Recorder.Clear();
+        try {
+            Helper.AddUnitToUses(Unit, Section);
+        } catch (const EAbort&) {
+            Report.Problem(EditorFile, "Cancelled; " + Unit + " and the units after it are not added", ExitRefused);
+            break;
+        } catch (const EUsesClauseErrors& E) {
+            // As in the IDE, the command ends at the unit it could not add.
+            Report.Problem(EditorFile, E.Message(), ExitRefused);
+            break;
+        }
+        const std::vector<TTextChange>& Changes = Recorder.Changes();
+        if (Changes.empty() || Changes.back().InsertedLength == 0) {
+            // Refused by a question's answer, which was told.
+            if (Report.ExitCode() == ExitDone) Report.Problem(EditorFile, Unit + " not added", ExitRefused);
+            continue;
+        }
+        const TTextChange& Inserted = Changes.back();
+        const std::string Text = Editor.Text();
+        const size_t At = Text.substr(size_t(Inserted.Pos), size_t(Inserted.InsertedLength)).rfind(Unit);
+        const auto [Line, Column] = LineAndColumn(Text, Inserted.Pos + int(At == std::string::npos ? 0 : At));
+        Report.Result(
+            {EditorFile, Line, Column,
+             std::string(Changes.size() > 1 ? "Moved " : "Added ") + Unit + " to the " + SectionNames[Section]});
+    }
+    if (!Session.SaveModified() && Report.ExitCode() < ExitBadInput)
+        Report.Problem(EditorFile, "not saved", ExitBadInput);
+    return Report.ExitCode();
+}
+
+int RunRenameUnit(TSession& Session, const TArgs& Args) {
+    Args.Exclusive("--project", "--group");
+    if (Args.Positional().size() != 2) throw EUsage("a file and the new name are needed");
+    TReport& Report = Session.Report();
+    const std::string File = ExpandFileName(Args.Positional()[0]);
+    std::string NewFile = Args.Positional()[1];
+    if (NewFile.find('/') == std::string::npos) NewFile = IncludeTrailingPathDelimiter(ExtractFileDir(File)) + NewFile;
+    NewFile = ExpandFileName(NewFile);
+    if (ExtractFileExt(NewFile).empty()) NewFile += ExtractFileExt(File);
+
+    if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
+    // The IDE's rule for the command: a unit.
+    if (!HasExtension(File, ".pas")) {
+        Report.Problem(File, "only units (.pas) are renamed", ExitBadInput);
+        return Report.ExitCode();
+    }
+    const std::string NewName = ChangeFileExt(ExtractFileName(NewFile), "");
+    if (!IsUnitName(NewName)) {
+        Report.Problem(File, "'" + NewName + "' is not a unit name; nothing changed", ExitRefused);
+        return Report.ExitCode();
+    }
+    if (SameText(NewFile, File)) {
+        Report.Problem(File, "already has that name; nothing changed", ExitRefused);
+        return Report.ExitCode();
+    }
+    if (FileExists(NewFile) || DirectoryExists(NewFile)) {
+        Report.Problem(NewFile, "exists already; nothing changed", ExitRefused);
+        return Report.ExitCode();
+    }
+    if (access(ExtractFileDir(NewFile).c_str(), W_OK) != 0 || access(ExtractFileDir(File).c_str(), W_OK) != 0) {
+        Report.Problem(NewFile, "cannot be written in its folder; nothing changed", ExitBadInput);
+        return Report.ExitCode();
+    }
+
+    const std::string Project = Args.Has("--group") ? Args.Value("--group") : Args.Value("--project");
+    if (!Project.empty()) {
+        if (!Session.CheckInputFile(Project, true) || !Session.OpenProject(Project)) return Report.ExitCode();
+        // The rename cannot be taken back once the question comes: it must have its answer before.
+        if (!Args.Has("--yes") && !Session.Interactive()) {
+            Report.Problem(Project, "correcting its references to the unit needs --yes; nothing changed", ExitRefused);
+            return Report.ExitCode();
+        }
+    }
+
+    THostIDE& IDE = Session.IDE();
+    if (!IDE.OpenFile(File)) {
+        Report.Problem(File, "cannot be opened", ExitBadInput);
+        return Report.ExitCode();
+    }
+    Session.SetSubject(File);
+    Session.SetSaveAsName(NewFile);
+    InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+    try {
+        TRenameUnitHelper Helper(Module);
+        Helper.Run();
+    } catch (const EAbort&) {
+        Report.Problem(File, "Cancelled", ExitRefused);
+    }
+    if (Module->GetFileName() == File) {
+        if (Report.ExitCode() == ExitDone) Report.Problem(File, "not renamed", ExitRefused);
+        return Report.ExitCode();
+    }
+    for (const TToolMessage& Message : IDE.MessageView().Messages())
+        Report.Result({Message.FileName, Message.Line, Message.Column, Message.Message});
+    if (!Session.SaveModified()) Report.Problem(File, "not every changed file could be saved", ExitBadInput);
+    return Report.ExitCode();
+}

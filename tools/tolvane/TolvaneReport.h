@@ -1,0 +1,45 @@
+#pragma once
+// What a run tells: results, one line each, compiler style on standard output
+// ("FILE(LINE,COL): Replaced Utils with Tools", or a bare path for a search),
+// and refusals and failures on standard error ("FILE: why"). With --json the
+// same as one object on standard output at the end.
+#include <string>
+#include <vector>
+
+// Exit codes.
+constexpr int ExitDone = 0;
+constexpr int ExitRefused = 1;   // the command refused, or found nothing
+constexpr int ExitBadInput = 2;  // bad arguments, unreadable or unwritable input
+
+struct TResultLine {
+    std::string File;
+    int Line = 0;  // 1-based; 0 for none
+    int Column = 0;
+    std::string Message;
+    // A search result: the name searched for and every path found, the winner first.
+    std::string Name;
+    std::vector<std::string> Paths;
+};
+
+class TReport {
+public:
+    TReport(std::string Command, bool Json) : FCommand(std::move(Command)), FJson(Json) {}
+
+    void Result(TResultLine Line);
+    // A refusal or failure about File (empty: about the command); Code is the
+    // exit code it calls for, the highest one wins.
+    void Problem(const std::string& File, const std::string& Message, int Code);
+    int ExitCode() const { return FExitCode; }
+    // Writes the JSON object; the text lines went out as they came.
+    void Finish();
+
+    // "FILE(LINE,COL): MESSAGE", "FILE: MESSAGE", or the message alone.
+    static std::string CompilerStyle(const std::string& File, int Line, int Column, const std::string& Message);
+
+private:
+    std::string FCommand;
+    bool FJson;
+    int FExitCode = ExitDone;
+    std::vector<TResultLine> FResults;
+    std::vector<std::pair<std::string, std::string>> FProblems;
+};

@@ -1,0 +1,100 @@
+#include "tools/tolvane/TolvaneSearch.h"
+
+#include "finder/uProjectFinder.h"
+#include "finder/uUnitFinder.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <optional>
+
+namespace {
+
+// A search dialog that is never shown: its scan runs as the dialog's does, and
+// it keeps no window size.
+template <class TDialog>
+class THiddenSearch : public TDialog {
+public:
+    explicit THiddenSearch(std::optional<std::string> Extensions)
+        : TDialog(nullptr), FExtensions(std::move(Extensions)) {}
+
+    void BeforeDestruction() override { this->StopScan(); }
+
+    // Waits for the scan's end, running its calls for the main thread meanwhile.
+    void WaitForScan() {
+        if (this->FScanThread) this->FScanThread->WaitFor();
+    }
+
+    // The path of the entry that typing Name selects: the first in the
+    // catalogue's order whose name begins with Name; empty when there is none.
+    std::string SelectedPath(const std::string& Name) {
+        TCriticalSectionLock Lock(this->FCatalogueLock);
+        TMatches Matches;
+        this->FCatalogue->Filter(Name, Matches);
+        const int Row = Matches.IndexOfPrefix(Name);
+        return Row < 0 ? std::string() : this->FCatalogue->UnitPath(int(Matches.Entry(Row)));
+    }
+
+    // Scans again, over Comma text directories instead of the stored ones.
+    void ScanDirectories(const std::string& Comma) {
+        this->StopScan();
+        this->FProjectSearchPath = Comma;
+        this->StartScan();
+    }
+
+protected:
+    void GetExtensions(TStringList& List) override {
+        if (FExtensions)
+            List.SetCommaText(*FExtensions);
+        else
+            TDialog::GetExtensions(List);
+    }
+
+private:
+    std::optional<std::string> FExtensions;
+};
+
+template <class TDialog>
+int Report(TSession& Session, THiddenSearch<TDialog>& Search, const std::vector<std::string>& Names) {
+    Search.WaitForScan();
+    for (const std::string& Name : Names) {
+        const std::string Path = Search.SelectedPath(Name);
+        if (Path.empty()) {
+            Session.Report().Problem(Name, "not found", ExitRefused);
+            continue;
+        }
+        TResultLine Line;
+        Line.Name = Name;
+        Line.Paths = {Path};
+        Session.Report().Result(std::move(Line));
+    }
+    return Session.Report().ExitCode();
+}
+
+void NeedNames(const TArgs& Args) {
+    if (Args.Positional().empty()) throw EUsage("no name to look for");
+}
+
+}  // namespace
+
+int RunFindUnit(TSession& Session, const TArgs& Args) {
+    NeedNames(Args);
+    if (Args.Has("--all")) throw EUsage("'--all' is not available yet: this build keeps only the first file of a name");
+    THostIDE& IDE = Session.IDE();
+    if (Args.Has("--library-path")) IDE.OverrideEnvironmentOption("LibraryPath", Args.Value("--library-path"));
+    if (Args.Has("--browsing-path")) IDE.OverrideEnvironmentOption("BrowsingPath", Args.Value("--browsing-path"));
+    if (Args.Has("--project") && !Session.OpenProject(Args.Value("--project"))) return ExitBadInput;
+    std::optional<std::string> Extensions;
+    if (Args.Has("--extensions")) Extensions = Args.Value("--extensions");
+    auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(Extensions);
+    return Report(Session, *Search, Args.Positional());
+}
+
+int RunFindProject(TSession& Session, const TArgs& Args) {
+    NeedNames(Args);
+    auto Search = TForm::Create<THiddenSearch<TFrmProjectFinder>>(std::nullopt);
+    if (Args.Has("--path")) {
+        TStringList Dirs;
+        for (const std::string& Dir : Args.Values("--path")) Dirs.Add(ExpandFileName(Dir));
+        Search->ScanDirectories(Dirs.CommaText());
+    }
+    return Report(Session, *Search, Args.Positional());
+}

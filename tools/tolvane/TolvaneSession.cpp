@@ -1,0 +1,143 @@
+#include "tools/tolvane/TolvaneSession.h"
+
+#include "host/model/FileIO.h"
+#include "host/model/Module.h"
+#include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/Forms.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr int ButtonsMask = 0xF;
+
+bool IsLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_'; }
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+}  // namespace
+
+std::string FirstLine(const std::string& Text) { return Text.substr(0, Text.find_first_of("\r\n")); }
+
+bool IsUnitName(const std::string& Name) {
+    bool Start = true;
+    for (char C : Name) {
+        if (C == '.' && !Start) {
+            Start = true;
+        } else if (IsLetter(C) || (IsDigit(C) && !Start)) {
+            Start = false;
+        } else {
+            return false;
+        }
+    }
+    return !Start;
+}
+
+TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
+    : FReport(Report), FRules(std::move(Rules)), FInteractive(isatty(STDIN_FILENO)) {
+    Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
+        return Answer(Text, Caption, Flags);
+    };
+    Application->OnPromptForFileName = [this](std::string& FileName, const std::string&, bool) {
+        if (FSaveAsName.empty()) return false;
+        FileName = FSaveAsName;
+        return true;
+    };
+    // No dialog of a command is ever shown: the searches read their catalogues instead.
+    Application->OnShowModal = [](TObject&) { return int(mrCancel); };
+    Application->OnException = [this](const std::exception& E) {
+        FShownFailures.push_back(E.what());
+        FReport.Problem("", E.what(), ExitBadInput);
+    };
+}
+
+TSession::~TSession() {
+    Application->OnMessageBox = nullptr;
+    Application->OnPromptForFileName = nullptr;
+    Application->OnShowModal = nullptr;
+    Application->OnException = nullptr;
+}
+
+int TSession::Answer(const std::string& Text, const std::string& Caption, int Flags) {
+    const int Buttons = Flags & ButtonsMask;
+    for (const TQuestionRule& Rule : FRules) {
+        if (Rule.Caption != Caption || Rule.Buttons != Buttons) continue;
+        if (Rule.Given) return *Rule.Given;
+        if (FInteractive) return AskOnTerminal(Text, Buttons, Rule.Safe);
+        if (!Rule.Hint.empty()) FReport.Problem(FSubject, FirstLine(Text) + " " + Rule.Hint, ExitRefused);
+        return Rule.Safe;
+    }
+    // Not a question but a message (a failed scan's, say): told, and answered as nobody would.
+    FReport.Problem(FSubject, FirstLine(Text), (Flags & 0xF0) == MB_ICONERROR ? ExitBadInput : ExitRefused);
+    return DefaultMessageBoxAnswer(Flags);
+}
+
+int TSession::AskOnTerminal(const std::string& Text, int Buttons, int Safe) {
+    std::string Shown = Text;
+    for (char& C : Shown)
+        if (C == '\r') C = '\n';
+    Shown = StringReplace(Shown, "\n\n", "\n", rfReplaceAll);
+    const bool Cancel = Buttons == MB_YESNOCANCEL;
+    for (;;) {
+        std::fprintf(stderr, "%s %s ", Shown.c_str(), Cancel ? "[y/n/c]" : "[y/n]");
+        std::fflush(stderr);
+        std::string Reply;
+        if (!std::getline(std::cin, Reply)) return Safe;
+        Reply = LowerCase(Trim(Reply));
+        if (Reply == "y" || Reply == "yes") return IDYES;
+        if (Reply == "n" || Reply == "no") return IDNO;
+        if (Cancel && (Reply == "c" || Reply == "cancel")) return IDCANCEL;
+    }
+}
+
+bool TSession::CheckInputFile(const std::string& File, bool Writable) {
+    struct stat St;
+    if (stat(File.c_str(), &St) != 0) {
+        FReport.Problem(File, std::string("cannot read: ") + std::strerror(errno), ExitBadInput);
+        return false;
+    }
+    if (S_ISDIR(St.st_mode)) {
+        FReport.Problem(File, "is a directory, not a file", ExitBadInput);
+        return false;
+    }
+    std::string Content;
+    if (!S_ISREG(St.st_mode) || !TryReadFileBytes(File, Content)) {
+        FReport.Problem(File, "cannot read the file", ExitBadInput);
+        return false;
+    }
+    // Pascal source never holds a NUL; a file that does is not one to edit.
+    if (Content.find('\0') != std::string::npos) {
+        FReport.Problem(File, "is a binary file, not Pascal source", ExitBadInput);
+        return false;
+    }
+    if (Writable && access(File.c_str(), W_OK) != 0) {
+        FReport.Problem(File, std::string("cannot be written: ") + std::strerror(errno), ExitBadInput);
+        return false;
+    }
+    return true;
+}
+
+bool TSession::OpenProject(const std::string& File) {
+    if (!CheckInputFile(File, false)) return false;
+    if (!FIDE.OpenProject(File, true) || !FIDE.ActiveProject()) {
+        FReport.Problem(File, "cannot be opened as a project or project group", ExitBadInput);
+        return false;
+    }
+    return true;
+}
+
+bool TSession::SaveModified() {
+    bool Saved = true;
+    for (auto& Module : FIDE.Modules()) {
+        if (dynamic_cast<TProjectGroup*>(Module.get()) || !Module->IsModified()) continue;
+        Saved = Module->Save(false, true) && Saved;
+    }
+    return Saved;
+}

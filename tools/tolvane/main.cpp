@@ -1,0 +1,165 @@
+// tolvane: the IDE's Find Unit, Find Project, Add Unit and Rename Unit
+// without a window, for scripts, editors and CI.
+#include "tools/tolvane/TolvaneArgs.h"
+#include "tools/tolvane/TolvaneEdit.h"
+#include "tools/tolvane/TolvaneSearch.h"
+#include "tools/tolvane/TolvaneSession.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+struct TSubcommand {
+    const char* Name;
+    const char* Usage;
+    const char* Help;
+    std::vector<TFlagSpec> Flags;
+    std::vector<TQuestionRule> (*Questions)(const TArgs&);
+    int (*Run)(TSession&, const TArgs&);
+};
+
+std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
+
+const char* const CommonHelp =
+    "  --json                    one JSON object on standard output instead of lines\n"
+    "  -h, --help                this text\n"
+    "\n"
+    "Exit code 0 on success, 1 when the command refused or found nothing, 2 for bad\n"
+    "arguments or input that cannot be read or written.\n";
+
+const std::vector<TSubcommand>& Subcommands() {
+    static const std::vector<TSubcommand> List = {
+        {"find-unit",
+         "tolvane find-unit [--library-path P] [--browsing-path P] [--project FILE] [--extensions .pas,.inc] "
+         "[--all] NAME...",
+         "Prints the file Find Unit selects for each NAME typed: the first entry whose name begins\n"
+         "with it, searched as Find Unit searches (the project's modules, its folder, the library\n"
+         "path, the browsing path, the project's unit folders; the first file of a name wins).\n"
+         "Paths and extensions default to the IDE's settings; the flags replace them for this run.\n"
+         "\n"
+         "  --library-path P          ';'-separated folders instead of the IDE's library path\n"
+         "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
+         "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi or a .bpg group\n"
+         "  --extensions LIST         comma-separated extensions instead of the configured ones\n"
+         "  --all                     every file of the name, the one that wins first\n",
+         {{"--library-path", true},
+          {"--browsing-path", true},
+          {"--project", true},
+          {"--extensions", true},
+          {"--all", false},
+          {"--json", false}},
+         NoQuestions,
+         RunFindUnit},
+        {"add-unit",
+         "tolvane add-unit FILE UNIT... [--interface | --implementation] [--move | --no-move]",
+         "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"
+         "one clause, else the interface clause unless --implementation. A unit used already is\n"
+         "refused; one in the implementation clause is moved to the interface clause with --move.\n"
+         "One line per unit added: FILE(LINE,COL): Added UNIT to the ... uses clause.\n"
+         "\n"
+         "  --interface               into the interface uses clause\n"
+         "  --implementation          into the implementation uses clause\n"
+         "  --move                    move a unit used in the implementation part to the interface part\n"
+         "  --no-move                 never move (without either, a terminal is asked; else no move)\n",
+         {{"--interface", false},
+          {"--implementation", false},
+          {"--move", false},
+          {"--no-move", false},
+          {"--json", false}},
+         AddUnitQuestions,
+         RunAddUnit},
+        {"rename-unit",
+         "tolvane rename-unit FILE NEWNAME [--project FILE.dpr | --group FILE.bpg] [--yes]",
+         "Saves the unit FILE as NEWNAME (a name, or a path; the extension stays), deletes the old\n"
+         "files and compiled unit, and with a project corrects the references to it in the\n"
+         "project's uses clauses, as Rename Unit does. One line per replacement:\n"
+         "FILE(LINE,COL): Replaced OLD with NEW.\n"
+         "\n"
+         "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi)\n"
+         "  --group FILE              a project group; its active project is corrected\n"
+         "  --yes                     answer yes: correct the references, delete read-only old files\n"
+         "                            (without it a terminal is asked; else nothing is changed)\n",
+         {{"--project", true}, {"--group", true}, {"--yes", false}, {"--json", false}},
+         RenameUnitQuestions,
+         RunRenameUnit},
+        {"find-project",
+         "tolvane find-project [--path DIR]... NAME...",
+         "Prints the project, package or group file Find Project selects for each NAME typed,\n"
+         "searched under the folders Find Project keeps (with all their subfolders).\n"
+         "\n"
+         "  --path DIR                a folder to search instead of the kept ones (repeatable)\n",
+         {{"--path", true}, {"--json", false}},
+         NoQuestions,
+         RunFindProject},
+    };
+    return List;
+}
+
+void PrintOverview(FILE* To) {
+    std::fprintf(To, "The IDE's Tolvane commands without a window.\n\n");
+    for (const TSubcommand& Sub : Subcommands()) std::fprintf(To, "  %s\n", Sub.Usage);
+    std::fprintf(To, "\n'tolvane COMMAND --help' tells more of each.\n");
+}
+
+// A command line tool opens no window and has nothing to say of the toolkit.
+void QuietQt(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+    if (Type == QtFatalMsg) {
+        std::fprintf(stderr, "tolvane: %s\n", Message.toLocal8Bit().constData());
+        std::abort();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> Args(argv + 1, argv + argc);
+    if (Args.empty() || Args[0] == "--help" || Args[0] == "-h") {
+        PrintOverview(Args.empty() ? stderr : stdout);
+        return Args.empty() ? ExitBadInput : ExitDone;
+    }
+    const TSubcommand* Sub = nullptr;
+    for (const TSubcommand& S : Subcommands())
+        if (Args[0] == S.Name) Sub = &S;
+    if (!Sub) {
+        std::fprintf(stderr, "tolvane: unknown command '%s'\n\n", Args[0].c_str());
+        PrintOverview(stderr);
+        return ExitBadInput;
+    }
+    Args.erase(Args.begin());
+    for (const std::string& Arg : Args) {
+        if (Arg == "--") break;
+        if (Arg == "--help" || Arg == "-h") {
+            std::printf("usage: %s\n\n%s%s", Sub->Usage, Sub->Help, CommonHelp);
+            return ExitDone;
+        }
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
+    int QtArgc = 1;
+    QApplication App(QtArgc, argv);
+
+    bool Json = false;
+    for (const std::string& Arg : Args) Json = Json || Arg == "--json";
+    TReport Report(Sub->Name, Json);
+    int Code;
+    try {
+        TArgs Parsed(Args, Sub->Flags);
+        TSession Session(Report, Sub->Questions(Parsed));
+        Code = Sub->Run(Session, Parsed);
+    } catch (const EUsage& E) {
+        Report.Problem("", E.what(), ExitBadInput);
+        if (!Json) std::fprintf(stderr, "usage: %s\n", Sub->Usage);
+        Code = Report.ExitCode();
+    } catch (const std::exception& E) {
+        Report.Problem("", E.what(), ExitBadInput);
+        Code = Report.ExitCode();
+    }
+    Report.Finish();
+    return Code;
+}
