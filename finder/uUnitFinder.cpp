@@ -39,6 +39,23 @@ public:
         TCriticalSectionLock Lock(FLock);
         return FCatalogue ? FMatches.IndexOfPrefix(Text) : -1;
     }
+    // A name found more than once is marked with how often; its tip lists
+    // where, the file used first, then the ones it shadows.
+    std::string Mark(int Index) const override {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Index));
+        return FCatalogue->Shadows(Entry) ? "\u00D7" + std::to_string(FCatalogue->UnitPaths(Entry).size()) : "";
+    }
+    std::string ToolTip(int Index) const override {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Index));
+        if (!FCatalogue->Shadows(Entry)) return {};
+        const std::vector<std::string> Paths = FCatalogue->UnitPaths(Entry);
+        std::string Tip = std::string(FCatalogue->UnitName(Entry)) + " is found " + std::to_string(Paths.size()) +
+                          " times; the first is used, the others are shadowed by it:";
+        for (const std::string& Path : Paths) Tip += "\n" + Path;
+        return Tip;
+    }
     // The full path of the row's entry, looked up by name in Current when the
     // rows come from an earlier scan's catalogue; empty when it has no such name.
     std::string Path(int Row, const TUnitCatalogue& Current) const {

@@ -1,8 +1,10 @@
 #include "platform/vcl/ListBoxView.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -174,6 +176,21 @@ void TListBoxView::mouseDoubleClickEvent(QMouseEvent* Event) {
 
 void TListBoxView::scrollContentsBy(int Dx, int Dy) { viewport()->update(); }
 
+QColor TListBoxView::MarkColour() { return QColor(214, 96, 0); }
+
+bool TListBoxView::viewportEvent(QEvent* Event) {
+    if (Event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(Event);
+    const auto* Help = static_cast<QHelpEvent*>(Event);
+    const int Row = FSource ? RowAt(Help->pos()) : -1;
+    const std::string Tip = Row >= 0 ? FSource->ToolTip(Row) : std::string();
+    if (Tip.empty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(Help->globalPos(), QString::fromUtf8(Tip.data(), qsizetype(Tip.size())), viewport(),
+                           RowRect(Row));
+    return true;
+}
+
 void TListBoxView::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
     UpdateScrollBar();
@@ -192,9 +209,17 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         if (Selected) Painter.fillRect(Rect, palette().brush(QPalette::Highlight));
         Painter.setPen(palette().color(Selected ? QPalette::HighlightedText : QPalette::Text));
         const std::string Text = FSource->Strings(Row);
+        const QString Shown = QString::fromUtf8(Text.data(), qsizetype(Text.size()));
         // The plain form of drawText: no layout, which a row of one line does not need.
-        Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + Baseline),
-                         QString::fromUtf8(Text.data(), qsizetype(Text.size())));
+        Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + Baseline), Shown);
+        const std::string Mark = FSource->Mark(Row);
+        if (!Mark.empty()) {
+            Painter.setPen(MarkColour());
+            Painter.drawText(
+                QPoint(Rect.left() + 2 + fontMetrics().horizontalAdvance(Shown) + fontMetrics().height() / 2,
+                       Rect.top() + Baseline),
+                QString::fromUtf8(Mark.data(), qsizetype(Mark.size())));
+        }
         if (Row == FCurrent && hasFocus()) {
             Painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
             Painter.drawRect(Rect.adjusted(0, 0, -1, -1));
