@@ -176,7 +176,7 @@ void TListBoxView::mouseDoubleClickEvent(QMouseEvent* Event) {
 
 void TListBoxView::scrollContentsBy(int Dx, int Dy) { viewport()->update(); }
 
-QColor TListBoxView::MarkColour() { return QColor(214, 96, 0); }
+QColor TListBoxView::MarkColour(bool Selected) { return Selected ? QColor(255, 214, 150) : QColor(214, 96, 0); }
 
 bool TListBoxView::viewportEvent(QEvent* Event) {
     if (Event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(Event);
@@ -214,7 +214,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + Baseline), Shown);
         const std::string Mark = FSource->Mark(Row);
         if (!Mark.empty()) {
-            Painter.setPen(MarkColour());
+            Painter.setPen(MarkColour(Selected));
             Painter.drawText(
                 QPoint(Rect.left() + 2 + fontMetrics().horizontalAdvance(Shown) + fontMetrics().height() / 2,
                        Rect.top() + Baseline),

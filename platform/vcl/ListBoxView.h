@@ -31,8 +31,8 @@ class PLATFORM_API TListBoxView : public QAbstractScrollArea {
 public:
     explicit TListBoxView(QWidget* Parent = nullptr);
 
-    // What marks stand out in: a colour that reads against both row backgrounds.
-    static QColor MarkColour();
+    // What marks stand out in, on a plain row and on a selected one.
+    static QColor MarkColour(bool Selected);
 
     // Shows Source (none: nothing) from the top, with nothing selected and no
     // current row. The source must not change until the next Reset.

@@ -355,17 +355,19 @@ TEST(ShadowedUnits, AreMarkedInTheListWithTheirCopiesInTheTip) {
                                       A + "SysUtils.pas\n" + B + "SYSUTILS.PAS");
 
     // On screen: only the marked row has pixels of the mark colour.
-    const QImage Shown = View->viewport()->grab().toImage();
     const auto MarkPixels = [&](int Row) {
+        const QImage Shown = View->viewport()->grab().toImage();
+        const QColor Mark = TListBoxView::MarkColour(View->IsSelected(Row));
         int Count = 0;
         const QRect Rect = View->RowRect(Row);
         for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
-            for (int X = Rect.left(); X <= Rect.right(); ++X)
-                Count += Shown.pixelColor(X, Y) == TListBoxView::MarkColour();
+            for (int X = Rect.left(); X <= Rect.right(); ++X) Count += Shown.pixelColor(X, Y) == Mark;
         return Count;
     };
     EXPECT_EQ(MarkPixels(0), 0);
-    EXPECT_GT(MarkPixels(1), 0);
+    EXPECT_GT(MarkPixels(1), 0) << "selected";
+    F->lbUnits->SetItemIndex(0);
+    EXPECT_GT(MarkPixels(1), 0) << "not selected";
 
     // The pointer resting on the row shows the tip.
     QHelpEvent Help(QEvent::ToolTip, View->RowRect(1).center(),
