@@ -244,6 +244,8 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     return true;
 }
 
+TUnitCatalogue::TUnitCatalogue() : FSerial(++LastSerial) {}
+
 void TUnitCatalogue::Clear() { *this = TUnitCatalogue(); }
 
 // ---- Reading -------------------------------------------------------------------
@@ -290,15 +292,17 @@ size_t TUnitCatalogue::MemoryUsed() const {
 
 // ---- Filter --------------------------------------------------------------------
 
-// One pass over all names; a hit marks its entry, counts it for its run and
-// moves the search to the next name. A text found only in the extension that
-// the display name leaves out is no hit.
-size_t TUnitCatalogue::MarkText(const std::string& Upper, std::vector<uint64_t>& Hits,
-                                std::vector<uint32_t>& PerRun) const {
+// One pass over the names of the entries from From on; a hit marks its entry,
+// counts it for its run and moves the search to the next name. A text found
+// only in the extension that the display name leaves out is no hit.
+void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                              std::vector<uint32_t>& PerRun) const {
     const size_t N = FEntries.size();
-    size_t HitCount = 0;
-    size_t Entry = 0;  // no hit lies in an entry before this one
-    auto Hit = [&](size_t Pos) {
+    if (From >= N) return;
+    const size_t Start = FEntries[From].Text;
+    size_t Entry = From;  // no hit lies in an entry before this one
+    auto Hit = [&](size_t At) {
+        const size_t Pos = Start + At;
         // The entry holding Pos: a galloping search forward, as hits come in order.
         size_t Step = 1;
         while (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) {
@@ -310,38 +314,61 @@ size_t TUnitCatalogue::MarkText(const std::string& Upper, std::vector<uint64_t>&
             if (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) Entry += Step;
         }
         const TEntry& E = FEntries[Entry];
-        if (Pos + Upper.size() <= size_t(E.Text) + E.NameLength) {
-            Hits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
-            ++PerRun[FRunOf[Entry]];
-            ++HitCount;
-        }
+        if (Pos + Upper.size() <= size_t(E.Text) + E.NameLength) Mark(uint32_t(Entry), Hits, PerRun);
         ++Entry;
-        return Entry < N ? size_t(FEntries[Entry].Text) : FText.size();
+        return (Entry < N ? size_t(FEntries[Entry].Text) : FText.size()) - Start;
     };
     if (UseAvx2())
-        ScanAvx2(FText.data(), FText.size(), Upper, Hit);
+        ScanAvx2(FText.data() + Start, FText.size() - Start, Upper, Hit);
     else
-        ScanBaseline(FText.data(), FText.size(), Upper, Hit);
-    return HitCount;
+        ScanBaseline(FText.data() + Start, FText.size() - Start, Upper, Hit);
+}
+
+void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const {
+    Hits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+    ++PerRun[FRunOf[Entry]];
+}
+
+bool TUnitCatalogue::Holds(uint32_t Entry, const std::string& Upper) const {
+    const std::string_view Name = NameOf(Entry);
+    for (size_t At = 0; At + Upper.size() <= Name.size(); ++At)
+        if (HoldsAt(Name.data() + At, Upper)) return true;
+    return false;
 }
 
 void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
+    // A text that holds the one filtered before (typing on, as a rule) is only
+    // looked for in that filter's matches and in the entries added since.
+    const std::string Upper = FoldedCopy(Text);
+    const bool Narrow = Matches.FCatalogue == this && Matches.FSerial == FSerial && !Matches.FHits.empty() &&
+                        Upper.size() >= 2 && Upper.find(Matches.FText) != std::string::npos;
+    const std::vector<uint64_t> Before = Narrow ? std::move(Matches.FHits) : std::vector<uint64_t>();
+    const uint32_t BeforeLimit = Matches.FLimit;
+
     Matches = TMatches();
     Matches.FCatalogue = this;
+    Matches.FSerial = FSerial;
     Matches.FLimit = uint32_t(FEntries.size());
     Matches.FBefore.push_back(0);
     if (Text.empty() || FEntries.empty() || Text.find('\0') != std::string_view::npos) return;
-    Matches.FText = FoldedCopy(Text);
+    Matches.FText = Upper;
 
-    // How many matches each run holds: for one character the runs know, for a longer text one pass tells.
+    // How many matches each run holds: for one character the runs know, for a longer text the names tell.
     std::vector<uint32_t> PerRun;
-    if (Matches.FText.size() == 1) {
+    if (Upper.size() == 1) {
         PerRun.reserve(FRuns.size());
-        for (const TRun& Run : FRuns) PerRun.push_back(Run.Holding[uint8_t(Matches.FText[0])]);
+        for (const TRun& Run : FRuns) PerRun.push_back(Run.Holding[uint8_t(Upper[0])]);
     } else {
         PerRun.assign(FRuns.size(), 0);
         Matches.FHits.assign((FEntries.size() + 63) / 64, 0);
-        MarkText(Matches.FText, Matches.FHits, PerRun);
+        if (Narrow) {
+            for (size_t Word = 0; Word < Before.size(); ++Word)
+                for (uint64_t Bits = Before[Word]; Bits; Bits &= Bits - 1) {
+                    const uint32_t Entry = uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits)));
+                    if (Holds(Entry, Upper)) Mark(Entry, Matches.FHits, PerRun);
+                }
+        }
+        MarkText(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerRun);
     }
     Matches.FBefore.clear();
     for (uint32_t Id : FOrder) {

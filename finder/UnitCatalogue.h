@@ -20,6 +20,7 @@
 // Not locked: the dialog that owns a catalogue guards it, also while a
 // TMatches of it is read.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,7 @@ private:
     void Resolve(size_t Run) const;
 
     const TUnitCatalogue* FCatalogue = nullptr;
+    uint64_t FSerial = 0;
     std::string FText;    // folded
     uint32_t FLimit = 0;  // the entries at the time of the filter
     int FCount = 0;
@@ -58,6 +60,7 @@ private:
 
 class TUnitCatalogue {
 public:
+    TUnitCatalogue();
     // Adds the file FileName (a name with extension) found in Dir (ending in the
     // delimiter) under its display name: the file name, or without KeepExtension
     // the file name less everything from its last '.'. False when an equal
@@ -80,6 +83,8 @@ public:
     // The entries in the collation's order.
     std::vector<int> SortedEntries() const;
 
+    // Matches may hold this catalogue's previous filter, which a longer text
+    // holding that one narrows instead of reading every name again.
     void Filter(std::string_view Text, TMatches& Matches) const;
 
     // Whether a filter's pass reads 32 bytes at a time; true where the
@@ -134,7 +139,14 @@ private:
     void Count(TRun& Run, uint32_t Entry, int Delta) const;
     void AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir);
     uint32_t DirIndex(std::string_view Dir);
-    size_t MarkText(const std::string& Upper, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const;
+    void MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                  std::vector<uint32_t>& PerRun) const;
+    void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const;
+    bool Holds(uint32_t Entry, const std::string& Upper) const;
+
+    // Tells a filter of this catalogue from one of an earlier one at the same address.
+    static inline std::atomic<uint64_t> LastSerial{0};
+    uint64_t FSerial;
 
     std::vector<TEntry> FEntries;
     std::string FText;  // file names, each followed by a NUL

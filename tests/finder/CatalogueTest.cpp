@@ -173,6 +173,27 @@ TEST(Catalogue, AFiltersRowsStayWhileTheCatalogueGrows) {
     }
 }
 
+// Typing on narrows the previous filter's matches; what it lists is what a
+// filter of its own lists, also with entries added between two keys.
+TEST(Catalogue, ALongerTextNarrowsThePreviousMatches) {
+    std::mt19937 Random(5);
+    TUnitCatalogue C;
+    const auto AddSome = [&](int Count) {
+        for (int I = 0; I < Count; ++I) {
+            std::string N;
+            for (int J = 0, L = 2 + int(Random() % 9); J < L; ++J) N += "abAB_x."[Random() % 7];
+            C.Add(N + ".pas", "/d/", I % 2 == 0);
+        }
+    };
+    AddSome(4000);
+    TMatches Typing;
+    for (const std::string Text : {"a", "ab", "aba", "xaba", "xaba", "b_", "Ab_", "ab_x", "zab_x"}) {
+        C.Filter(Text, Typing);
+        EXPECT_EQ(Rows(C, Typing), Filtered(C, Text)) << Text;
+        AddSome(300);
+    }
+}
+
 TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
     TUnitCatalogue C;
     const std::pair<const char*, const char*> Adds[] = {
