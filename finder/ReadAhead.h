@@ -6,7 +6,8 @@
 // reaches the consumer when it takes that folder.
 //
 // Push and Next are called on the consumer's thread; Read runs on a reader
-// thread (or, without readers, on the consumer's, inside Next).
+// thread, or on the consumer's inside Next for a folder that no reader has
+// taken yet (every folder, without readers).
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -46,7 +47,7 @@ public:
     void Push(std::string Dir) {
         {
             std::lock_guard<std::mutex> Lock(FLock);
-            FSlots.push_back(std::make_unique<TSlot>(TSlot{std::move(Dir)}));
+            FSlots.push_back(std::make_shared<TSlot>(TSlot{std::move(Dir)}));
             if (FIdle == 0) return;
         }
         FWork.notify_one();
@@ -55,23 +56,28 @@ public:
     // The listing of the next folder in push order, once it is read; false when
     // every pushed folder has been taken. Rethrows the exception of its read.
     bool Next(TListing& Listing) {
-        std::unique_ptr<TSlot> Slot;
+        std::shared_ptr<TSlot> Slot;
         bool Wake = false;
         {
             std::unique_lock<std::mutex> Lock(FLock);
             if (FSlots.empty()) return false;
-            if (!FReaders.empty() && !FSlots.front()->Ready) {
+            if (FSlots.front()->Reading && !FSlots.front()->Ready) {
                 FWaiting = true;
                 FReady.wait(Lock, [this] { return FSlots.front()->Ready; });
                 FWaiting = false;
             }
             Slot = std::move(FSlots.front());
             FSlots.pop_front();
+            if (Slot->Reading)
+                --FTaken;
+            else
+                Slot->Reading = true;  // read below, by this thread
             // The window moved on: an idle reader may have a folder now.
             Wake = FIdle > 0 && FSlots.size() >= FWindow;
         }
         if (Wake) FWork.notify_one();
-        if (FReaders.empty()) return Listing = FRead(Slot->Dir, FStop), true;
+        // A folder no reader has taken yet is read here rather than waited for.
+        if (!Slot->Ready) return Listing = FRead(Slot->Dir, FStop), true;
         if (Slot->Error) std::rethrow_exception(Slot->Error);
         Listing = std::move(Slot->Listing);
         return true;
@@ -87,24 +93,20 @@ private:
     };
 
     // The first slot no reader has taken, within the window; null when none.
-    TSlot* NextToRead() {
-        const size_t Ahead = std::min(FSlots.size(), FWindow);
-        for (size_t I = 0; I < Ahead; ++I)
-            if (!FSlots[I]->Reading) return FSlots[I].get();
-        return nullptr;
-    }
+    // Slots are taken in order, so the taken ones are the first FTaken.
+    std::shared_ptr<TSlot> NextToRead() { return FTaken < std::min(FSlots.size(), FWindow) ? FSlots[FTaken] : nullptr; }
 
     void ReadFolders() {
         const TStop Stop = [this] { return FClosing.load() || FStop(); };
         std::unique_lock<std::mutex> Lock(FLock);
         for (;;) {
-            TSlot* Slot = nullptr;
+            std::shared_ptr<TSlot> Slot;
             ++FIdle;
             FWork.wait(Lock, [&] { return FClosing || (Slot = NextToRead()) != nullptr; });
             --FIdle;
             if (FClosing) return;
-            // The slot stays where it is until it is Ready: the consumer takes only ready ones.
             Slot->Reading = true;
+            ++FTaken;
             const std::string Dir = Slot->Dir;
             Lock.unlock();
             TListing Listing{};
@@ -119,7 +121,7 @@ private:
             Slot->Error = Error;
             Slot->Ready = true;
             // Wakes the consumer only for the folder it waits for.
-            if (FWaiting && Slot == FSlots.front().get()) FReady.notify_one();
+            if (FWaiting && !FSlots.empty() && Slot == FSlots.front()) FReady.notify_one();
             // More work than the readers awake can take: one more reader.
             if (FIdle > 0 && NextToRead()) FWork.notify_one();
         }
@@ -131,7 +133,8 @@ private:
     std::mutex FLock;
     std::condition_variable FWork;              // a folder to read, or the end
     std::condition_variable FReady;             // a folder was read
-    std::deque<std::unique_ptr<TSlot>> FSlots;  // from the one the consumer takes next
+    std::deque<std::shared_ptr<TSlot>> FSlots;  // from the one the consumer takes next
+    size_t FTaken = 0;                          // slots from the first on that a reader has taken
     int FIdle = 0;                              // readers waiting for a folder
     bool FWaiting = false;                      // the consumer waits for the first folder
     std::atomic<bool> FClosing{false};          // changed under FLock, read by a reading reader without it

@@ -32,6 +32,13 @@ int CompareFolded(std::string_view Name, std::string_view Upper, size_t From) {
     }
 }
 
+bool SameFolded(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    for (size_t I = 0; I < A.size(); ++I)
+        if (Fold(A[I]) != Fold(B[I])) return false;
+    return true;
+}
+
 bool BeginsFolded(std::string_view Name, std::string_view Upper) {
     if (Name.size() < Upper.size()) return false;
     for (size_t I = 0; I < Upper.size(); ++I)
@@ -156,11 +163,12 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
 }
 
 void TUnitCatalogue::Count(TRun& Run, uint32_t Entry, int Delta) const {
-    bool Seen[256] = {};
+    uint64_t Seen[4] = {};
     for (char C : NameOf(Entry)) {
         const uint8_t U = uint8_t(Fold(C));
-        if (!Seen[U]) Run.Holding[U] = uint16_t(Run.Holding[U] + Delta);
-        Seen[U] = true;
+        const uint64_t Bit = uint64_t(1) << (U & 63);
+        if (!(Seen[U >> 6] & Bit)) Run.Holding[U] = uint16_t(Run.Holding[U] + Delta);
+        Seen[U >> 6] |= Bit;
     }
 }
 
@@ -204,16 +212,13 @@ uint32_t TUnitCatalogue::DirIndex(std::string_view Dir) {
 }
 
 void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir) {
-    const auto Same = [&](uint32_t DirOf, std::string_view Name) { return Name == FileName && FDirs[DirOf] == Dir; };
     const TEntry& E = FEntries[Entry];
     const std::string_view Listed = std::string_view(FText).substr(E.Text, E.FileLength);
-    // Another kind of file of the name (a compiled unit beside its source) is no copy.
-    if (FoldedCopy(Listed) != FoldedCopy(FileName)) return;
-    if (Same(E.Dir, Listed)) return;  // the listed file again
-    auto Copies = FShadows.find(Entry);
-    if (Copies != FShadows.end())
-        for (const TCopy& C : Copies->second)
-            if (Same(C.Dir, std::string_view(FCopyText).substr(C.Text, C.FileLength))) return;
+    // Another kind of file of the name (a compiled unit beside its source) is
+    // no copy, nor is the listed file found again (its folder listed twice, a
+    // project module in the project's folder). A copy found again is left to
+    // UnitPaths, so that a name found in many folders costs no search here.
+    if (!SameFolded(Listed, FileName) || (Listed == FileName && FDirs[E.Dir] == Dir)) return;
     const TCopy Copy{DirIndex(Dir), uint32_t(FCopyText.size()), uint16_t(FileName.size())};
     FCopyText.append(FileName);
     FShadows[Entry].push_back(Copy);
@@ -229,7 +234,10 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
         FCopyText.size() + FileName.size() > UINT32_MAX)
         throw std::length_error("The unit catalogue is full");
 
-    const std::string Upper = FoldedCopy(Name);
+    // Folded into a buffer kept from one name to the next: most names outgrow a string's own room.
+    FFolded.assign(Name);
+    for (char& C : FFolded) C = Fold(C);
+    const std::string_view Upper = FFolded;
     const TPlace Place = Find(Upper);
     if (Place.Found) {
         AddCopy(SlotAt(Place).Entry, FileName, Dir);
@@ -267,8 +275,11 @@ std::string TUnitCatalogue::UnitPath(int Entry) const {
 std::vector<std::string> TUnitCatalogue::UnitPaths(int Entry) const {
     std::vector<std::string> Paths{UnitPath(Entry)};
     const auto Copies = FShadows.find(uint32_t(Entry));
-    if (Copies != FShadows.end())
-        for (const TCopy& C : Copies->second) Paths.push_back(FDirs[C.Dir] + FCopyText.substr(C.Text, C.FileLength));
+    if (Copies == FShadows.end()) return Paths;
+    for (const TCopy& C : Copies->second) {
+        std::string Path = FDirs[C.Dir] + FCopyText.substr(C.Text, C.FileLength);
+        if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(std::move(Path));
+    }
     return Paths;
 }
 

@@ -158,4 +158,5 @@ private:
     // Only names found more than once have an entry here.
     std::unordered_map<uint32_t, std::vector<TCopy>> FShadows;
     std::string FCopyText;
+    std::string FFolded;  // Add's scratch
 };
