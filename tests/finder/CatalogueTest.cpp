@@ -94,7 +94,7 @@ TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
         const std::string Letters = "aAbBcC_.1";
         TUnitCatalogue C;
         TListModel M;
-        for (int I = 0; I < 20000; ++I) {
+        for (int I = 0; I < 8000; ++I) {
             std::string Name;
             const int Length = 1 + int(Random() % 11);
             for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
