@@ -128,15 +128,15 @@ std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
 }
 
 TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, uint32_t Entry) {
-    return TSlot{KeyOf(Upper, 0, 8), uint32_t(KeyOf(Upper, 8, 4)), Entry};
+    return TSlot{KeyOf(Upper, 0, 8), KeyOf(Upper, 8, 8), Entry};
 }
 
 int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const {
     if (A.Key0 != B.Key0) return A.Key0 < B.Key0 ? -1 : 1;
     if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
     const std::string_view NameA = NameOf(A.Entry);
-    if (NameA.size() <= 12 && UpperB.size() <= 12) return 0;  // the keys held all of both
-    return CompareFolded(NameA, UpperB, 12);
+    if (NameA.size() <= 16 && UpperB.size() <= 16) return 0;  // the keys held all of both
+    return CompareFolded(NameA, UpperB, 16);
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
@@ -193,10 +193,10 @@ void TUnitCatalogue::Insert(const TPlace& Place, const TSlot& Slot) {
     Upper.Slots.assign(Run.Slots.begin() + RunCapacity / 2, Run.Slots.end());
     Run.Slots.resize(RunCapacity / 2);
     for (const TSlot& Moved : Upper.Slots) {
-        Count(Run, Moved.Entry, -1);
         Count(Upper, Moved.Entry, 1);
         FRunOf[Moved.Entry] = UpperId;
     }
+    for (size_t C = 0; C < Run.Holding.size(); ++C) Run.Holding[C] = uint16_t(Run.Holding[C] - Upper.Holding[C]);
     const TSlot LowerLast = Run.Slots.back();
     FRuns.push_back(std::move(Upper));  // Run is not used after this
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Place.Order) + 1, UpperId);
