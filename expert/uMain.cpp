@@ -11,8 +11,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/Mutex.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmConfigure.h"
-#include "settings/uSettings.h"
 
 #include <algorithm>
 #include <vector>
@@ -70,18 +70,16 @@ private:
 // --- TExpert ----------------------------------------------------------------------
 
 TExpert::TExpert() : FHandlers(std::make_unique<TActionHandlers>()) {
-    TAction* findUnit = CreateAction(
-        "Find U&nit...", CategoryName, [this](TObject* s) { UnitFinderExecute(s); }, nullptr);
-    FAddUnitAction = CreateAction(
-        "&Add Unit...", CategoryName, [this](TObject* s) { UnitAdderExecute(s); },
-        [this](TObject* s) { UnitAdderUpdate(s); });
-    TAction* findProject = CreateAction(
-        "Find &Project...", CategoryName, [this](TObject* s) { ProjectFinderExecute(s); }, nullptr);
-    FRenameUnitAction = CreateAction(
-        "&Rename Unit...", CategoryName, [this](TObject* s) { RenameUnitExecute(s); },
-        [this](TObject* s) { RenameUnitUpdate(s); });
-    TAction* configure = CreateAction(
-        "&Configure Tolvane...", CategoryName, [this](TObject* s) { ConfigureExecute(s); }, nullptr);
+    TAction* findUnit =
+        CreateAction("Find U&nit...", CategoryName, Handler(this, &TExpert::UnitFinderExecute), nullptr);
+    FAddUnitAction = CreateAction("&Add Unit...", CategoryName, Handler(this, &TExpert::UnitAdderExecute),
+                                  Handler(this, &TExpert::UnitAdderUpdate));
+    TAction* findProject =
+        CreateAction("Find &Project...", CategoryName, Handler(this, &TExpert::ProjectFinderExecute), nullptr);
+    FRenameUnitAction = CreateAction("&Rename Unit...", CategoryName, Handler(this, &TExpert::RenameUnitExecute),
+                                     Handler(this, &TExpert::RenameUnitUpdate));
+    TAction* configure =
+        CreateAction("&Configure Tolvane...", CategoryName, Handler(this, &TExpert::ConfigureExecute), nullptr);
 
     {
         auto bitmap = std::make_unique<TBitmap>();
@@ -216,6 +214,7 @@ void TVintrelKeyb::Unregister() {
 }
 
 TBindingType TVintrelKeyb::GetBindingType() { return btPartial; }
+// The system's own text, misspelling and all: the IDE shows it and users may look for it.
 std::string TVintrelKeyb::GetDisplayName() { return "Tolvane Shortucuts"; }
 std::string TVintrelKeyb::GetName() { return KeyboardName; }
 

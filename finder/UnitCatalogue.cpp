@@ -1,17 +1,19 @@
 #include "finder/UnitCatalogue.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
 namespace {
 
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
+// The other letter case of an upper-case letter, which a filter's pass looks for too.
 char Unfold(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
 
 std::string FoldedCopy(std::string_view Text) {
     std::string Upper(Text);
-    for (char& C : Upper) C = Fold(C);
+    for (char& C : Upper) C = UpCase(C);
     return Upper;
 }
 
@@ -27,28 +29,14 @@ uint64_t KeyOf(std::string_view Upper, size_t From, size_t Count) {
 int CompareFolded(std::string_view Name, std::string_view Upper, size_t From) {
     for (size_t I = From;; ++I) {
         if (I == Name.size() || I == Upper.size()) return I == Name.size() ? (I == Upper.size() ? 0 : -1) : 1;
-        const uint8_t A = uint8_t(Fold(Name[I])), B = uint8_t(Upper[I]);
+        const uint8_t A = uint8_t(UpCase(Name[I])), B = uint8_t(Upper[I]);
         if (A != B) return A < B ? -1 : 1;
     }
 }
 
-bool SameFolded(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I)
-        if (Fold(A[I]) != Fold(B[I])) return false;
-    return true;
-}
-
-bool BeginsFolded(std::string_view Name, std::string_view Upper) {
-    if (Name.size() < Upper.size()) return false;
-    for (size_t I = 0; I < Upper.size(); ++I)
-        if (Fold(Name[I]) != Upper[I]) return false;
-    return true;
-}
-
 bool HoldsAt(const char* At, const std::string& Upper) {
     for (size_t I = 0; I < Upper.size(); ++I)
-        if (Fold(At[I]) != Upper[I]) return false;
+        if (UpCase(At[I]) != Upper[I]) return false;
     return true;
 }
 
@@ -165,7 +153,7 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
 void TUnitCatalogue::Count(TRun& Run, uint32_t Entry, int Delta) const {
     uint64_t Seen[4] = {};
     for (char C : NameOf(Entry)) {
-        const uint8_t U = uint8_t(Fold(C));
+        const uint8_t U = uint8_t(UpCase(C));
         const uint64_t Bit = uint64_t(1) << (U & 63);
         if (!(Seen[U >> 6] & Bit)) Run.Holding[U] = uint16_t(Run.Holding[U] + Delta);
         Seen[U >> 6] |= Bit;
@@ -218,7 +206,9 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::str
     // no copy, nor is the listed file found again (its folder listed twice, a
     // project module in the project's folder). A copy found again is left to
     // UnitPaths, so that a name found in many folders costs no search here.
-    if (!SameFolded(Listed, FileName) || (Listed == FileName && FDirs[E.Dir] == Dir)) return;
+    if (Listed.size() != FileName.size() || !StartsText(Listed, FileName) ||
+        (Listed == FileName && FDirs[E.Dir] == Dir))
+        return;
     const TCopy Copy{DirIndex(Dir), uint32_t(FCopyText.size()), uint16_t(FileName.size())};
     FCopyText.append(FileName);
     FShadows[Entry].push_back(Copy);
@@ -236,7 +226,7 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
 
     // Folded into a buffer kept from one name to the next: most names outgrow a string's own room.
     FFolded.assign(Name);
-    for (char& C : FFolded) C = Fold(C);
+    for (char& C : FFolded) C = UpCase(C);
     const std::string_view Upper = FFolded;
     const TPlace Place = Find(Upper);
     if (Place.Found) {
@@ -397,7 +387,7 @@ bool TMatches::Matches(uint32_t Entry) const {
     if (Entry >= FLimit) return false;
     if (!FHits.empty()) return (FHits[Entry >> 6] >> (Entry & 63)) & 1;
     for (char C : FCatalogue->NameOf(Entry))
-        if (Fold(C) == FText[0]) return true;
+        if (UpCase(C) == FText[0]) return true;
     return false;
 }
 
@@ -431,7 +421,7 @@ int TMatches::IndexOfPrefix(std::string_view Text) const {
     uint32_t Found = UINT32_MAX;
     while (Found == UINT32_MAX && FCatalogue->Advance(Place)) {
         const uint32_t Entry = FCatalogue->SlotAt(Place).Entry;
-        if (!BeginsFolded(FCatalogue->NameOf(Entry), Upper)) return -1;
+        if (!StartsText(Upper, FCatalogue->NameOf(Entry))) return -1;
         if (Matches(Entry)) Found = Entry;
     }
     if (Found == UINT32_MAX) return -1;

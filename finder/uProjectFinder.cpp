@@ -2,8 +2,8 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmProjectsPath.h"
-#include "settings/uSettings.h"
 
 #include "ui_ProjectFinder.h"
 
@@ -19,7 +19,7 @@ TFrmProjectFinder::TFrmProjectFinder(TComponent* Owner)
     btnPath = new TButton(this, FLayout->btnPath);
     QWidget::setTabOrder(btnCancel->Widget(), FLayout->btnPath);
     QWidget::setTabOrder(FLayout->btnPath, lblFullPath->Widget());
-    btnPath->OnClick = [this](TObject* Sender) { btnPathClick(Sender); };
+    btnPath->OnClick = Handler(this, &TFrmProjectFinder::btnPathClick);
 
     SetCaption("Find Project  (Running..)");
     SetWidth(305);
@@ -41,6 +41,9 @@ void TFrmProjectFinder::GetExtensions(TStringList& List) {
     List.Add(".dpr");
     List.Add(".bpg");
     List.Add(".dpk");
+    // Lazarus programs and their project files; the IDE opens either as the project.
+    List.Add(".lpr");
+    List.Add(".lpi");
 }
 
 // Taken as stored: not made absolute, no macro replaced, nothing dropped.

@@ -1,6 +1,6 @@
 #pragma once
 // The Find Project picker: the unit finder over project, package and project
-// group files under the directories the user keeps, searched with all their
+// group files (Lazarus programs and project files too) under the directories the user keeps, searched with all their
 // subdirectories. "&Path..." edits the directories and scans them at once.
 #include "finder/uUnitFinder.h"
 

@@ -9,7 +9,7 @@
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/MessageBox.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include "ui_UnitFinder.h"
 
@@ -80,16 +80,6 @@ std::string IDERoot() {
     return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
 }
 
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-
-bool EndsWithText(std::string_view Name, const std::string& Ending) {
-    if (Name.size() < Ending.size()) return false;
-    const size_t From = Name.size() - Ending.size();
-    for (size_t I = Ending.size(); I-- > 0;)  // from the end: most names differ in the last letter
-        if (Fold(Name[From + I]) != Fold(Ending[I])) return false;
-    return true;
-}
-
 struct TIdentityHash {
     size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
         return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
@@ -104,7 +94,7 @@ public:
           FPattern("*" + Extension),
           FPlain(Extension.find_first_of("*?") == std::string::npos) {}
     bool operator()(std::string_view Name) const {
-        return FPlain ? EndsWithText(Name, FExtension) : MatchesMask(std::string(Name), FPattern);
+        return FPlain ? EndsText(FExtension, Name) : MatchesMask(std::string(Name), FPattern);
     }
 
 private:
@@ -257,21 +247,17 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
 
     SetConstraints({200, 200});
     SetPosition(poScreenCenter);
-    btnOK->SetDefault(true);
+    SetUpOKCancel(btnOK, btnCancel, mrNone);
     btnOK->SetEnabled(false);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
     lbUnits->SetMultiSelect(true);
 
-    edUnitName->OnChange = [this](TObject* Sender) { edUnitNameChange(Sender); };
-    edUnitName->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-        edUnitNameKeyDown(Sender, Key, Shift);
-    };
-    lblFullPath->OnEnter = [this](TObject* Sender) { lblFullPathEnter(Sender); };
-    lbUnits->OnClick = [this](TObject* Sender) { lbUnitsClick(Sender); };
-    lbUnits->OnDblClick = [this](TObject* Sender) { lbUnitsDblClick(Sender); };
-    btnOK->OnClick = [this](TObject* Sender) { btnOKClick(Sender); };
-    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    edUnitName->OnChange = Handler(this, &TFrmUnitFinder::edUnitNameChange);
+    edUnitName->OnKeyDown = Handler(this, &TFrmUnitFinder::edUnitNameKeyDown);
+    lblFullPath->OnEnter = Handler(this, &TFrmUnitFinder::lblFullPathEnter);
+    lbUnits->OnClick = Handler(this, &TFrmUnitFinder::lbUnitsClick);
+    lbUnits->OnDblClick = Handler(this, &TFrmUnitFinder::lbUnitsDblClick);
+    btnOK->OnClick = Handler(this, &TFrmUnitFinder::btnOKClick);
+    OnResize = Handler(this, &TFrmUnitFinder::FormResize);
 }
 
 TFrmUnitFinder::~TFrmUnitFinder() {

@@ -189,8 +189,6 @@ class PLATFORM_API IOTASourceEditor : public virtual IOTAEditor {
 public:
     virtual InterfacePtr<IOTAEditReader> CreateReader() = 0;
     virtual InterfacePtr<IOTAEditWriter> CreateUndoableWriter() = 0;
-    virtual int GetEditViewCount() = 0;
-    virtual InterfacePtr<IOTAEditView> GetEditView(int Index) = 0;
 };
 
 class PLATFORM_API IOTABufferOptions : public virtual IInterface {
@@ -289,8 +287,6 @@ public:
     virtual bool OpenFile(const std::string& FileName) = 0;
     // NewProjGroup true opens the project in a new project group.
     virtual bool OpenProject(const std::string& ProjName, bool NewProjGroup) = 0;
-    virtual bool CloseFile(const std::string& FileName) = 0;
-    virtual bool SaveFile(const std::string& FileName) = 0;
 };
 
 // Environment options LibraryPath and BrowsingPath: ';'-separated directories

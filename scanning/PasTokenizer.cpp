@@ -16,7 +16,6 @@ constexpr const char* kKindNames[] = {
 #define PAS_KEYWORD(Name) "tk" #Name,
 #include "scanning/PasTokenKinds.def"
 };
-static_assert(std::size(kKindNames) == 139, "the language has 139 token kinds");
 
 constexpr std::array<bool, PasTokenKindCount> kFiller = [] {
     std::array<bool, PasTokenKindCount> filler{};
@@ -24,8 +23,6 @@ constexpr std::array<bool, PasTokenKindCount> kFiller = [] {
 #include "scanning/PasTokenKinds.def"
     return filler;
 }();
-
-constexpr char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 constexpr int kMaxKeywordLength = 14;  // IMPLEMENTATION, INITIALIZATION, RESOURCESTRING, ...
 
@@ -52,7 +49,6 @@ constexpr TKeywordRow kKeywordRows[] = {
 #include "scanning/PasTokenKinds.def"
 };
 constexpr int kKeywordCount = int(std::size(kKeywordRows));
-static_assert(kKeywordCount == 104, "the language has 104 keywords");
 
 constexpr std::array<TPasKeyword, kKeywordCount> kKeywords = [] {
     std::array<TPasKeyword, kKeywordCount> keywords{};
@@ -68,7 +64,6 @@ constexpr int kHashLimit = [] {
     for (const TKeywordRow& row : kKeywordRows) largest = row.Hash > largest ? row.Hash : largest;
     return largest + 1;
 }();
-static_assert(kHashLimit == 1088, "the largest keyword hash is 1087 (STRINGRESOURCE)");
 constexpr int kMaxSharing = 3;
 using THashSlots = std::array<uint8_t, kMaxSharing>;
 
@@ -83,11 +78,41 @@ constexpr std::array<THashSlots, kHashLimit> kByHash = [] {
     return byHash;
 }();
 
+// The punctuators of two characters, alternative spellings included.
+struct TPair {
+    unsigned char First, Second;
+    TPasTokenKind Kind;
+};
+
+constexpr TPair kPairCandidates[] = {
+#define PAS_PUNCTUATOR(Name, Spelling) {Spelling[0], Spelling[1], sizeof(Spelling) == 3 ? tk##Name : tkNone},
+#define PAS_ALTERNATIVE(Name, Spelling) {Spelling[0], Spelling[1], tk##Name},
+#include "scanning/PasTokenKinds.def"
+};
+
+constexpr int kPairCount = [] {
+    int n = 0;
+    for (const TPair& pair : kPairCandidates) n += pair.Kind != tkNone;
+    return n;
+}();
+
+constexpr std::array<TPair, kPairCount> kPairs = [] {
+    std::array<TPair, kPairCount> pairs{};
+    int n = 0;
+    for (const TPair& pair : kPairCandidates)
+        if (pair.Kind != tkNone) pairs[n++] = pair;
+    return pairs;
+}();
+
 // --- Character classes -------------------------------------------------------
 
 struct TCharTables {
     TPasTokenKind Single[256];  // the kind of a token of one character that stands for itself
-    uint8_t IdentUpper[256];    // an identifier character in upper case; 0 for the others
+    // The punctuator of two that a character and the next spell, tkNone for none: row 0 for a
+    // character that begins none, else the row that PairRow gives.
+    uint8_t PairRow[256];
+    TPasTokenKind PairKinds[kPairCount + 1][256];
+    uint8_t IdentUpper[256];  // an identifier character in upper case; 0 for the others
     bool Digit[256];
     bool HexDigit[256];
     bool Space[256];
@@ -106,16 +131,16 @@ constexpr TCharTables MakeCharTables() {
     }
     for (int c = 'A'; c <= 'F'; ++c) t.HexDigit[c] = t.HexDigit[c + 32] = true;
     t.NumberPart['E'] = t.NumberPart['e'] = true;
-    t.Single[')'] = tkCloseParen;
-    t.Single['*'] = tkAsterisk;
-    t.Single['+'] = tkPlus;
-    t.Single[','] = tkComma;
-    t.Single['-'] = tkMinus;
-    t.Single[';'] = tkSemicolon;
-    t.Single['='] = tkEqual;
-    t.Single['['] = tkOpenBracket;
-    t.Single[']'] = tkCloseBracket;
-    for (unsigned char c : std::string_view("!\"%&?@\\^`~")) t.Single[c] = tkSymbol;
+#define PAS_PUNCTUATOR(Name, Spelling) \
+    if (sizeof(Spelling) == 2) t.Single[static_cast<unsigned char>(Spelling[0])] = tk##Name;
+#define PAS_CHARACTERS(Name, Chars) \
+    for (unsigned char c : std::string_view(Chars)) t.Single[c] = tk##Name;
+#include "scanning/PasTokenKinds.def"
+    int rows = 0;
+    for (const TPair& pair : kPairs) {
+        if (!t.PairRow[pair.First]) t.PairRow[pair.First] = uint8_t(++rows);
+        t.PairKinds[t.PairRow[pair.First]][pair.Second] = pair.Kind;
+    }
     return t;
 }
 
@@ -172,6 +197,17 @@ int32_t ScanString(TText s, int32_t p, TPasTokenKind& Kind) {
 int32_t ScanDigits(TText s, int32_t p, const bool (&Digits)[256]) {
     for (++p; Digits[s[p]]; ++p) {}
     return p;
+}
+
+// s[p] starts no other token: a punctuator of two characters where the table has one, else the
+// character's own kind.
+int32_t ScanPunctuator(TText s, int32_t p, TPasTokenKind& Kind) {
+    if (const TPasTokenKind pair = kChars.PairKinds[kChars.PairRow[s[p]]][s[p + 1]]; pair != tkNone) {
+        Kind = pair;
+        return p + 2;
+    }
+    Kind = kChars.Single[s[p]];
+    return p + 1;
 }
 
 int32_t ScanWhitespace(TText s, int32_t p) {
@@ -376,110 +412,56 @@ void TmPasParser::ReadToken() {
     const TText s = reinterpret_cast<TText>(FSource);
     int32_t p = FReadPos;
     if (FCommentState != csNone) {
-        FToken.Position = p;
-        if (s[p] == 0) {
-            FToken.Kind = tkEndOfText;
-            FToken.Length = 0;
-        } else {
-            ReadCommentPiece();
-        }
-        return;
+        if (s[p] == 0) return SetToken(tkEndOfText, p, 0, p);
+        return ReadCommentPiece();
     }
-
+    while (s[p] == '\n') ++p;  // an LF outside comments is no token
     TPasTokenKind kind;
     int32_t end;
-    for (;;) {  // once more after each LF: an LF outside comments is no token
-        const unsigned char c = s[p];
-        end = p + 1;
-        switch (c) {
-            case '\n':
-                ++p;
-                continue;
-            case 0:
-                FReadPos = p;
-                FToken.Kind = tkEndOfText;
-                FToken.Position = p;
-                FToken.Length = 0;
-                return;
-                PAS_CASE_WHITESPACE kind = tkWhitespace;
-                end = ScanWhitespace(s, p);
+    switch (s[p]) {
+        case 0:
+            return SetToken(tkEndOfText, p, 0, p);
+        case '\r':
+            // A line break counts two characters whatever follows, but the reading goes on
+            // right after the CR, so an LF after it is absorbed by the next read.
+            return SetToken(tkLineBreak, p, 2, p + 1);
+            PAS_CASE_WHITESPACE kind = tkWhitespace;
+            end = ScanWhitespace(s, p);
+            break;
+            PAS_CASE_LETTER {
+                uint32_t hash;
+                end = ScanIdentifier(s, p, hash);
+                kind = ClassifyIdentifier(s + p, end - p, hash);
                 break;
-                PAS_CASE_LETTER {
-                    uint32_t hash;
-                    end = ScanIdentifier(s, p, hash);
-                    kind = ClassifyIdentifier(s + p, end - p, hash);
-                    break;
-                }
-                PAS_CASE_DIGIT end = ScanNumber(s, p, kind);
-                break;
-            case '\r':
-                // A line break counts two characters whatever follows, but the reading goes on
-                // right after the CR, so an LF after it is absorbed by the next read.
-                FToken.Kind = tkLineBreak;
-                FToken.Position = p;
-                FToken.Length = 2;
-                FReadPos = p + 1;
-                return;
-            case '#':
-                kind = tkCharCode;
-                end = ScanDigits(s, p, kChars.Digit);
-                break;
-            case '$':
-                kind = tkHexNumber;
-                end = ScanDigits(s, p, kChars.HexDigit);
-                break;
-            case '\'':
-                end = ScanString(s, p, kind);
-                break;
-            case '(':
-                if (s[p + 1] == '*') return StartComment(csParen, p);
-                if (s[p + 1] == '.')
-                    kind = tkOpenBracket, end = p + 2;
-                else
-                    kind = tkOpenParen;
-                break;
-            case '/':
-                if (s[p + 1] == '/') return StartComment(csLine, p);
-                kind = tkSymbol;
-                break;
-            case '{':
-                return StartComment(csBrace, p);
-            case '.':
-                if (s[p + 1] == ')')
-                    kind = tkCloseBracket, end = p + 2;
-                else
-                    kind = tkDot;
-                break;
-            case ':':
-                if (s[p + 1] == '=')
-                    kind = tkAssign, end = p + 2;
-                else
-                    kind = tkColon;
-                break;
-            case '<':
-                if (s[p + 1] == '=')
-                    kind = tkLessEqual, end = p + 2;
-                else if (s[p + 1] == '>')
-                    kind = tkNotEqual, end = p + 2;
-                else
-                    kind = tkLess;
-                break;
-            case '>':
-                if (s[p + 1] == '=')
-                    kind = tkGreaterEqual, end = p + 2;
-                else
-                    kind = tkGreater;
-                break;
-            default:
-                kind = kChars.Single[c];
-                break;  // the one-character tokens
-        }
-        break;
+            }
+            PAS_CASE_DIGIT end = ScanNumber(s, p, kind);
+            break;
+        case '#':
+            kind = tkCharCode;
+            end = ScanDigits(s, p, kChars.Digit);
+            break;
+        case '$':
+            kind = tkHexNumber;
+            end = ScanDigits(s, p, kChars.HexDigit);
+            break;
+        case '\'':
+            end = ScanString(s, p, kind);
+            break;
+        case '{':
+            return StartComment(csBrace, p);
+        case '(':
+            if (s[p + 1] == '*') return StartComment(csParen, p);
+            end = ScanPunctuator(s, p, kind);
+            break;
+        case '/':
+            if (s[p + 1] == '/') return StartComment(csLine, p);
+            end = ScanPunctuator(s, p, kind);
+            break;
+        default:
+            end = ScanPunctuator(s, p, kind);
+            break;
     }
-    FToken.Kind = kind;
-    FToken.Position = p;
-    FToken.Length = end - p;
-    FReadPos = end;
+    SetToken(kind, p, end - p, end);
 }
 
 void TmPasParser::StartComment(TCommentState State, int32_t Opener) {
@@ -494,11 +476,7 @@ void TmPasParser::ReadCommentPiece() {
     if (FCommentState == csLine) {
         const int32_t stop = ScanLineCommentEnd(s, start, FLength);
         if (s[stop] != 0) FCommentState = csNone;  // the CR or LF comes as a token of its own
-        FToken.Kind = tkLineComment;
-        FToken.Position = start;
-        FToken.Length = stop - start;
-        FReadPos = stop;
-        return;
+        return SetToken(tkLineComment, start, stop - start, stop);
     }
     const TPasTokenKind kind = FCommentState == csParen ? tkParenComment : tkBraceComment;
     // The opener belongs to the first piece, so the star of "(*" can also close the comment.
@@ -507,31 +485,10 @@ void TmPasParser::ReadCommentPiece() {
         start = stop + 1;
         stop = ScanBlockCommentStop(s, start, FLength, FCommentState);
     }
-    FToken.Position = start;
-    switch (s[stop]) {
-        case '\r':
-            if (stop == start) {
-                FToken.Kind = tkCommentLineBreak;
-                FToken.Length = 2;
-                FReadPos = start + 1;
-            } else {
-                FToken.Kind = kind;
-                FToken.Length = stop - start;
-                FReadPos = stop;
-            }
-            return;
-        case 0:
-            FToken.Kind = kind;
-            FToken.Length = stop - start;
-            FReadPos = stop;
-            return;
-        default: {  // the closer: "}" or "*)"
-            const int32_t end = stop + (FCommentState == csBrace ? 1 : 2);
-            FCommentState = csNone;
-            FToken.Kind = kind;
-            FToken.Length = end - start;
-            FReadPos = end;
-            return;
-        }
-    }
+    if (s[stop] == '\r' && stop == start) return SetToken(tkCommentLineBreak, start, 2, start + 1);
+    if (s[stop] == '\r' || s[stop] == 0) return SetToken(kind, start, stop - start, stop);
+    // The closer: "}" or "*)".
+    const int32_t end = stop + (FCommentState == csBrace ? 1 : 2);
+    FCommentState = csNone;
+    SetToken(kind, start, end - start, end);
 }

@@ -25,13 +25,17 @@ const char* TokenKindName(TPasTokenKind Kind);
 // Comments, whitespace and line breaks: the tokens a client usually skips.
 bool IsFillerKind(TPasTokenKind Kind);
 
+// 'a'..'z' to 'A'..'Z', every other byte as it is. Scanning depends on the standard library alone,
+// so it keeps this fold of its own instead of the runtime library's UpCase.
+constexpr char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
+
 // One row of the keyword table; Hash is the sum of the character codes of Spelling.
 struct TPasKeyword {
     std::string_view Spelling;  // upper case
     int32_t Hash;
     TPasTokenKind Kind;
 };
-// The 104 keywords, in the order of PasTokenKinds.def.
+// The keywords, in the order of PasTokenKinds.def.
 std::span<const TPasKeyword> PasKeywords();
 // The keyword hash of an identifier: the sum of the codes of its letters in upper case,
 // digits and "_" included.
@@ -85,6 +89,13 @@ private:
     // The keyword that the identifier of Length characters at Text is, or tkIdentifier:
     // the keywords whose hash is Hash, compared with it exactly.
     static TPasTokenKind ClassifyIdentifier(const unsigned char* Text, int32_t Length, uint32_t Hash);
+    // The one place a token is formed: Length characters at Position, the reading going on at Next.
+    void SetToken(TPasTokenKind Kind, int32_t Position, int32_t Length, int32_t Next) {
+        FToken.Kind = Kind;
+        FToken.Position = Position;
+        FToken.Length = Length;
+        FReadPos = Next;
+    }
 
     TmPasToken FToken;
     TCommentState FCommentState = csNone;

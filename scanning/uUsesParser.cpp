@@ -1,7 +1,7 @@
 #include "scanning/uUsesParser.h"
 
+#include "scanning/CodeReader.h"
 #include "scanning/PasTokenizer.h"
-#include "scanning/uCodeReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,12 +16,8 @@ int32_t TextLength(const std::string& Text) { return int32_t(std::strlen(Text.c_
 
 bool SameName(std::string_view A, std::string_view B) {
     if (A.size() != B.size()) return false;
-    for (size_t I = 0; I < A.size(); ++I) {
-        unsigned char X = A[I], Y = B[I];
-        if (X >= 'a' && X <= 'z') X -= 'a' - 'A';
-        if (Y >= 'a' && Y <= 'z') Y -= 'a' - 'A';
-        if (X != Y) return false;
-    }
+    for (size_t I = 0; I < A.size(); ++I)
+        if (UpperAscii(A[I]) != UpperAscii(B[I])) return false;
     return true;
 }
 

@@ -10,10 +10,7 @@ TFrmConfigure::TFrmConfigure(TComponent* Owner) : TForm(Owner), FLayout(std::mak
     btnOK = new TButton(this, FLayout->btnOK);
     btnCancel = new TButton(this, FLayout->btnCancel);
 
-    btnOK->SetDefault(true);
-    btnOK->SetModalResult(mrOk);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    SetUpOKCancel(btnOK, btnCancel);
 
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);

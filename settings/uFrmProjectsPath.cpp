@@ -26,13 +26,13 @@ TFrmProjectsPath::TFrmProjectsPath(TComponent* Owner)
     acNew->SetName("acNew");
 
     acDelete->SetCaption("&Delete");
-    acDelete->OnExecute = [this](TObject* Sender) { acDeleteExecute(Sender); };
-    acDelete->OnUpdate = [this](TObject* Sender) { acDeleteUpdate(Sender); };
+    acDelete->OnExecute = Handler(this, &TFrmProjectsPath::acDeleteExecute);
+    acDelete->OnUpdate = Handler(this, &TFrmProjectsPath::acDeleteUpdate);
     acEdit->SetCaption("&Edit...");
-    acEdit->OnExecute = [this](TObject* Sender) { acEditExecute(Sender); };
-    acEdit->OnUpdate = [this](TObject* Sender) { acEditUpdate(Sender); };
+    acEdit->OnExecute = Handler(this, &TFrmProjectsPath::acEditExecute);
+    acEdit->OnUpdate = Handler(this, &TFrmProjectsPath::acEditUpdate);
     acNew->SetCaption("&New...");
-    acNew->OnExecute = [this](TObject* Sender) { acNewExecute(Sender); };
+    acNew->OnExecute = Handler(this, &TFrmProjectsPath::acNewExecute);
     for (TAction* Action : {acDelete, acEdit, acNew}) Action->SetActionList(alMain);
     Bind(btnNew, acNew);
     Bind(btnEdit, acEdit);
@@ -41,10 +41,7 @@ TFrmProjectsPath::TFrmProjectsPath(TComponent* Owner)
     lbDirs->SetMultiSelect(true);
     // The actions follow the list's item index, as the platform's idle updates would.
     lbDirs->OnClick = [this](TObject*) { alMain->UpdateActions(); };
-    btnOK->SetDefault(true);
-    btnOK->SetModalResult(mrOk);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
+    SetUpOKCancel(btnOK, btnCancel);
 
     SetWidth(315);
     SetHeight(345);

@@ -36,11 +36,8 @@ TFrmSelectDir::TFrmSelectDir(TComponent* Owner) : TForm(Owner), FLayout(std::mak
     btnOK = new TButton(this, FLayout->btnOK);
     btnCancel = new TButton(this, FLayout->btnCancel);
 
-    btnOK->SetDefault(true);
-    btnOK->SetModalResult(mrOk);
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnBrowse->OnClick = [this](TObject* Sender) { btnBrowseClick(Sender); };
+    SetUpOKCancel(btnOK, btnCancel);
+    btnBrowse->OnClick = Handler(this, &TFrmSelectDir::btnBrowseClick);
 
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);

@@ -48,7 +48,7 @@ void BM_RecolourKeystroke(benchmark::State& State) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-    document.setPlainText(EditorTab::ShownText(MakeUnit(1'000'000)));
+    document.setPlainText(EditorTab::ShownText(MakeUnit(1'040'000)));
     PascalHighlighter* highlighter = colour ? new PascalHighlighter(&document) : nullptr;
     if (highlighter) highlighter->Finish();
     State.counters["lines"] = document.blockCount();
@@ -81,7 +81,7 @@ void BM_RecolourRest(benchmark::State& State) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
     document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-    document.setPlainText(EditorTab::ShownText(MakeUnit(1'000'000)));
+    document.setPlainText(EditorTab::ShownText(MakeUnit(1'040'000)));
     auto* highlighter = new PascalHighlighter(&document);
     highlighter->Finish();
     bool typed = false;

@@ -41,9 +41,11 @@ TFileState StateOf(const struct stat& St) {
     throw Exception(Format("Cannot open file \"%s\". %s", {FileName, Reason}));
 }
 
-[[noreturn]] void CannotSave(const std::string& FileName, int Error) {
-    throw Exception(Format("Cannot save \"%s\". %s", {FileName, std::strerror(Error)}));
+[[noreturn]] void CannotSave(const std::string& FileName, const std::string& Reason) {
+    throw Exception(Format("Cannot save \"%s\". %s", {FileName, Reason}));
 }
+
+[[noreturn]] void CannotSave(const std::string& FileName, int Error) { CannotSave(FileName, std::strerror(Error)); }
 
 // The file a save really replaces: the end of a chain of symbolic links, which
 // may not exist yet. Renaming over the link itself would turn it into a file.
@@ -54,7 +56,8 @@ std::string SaveTarget(const std::string& FileName) {
         ssize_t N = readlink(Target.c_str(), Link, sizeof Link);
         if (N < 0) return Target;
         std::string Next(Link, size_t(N));
-        Target = Next.starts_with('/') ? Next : IncludeTrailingPathDelimiter(ExtractFileDir(Target)) + Next;
+        const std::string Dir = ExtractFileDir(Target);
+        Target = Next.starts_with('/') || Dir.empty() ? Next : IncludeTrailingPathDelimiter(Dir) + Next;
     }
     CannotSave(FileName, ELOOP);
 }
@@ -131,7 +134,9 @@ TFileState WriteFileBytes(const std::string& FileName, const std::string& Conten
     const std::string Dir = ExtractFileDir(Target).empty() ? "." : ExtractFileDir(Target);
     struct stat Old;
     const bool Exists = stat(Target.c_str(), &Old) == 0;
-    // A file made read-only stays as it is, though its folder would let it be replaced.
+    // A device or a FIFO is never replaced by a file, nor is a file made read-only, though
+    // its folder would let it be.
+    if (Exists && !S_ISREG(Old.st_mode)) CannotSave(FileName, "It is not a regular file");
     if (Exists && access(Target.c_str(), W_OK) != 0) CannotSave(FileName, errno);
 
     std::string Temp;

@@ -34,5 +34,6 @@ bool TryReadFileBytes(const std::string& FileName, std::string& Content, TFileSt
 
 // Replaces the file's content atomically, keeping its mode and writing through
 // a symbolic link to its target; the state of the file as written. Raises
-// Exception "Cannot save "NAME". REASON" on failure, leaving the file as it was.
+// Exception "Cannot save "NAME". REASON" on failure, leaving the file as it was;
+// a target that is read-only or no regular file (a device, a FIFO) is refused.
 TFileState WriteFileBytes(const std::string& FileName, const std::string& Content);

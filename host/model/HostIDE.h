@@ -83,8 +83,8 @@ public:
     bool OpenFile(const std::string& FileName) override;
     // A project opens into the current group, or a new one; a group replaces the current one.
     bool OpenProject(const std::string& ProjName, bool NewProjGroup) override;
-    bool CloseFile(const std::string& FileName) override;
-    bool SaveFile(const std::string& FileName) override;
+    // Not part of the tools interface: the IDE's own File | Close.
+    bool CloseFile(const std::string& FileName);
     // IOTAServices (any thread)
     InterfacePtr<IOTAEnvironmentOptions> GetEnvironmentOptions() override;
     // IOTAMessageServices

@@ -4,6 +4,7 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -17,7 +18,7 @@ namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
 }
 
 }  // namespace
@@ -101,7 +102,9 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (IsProjectFile(FileName)) {
+    if (Extension(FileName) == ".lpr") {
+        Module = new TLazarusProject(this, FileName, Content);
+    } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
     } else if (Extension(FileName) == ".bpg") {
         Module = new TProjectGroup(this, FileName, Content);
@@ -134,7 +137,8 @@ InterfacePtr<TModule> THostIDE::OpenModule(const std::string& FileName) {
 void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.SourceEditor()); }
 
 bool THostIDE::OpenFile(const std::string& FileName) {
-    const std::string Name = NormalizeFileName(FileName);
+    // A Lazarus project file opens as its program.
+    const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
     if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
@@ -161,7 +165,7 @@ InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
 }
 
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
-    const std::string Name = NormalizeFileName(ProjName);
+    const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
     if (!IsProjectFile(Name)) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
@@ -190,11 +194,25 @@ bool THostIDE::OpenProjectGroup(const std::string& FileName) {
     InterfacePtr<TProjectGroup> Group(new TProjectGroup(this, FileName, *Content));
     Group->SourceEditor().NoteDiskContent(State, *Content);
     InstallProjectGroup(Group);
-    // A project that cannot be read is said and left out; the others open.
+    // A project that cannot be read is left out and said, all of them in one message: a crafted
+    // group may name thousands.
+    constexpr size_t MaxShownFailures = 10;
+    std::vector<std::string> Failures;
     for (const std::string& ProjectFile : Group->ListedProjectFiles()) {
         if (!IsProjectFile(ProjectFile)) continue;
-        if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenOrShow(ProjectFile).get())))
-            Group->AddProject(Project, false);
+        try {
+            if (auto Project = InterfacePtr<TProject>(dynamic_cast<TProject*>(OpenModule(ProjectFile).get())))
+                Group->AddProject(Project, false);
+        } catch (const Exception& E) {
+            Failures.push_back(E.Message());
+        }
+    }
+    if (!Failures.empty()) {
+        std::string Text;
+        for (size_t I = 0; I < Failures.size() && I < MaxShownFailures; ++I) Text += (I ? "\r" : "") + Failures[I];
+        if (Failures.size() > MaxShownFailures)
+            Text += "\r" + Format("and %s more", {IntToStr(int64_t(Failures.size() - MaxShownFailures))});
+        Application->ShowException(Exception(Text));
     }
     FObservers.Notify(THostChange::ProjectGroup);
     return true;
@@ -217,11 +235,6 @@ bool THostIDE::CloseProjectGroup() {
 bool THostIDE::CloseFile(const std::string& FileName) {
     InterfacePtr<TModule> Module = FindOpenModule(FileName);
     return Module && Module->Close();
-}
-
-bool THostIDE::SaveFile(const std::string& FileName) {
-    InterfacePtr<TModule> Module = FindOpenModule(FileName);
-    return Module && Module->Save(false, true);
 }
 
 void THostIDE::CheckFilesOnDisk() {

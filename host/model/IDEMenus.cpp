@@ -1,52 +1,47 @@
 #include "host/model/IDEMenus.h"
 
-#include "platform/vcl/Menus.h"
+#include "platform/vcl/Keys.h"
 
-#include <initializer_list>
+using namespace IDEMenuNames;
 
-namespace {
-
-struct TItemSpec {
-    const char* Name;
-    const char* Caption;
-};
-
-void AddMenu(TMainMenu& Menu, TItemSpec Spec, std::initializer_list<TItemSpec> Items) {
-    auto* Parent = new TMenuItem(&Menu);
-    Parent->SetName(Spec.Name);
-    Parent->SetCaption(Spec.Caption);
-    for (const TItemSpec& ItemSpec : Items) {
-        auto* Item = new TMenuItem(&Menu);
-        Item->SetName(ItemSpec.Name);
-        Item->SetCaption(ItemSpec.Caption);
-        Parent->Add(Item);
-    }
-    Menu.Items()->Add(Parent);
+const std::vector<TIDEMenu>& IDEMenus() {
+    static const std::vector<TIDEMenu> Menus = {
+        {{FileMenu, "&File"},
+         {{FileNewUnit, "&New Unit"},
+          {FileOpen, "&Open...", ShortCut('O', ssCtrl)},
+          {FileOpenProject, "Open &Project..."},
+          {FileClosedFiles, "&Reopen"},
+          {FileSave, "&Save", ShortCut('S', ssCtrl)},
+          {FileSaveAs, "Save &As..."},
+          {FileSaveAll, "Sa&ve All", ShortCut('S', ssShift | ssCtrl)},
+          {FileClose, "&Close", ShortCut(VK_F1 + 3, ssCtrl)},
+          {FileExit, "E&xit"}}},
+        {{EditMenu, "&Edit"},
+         {{EditUndo, "&Undo", ShortCut('Z', ssCtrl)},
+          {EditRedo, "&Redo", ShortCut('Z', ssShift | ssCtrl)},
+          {EditCut, "Cu&t", ShortCut('X', ssCtrl)},
+          {EditCopy, "&Copy", ShortCut('C', ssCtrl)},
+          {EditPaste, "&Paste", ShortCut('V', ssCtrl)}}},
+        {{ViewMenu, "&View"}, {{ViewProjectManager, "&Project Manager"}, {ViewMessages, "&Messages"}}},
+        {{ProjectMenu, "&Project"}, {{ProjectCompile, "&Compile", ShortCut(VK_F1 + 8, ssCtrl)}}},
+        {{ToolsMenu, "&Tools"}, {{ToolsEnvironmentOptions, "&Environment Options..."}, {ToolsExperts, "E&xperts..."}}},
+    };
+    return Menus;
 }
-
-}  // namespace
 
 void BuildMainMenu(TMainMenu& Menu, const TIDEMenuLayout& Layout) {
     if (!Layout.FileMenu) return;
-    AddMenu(Menu, {"FileMenu", "&File"},
-            {{"FileNewUnitItem", "&New Unit"},
-             {"FileOpenItem", "&Open..."},
-             {"FileOpenProjectItem", "Open &Project..."},
-             {"FileClosedFilesItem", "&Reopen"},
-             {"FileSaveItem", "&Save"},
-             {"FileSaveAsItem", "Save &As..."},
-             {"FileSaveAllItem", "Sa&ve All"},
-             {"FileCloseItem", "&Close"},
-             {"FileExitItem", "E&xit"}});
-    if (!Layout.ReopenItem) delete Menu.FindItemByName("FileClosedFilesItem");
-    AddMenu(Menu, {"EditMenu", "&Edit"},
-            {{"EditUndoItem", "&Undo"},
-             {"EditRedoItem", "&Redo"},
-             {"EditCutItem", "Cu&t"},
-             {"EditCopyItem", "&Copy"},
-             {"EditPasteItem", "&Paste"}});
-    AddMenu(Menu, {"ViewMenu", "&View"},
-            {{"ViewProjectManagerItem", "&Project Manager"}, {"ViewMessagesItem", "&Messages"}});
-    AddMenu(Menu, {"ToolsMenu", "&Tools"},
-            {{"ToolsEnvironmentOptionsItem", "&Environment Options..."}, {"ToolsExpertsItem", "E&xperts..."}});
+    for (const TIDEMenu& Spec : IDEMenus()) {
+        auto* Parent = new TMenuItem(&Menu);
+        Parent->SetName(Spec.Menu.Name);
+        Parent->SetCaption(Spec.Menu.Caption);
+        for (const TIDEMenuItem& ItemSpec : Spec.Items) {
+            if (!Layout.ReopenItem && ItemSpec.Name == std::string_view(FileClosedFiles)) continue;
+            auto* Item = new TMenuItem(&Menu);
+            Item->SetName(ItemSpec.Name);
+            Item->SetCaption(ItemSpec.Caption);
+            Parent->Add(Item);
+        }
+        Menu.Items()->Add(Parent);
+    }
 }

@@ -1,25 +1,12 @@
 #include "host/model/IniFile.h"
 
 #include "host/model/FileIO.h"
+#include "host/model/LineEnds.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <vector>
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& Text) {
-    std::vector<std::string> Lines;
-    size_t Start = 0;
-    while (Start < Text.size()) {
-        size_t End = Text.find('\n', Start);
-        if (End == std::string::npos) End = Text.size();
-        std::string Line = Text.substr(Start, End - Start);
-        if (!Line.empty() && Line.back() == '\r') Line.pop_back();
-        Lines.push_back(Line);
-        Start = End + 1;
-    }
-    return Lines;
-}
 
 bool IsSection(const std::string& Line, std::string* Name = nullptr) {
     std::string Trimmed = Trim(Line);

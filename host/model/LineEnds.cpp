@@ -2,21 +2,31 @@
 
 #include <algorithm>
 
-namespace {
-
-// The length of the line break at I, 0 when there is none.
-size_t BreakLength(const std::string& Text, size_t I) {
-    if (Text[I] == '\n') return 1;
-    if (Text[I] != '\r') return 0;
-    return I + 1 < Text.size() && Text[I + 1] == '\n' ? 2 : 1;
+size_t LineBreakLength(const std::string& Text, size_t I) {
+    if (I >= Text.size() || (Text[I] != '\n' && Text[I] != '\r')) return 0;
+    return Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n' ? 2 : 1;
 }
 
-}  // namespace
+std::vector<std::string> SplitLines(const std::string& Text) {
+    std::vector<std::string> Lines;
+    size_t Start = 0;
+    for (size_t I = 0; I < Text.size();) {
+        if (size_t Length = LineBreakLength(Text, I)) {
+            Lines.push_back(Text.substr(Start, I - Start));
+            I += Length;
+            Start = I;
+        } else {
+            ++I;
+        }
+    }
+    if (Start < Text.size()) Lines.push_back(Text.substr(Start));
+    return Lines;
+}
 
 TLineEndStyle DetectLineEndStyle(const std::string& Text) {
     for (size_t I = 0; I < Text.size(); ++I) {
         if (Text[I] == '\n') return TLineEndStyle::LF;
-        if (Text[I] == '\r') return BreakLength(Text, I) == 2 ? TLineEndStyle::CRLF : TLineEndStyle::CR;
+        if (Text[I] == '\r') return LineBreakLength(Text, I) == 2 ? TLineEndStyle::CRLF : TLineEndStyle::CR;
     }
     return TLineEndStyle::LF;
 }
@@ -38,7 +48,7 @@ std::string ConvertLineEnds(const std::string& Text, TLineEndStyle Style) {
     std::string Result;
     Result.reserve(Text.size() + Text.size() / 32);
     for (size_t I = 0; I < Text.size();) {
-        if (size_t Length = BreakLength(Text, I)) {
+        if (size_t Length = LineBreakLength(Text, I)) {
             Result += LineEnd;
             I += Length;
         } else {
@@ -51,7 +61,7 @@ std::string ConvertLineEnds(const std::string& Text, TLineEndStyle Style) {
 std::vector<int> LineStarts(const std::string& Text) {
     std::vector<int> Starts{0};
     for (size_t I = 0; I < Text.size();) {
-        if (size_t Length = BreakLength(Text, I)) {
+        if (size_t Length = LineBreakLength(Text, I)) {
             I += Length;
             Starts.push_back(int(I));
         } else {

@@ -13,6 +13,10 @@ TLineEndStyle DetectLineEndStyle(const std::string& Text);
 // Every line break of Text written in Style.
 std::string ConvertLineEnds(const std::string& Text, TLineEndStyle Style);
 const char* LineEndText(TLineEndStyle Style);
+// The length of the line break at Text[I]: 2 for CR LF, 1 for a lone CR or LF, 0 for none.
+size_t LineBreakLength(const std::string& Text, size_t I);
+// The lines of Text without their breaks; a final break ends the last line instead of starting an empty one.
+std::vector<std::string> SplitLines(const std::string& Text);
 
 // Offsets at which the lines of Text begin; the first is 0, and a text ending
 // in a line break has an empty last line.

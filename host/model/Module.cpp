@@ -13,7 +13,7 @@ namespace {
 // Files whose heading carries the module's name.
 bool HasNamedHeading(const std::string& FileName) {
     std::string Ext = LowerCase(ExtractFileExt(FileName));
-    return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk";
+    return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".lpr";
 }
 
 std::string BaseName(const std::string& FileName) { return ChangeFileExt(ExtractFileName(FileName), ""); }
@@ -72,7 +72,7 @@ bool TModule::Close() {
 }
 
 bool TModule::ConfirmClose() {
-    if (!IsModified()) return true;
+    if (!HasUnsavedWork()) return true;
     int Answer = Application->MessageBox(Format("Save changes to %s?", {GetFileName()}), "Confirm",
                                          MB_YESNOCANCEL | MB_ICONQUESTION);
     return Answer == IDNO || (Answer == IDYES && Save(false, true));

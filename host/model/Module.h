@@ -44,8 +44,11 @@ public:
     virtual void Detach();
 
 protected:
-    // Asks whether to save a modified module; false when the user cancelled or saving failed.
+    // Asks whether to save a module with unsaved work; false when the user
+    // cancelled or saving failed.
     bool ConfirmClose();
+    // Closing it would lose work: its text is modified.
+    virtual bool HasUnsavedWork() { return IsModified(); }
 
     // Saving under a new name: before the files are written (changes to the
     // text become part of the heading's undo step), and once the module bears the name.

@@ -2,6 +2,11 @@
 // Just enough Pascal for the IDE's own needs (a file's heading, a project's
 // `Name in 'file'` entries): identifiers, quoted strings and single symbols,
 // with blanks and comments passed over.
+//
+// The IDE reads Pascal on its own, independently of the expert's tokenizer in
+// scanning/, as the real IDE does: an end-to-end test checks the expert's edits
+// through this reading, so a fault of the expert's tokenizer cannot hide there by
+// being shared by both sides.
 
 #include <string>
 

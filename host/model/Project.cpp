@@ -58,6 +58,7 @@ void TProject::ReadEntries() {
         std::string FileName = Entry.HasPath ? ResolveProjectPath(Dir, Entry.Path) : "";
         Entries.emplace_back(new TModuleInfo(IDE(), Entry.Name.Name, FileName));
     }
+    AddListedModules(Entries);
     std::lock_guard Lock(FEntriesLock);
     FEntries.swap(Entries);
 }
@@ -77,7 +78,9 @@ InterfacePtr<IOTAProjectOptions> TProject::GetProjectOptions() {
     return InterfacePtr<IOTAProjectOptions>(new TProjectOptions(this));
 }
 
-std::string TProject::OptionsFileName() { return ChangeFileExt(GetFileName(), ".dof"); }
+std::string TProject::ChangeOptionsFileName(const std::string& ProjectFile) {
+    return ChangeFileExt(ProjectFile, ".dof");
+}
 
 std::string TProject::GetOptionValue(const std::string& Name) {
     std::lock_guard Lock(FOptionsLock);
@@ -121,5 +124,5 @@ void TProject::BeforeSaveAs(const std::string& NewFileName) {
         }
     }
     std::string Options;
-    if (TryReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeFileExt(NewFileName, ".dof"), Options);
+    if (TryReadFileBytes(OptionsFileName(), Options)) WriteFileBytes(ChangeOptionsFileName(NewFileName), Options);
 }

@@ -35,14 +35,14 @@ public:
     int GetModuleCount() override;
     InterfacePtr<IOTAModuleInfo> GetModule(int Index) override;
 
-    std::string OptionsFileName();
+    std::string OptionsFileName() { return ChangeOptionsFileName(GetFileName()); }
     // Safe from any thread.
-    std::string GetOptionValue(const std::string& Name);
-    void SetOptionValue(const std::string& Name, const std::string& Value);
+    virtual std::string GetOptionValue(const std::string& Name);
+    virtual void SetOptionValue(const std::string& Name, const std::string& Value);
 
     // The module file OldFileName is now NewFileName: its entry follows (unit
     // name and file reference), as one undo step in the project's text.
-    void ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName);
+    virtual void ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName);
     void Detach() override;
 
 protected:
@@ -51,8 +51,14 @@ protected:
     void BeforeSaveAs(const std::string& NewFileName) override;
     void AfterSaveAs() override { ReadEntries(); }
 
-private:
+    // The options file of the project file ProjectFile.
+    virtual std::string ChangeOptionsFileName(const std::string& ProjectFile);
+    // Modules the project lists elsewhere than in its source, after the
+    // source's entries; called whenever the entries are read again.
+    virtual void AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& Entries) {}
     void ReadEntries();
+
+private:
     // The entry's reference to FileName as seen from Dir, in the entry's own separator style.
     static std::string QuotedReference(const std::string& Dir, const std::string& FileName,
                                        const std::string& OldReference);

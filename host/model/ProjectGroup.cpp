@@ -59,6 +59,8 @@ bool TProjectGroup::Close() {
     return true;
 }
 
+bool TProjectGroup::HasUnsavedWork() { return IsModified() || (!FileExists(GetFileName()) && GetProjectCount() > 0); }
+
 void TProjectGroup::AddProject(const InterfacePtr<TProject>& Project, bool UpdateText) {
     {
         std::lock_guard Lock(FLock);

@@ -35,6 +35,9 @@ public:
     void ProjectRenamed();
 
 protected:
+    // Also a new group that lists projects but was never written: its text
+    // counts as saved, as there is no file for it to differ from.
+    bool HasUnsavedWork() override;
     void BeforeSaveAs(const std::string& NewFileName) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "host/model/ProjectGroupFile.h"
 
+#include "host/model/LineEnds.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <map>
@@ -12,14 +13,11 @@ struct TStatement {
     char Separator = 0;
 };
 
-bool IsLineEnd(char C) { return C == '\r' || C == '\n'; }
+// A quoted word may hold line breaks, so the file is read as one text, not split into lines first.
+bool IsLineEnd(const std::string& Text, size_t I) { return LineBreakLength(Text, I) > 0; }
 
-// Past the line end at I (CR LF, CR or LF).
-size_t SkipLineEnd(const std::string& Text, size_t I) {
-    if (I < Text.size() && Text[I] == '\r') ++I;
-    if (I < Text.size() && Text[I] == '\n') ++I;
-    return I;
-}
+// Past the line end at I.
+size_t SkipLineEnd(const std::string& Text, size_t I) { return I + LineBreakLength(Text, I); }
 
 // A '\' at I with nothing but blanks after it on its line continues the line; the
 // position after that line end, or npos.
@@ -27,13 +25,13 @@ size_t Continuation(const std::string& Text, size_t I) {
     if (Text[I] != '\\') return std::string::npos;
     size_t J = I + 1;
     while (J < Text.size() && (Text[J] == ' ' || Text[J] == '\t')) ++J;
-    if (J < Text.size() && !IsLineEnd(Text[J])) return std::string::npos;
+    if (J < Text.size() && !IsLineEnd(Text, J)) return std::string::npos;
     return SkipLineEnd(Text, J);
 }
 
 // Past the logical line starting at I, continuations included.
 size_t SkipLine(const std::string& Text, size_t I) {
-    while (I < Text.size() && !IsLineEnd(Text[I])) {
+    while (I < Text.size() && !IsLineEnd(Text, I)) {
         size_t Next = Continuation(Text, I);
         I = Next == std::string::npos ? I + 1 : Next;
     }
@@ -48,7 +46,7 @@ std::vector<TStatement> Statements(const std::string& Text) {
     size_t I = 0;
     while (I < Text.size()) {
         char First = Text[I];
-        if (IsLineEnd(First)) {
+        if (IsLineEnd(Text, I)) {
             I = SkipLineEnd(Text, I);
             continue;
         }
@@ -64,7 +62,7 @@ std::vector<TStatement> Statements(const std::string& Text) {
             Word.clear();
             InWord = false;
         };
-        while (I < Text.size() && !IsLineEnd(Text[I])) {
+        while (I < Text.size() && !IsLineEnd(Text, I)) {
             char C = Text[I];
             if (size_t Next = Continuation(Text, I); Next != std::string::npos) {
                 EndWord();

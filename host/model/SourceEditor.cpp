@@ -24,10 +24,6 @@ InterfacePtr<IOTAEditWriter> TSourceEditor::CreateUndoableWriter() {
     return InterfacePtr<IOTAEditWriter>(new TEditWriter(FText));
 }
 
-InterfacePtr<IOTAEditView> TSourceEditor::GetEditView(int Index) {
-    return Index == 0 ? InterfacePtr<IOTAEditView>(FView) : nullptr;
-}
-
 InterfacePtr<IOTAEditView> TSourceEditor::GetTopView() { return FView; }
 
 std::string TSourceEditor::FileBytes() { return ConvertLineEnds(FText->Text(), FFileLineEnds); }

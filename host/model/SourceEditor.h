@@ -24,9 +24,7 @@ public:
 
     InterfacePtr<IOTAEditReader> CreateReader() override;
     InterfacePtr<IOTAEditWriter> CreateUndoableWriter() override;
-    int GetEditViewCount() override { return 1; }
     // The one view at index 0, none otherwise.
-    InterfacePtr<IOTAEditView> GetEditView(int Index) override;
     InterfacePtr<IOTAEditView> GetTopView() override;
     InterfacePtr<IOTABufferOptions> GetBufferOptions() override { return FOptions; }
 

@@ -8,10 +8,12 @@
 #include <QFileInfo>
 #include <QStringList>
 
+QString FreePascalSourceRoot() { return "/usr/share/fpcsrc"; }
+
 namespace {
 // The newest Free Pascal source tree installed, e.g. /usr/share/fpcsrc/3.2.2; empty when there is none.
 QString FreePascalSources() {
-    QDir root("/usr/share/fpcsrc");
+    QDir root(FreePascalSourceRoot());
     QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     return versions.isEmpty() ? QString() : root.filePath(versions.last());
 }
@@ -47,12 +49,18 @@ std::string DefaultBrowsingPath(const std::string& RootDir) {
     return Join(Existing(fpc + "/packages", {"rtl-objpas/src/inc", "fcl-base/src"}));
 }
 
-void SetMissingEnvironmentOptions(THostIDE& Host) {
+std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host) {
     TRegistry registry(KEY_READ);
     bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
-    InterfacePtr<IOTAEnvironmentOptions> options = Host.GetEnvironmentOptions();
+    std::vector<std::pair<std::string, std::string>> missing;
     if (!haveKey || !registry.ValueExists("LibraryPath"))
-        options->SetOptionValue("LibraryPath", DefaultLibraryPath(Host.RootDir()));
+        missing.emplace_back("LibraryPath", DefaultLibraryPath(Host.RootDir()));
     if (!haveKey || !registry.ValueExists("BrowsingPath"))
-        options->SetOptionValue("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+        missing.emplace_back("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+    return missing;
+}
+
+void SetMissingEnvironmentOptions(THostIDE& Host) {
+    InterfacePtr<IOTAEnvironmentOptions> options = Host.GetEnvironmentOptions();
+    for (const auto& [name, value] : MissingEnvironmentOptions(Host)) options->SetOptionValue(name, value);
 }

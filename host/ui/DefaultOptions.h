@@ -4,13 +4,21 @@
 // the runtime library on the library path, and its packages' sources on the
 // browsing path.
 
+#include <QString>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 class THostIDE;
 
+// Where Free Pascal's sources are installed, a folder for each version.
+QString FreePascalSourceRoot();
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
-// Writes the defaults of the options that have no value yet; a value set to
-// empty text stays empty.
+// The defaults of the options that have no value yet, by name; a value set to
+// empty text has one.
+std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);
+// Writes those defaults.
 void SetMissingEnvironmentOptions(THostIDE& Host);

@@ -190,7 +190,7 @@ void EditorTab::ShowBufferChange(const TTextChange& Change) {
 void EditorTab::TakeUserEdit(int Position, int Removed, int Added) {
     if (FFromBuffer) return;
     const TEditText& text = FEditor->EditText();
-    Added = std::clamp(Added, 0, document()->characterCount() - 1 - Position);
+    Added = std::max(0, std::min(Added, document()->characterCount() - 1 - Position));
     int start = BufferOffset(Position);
     int end = BufferEnd(start, Removed);
     QTextCursor typed(document());

@@ -1,10 +1,12 @@
 #include "host/ui/MainWindow.h"
 
+#include "host/model/IDEMenus.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
 #include "host/ui/BoundKeys.h"
+#include "host/ui/CompilerRunner.h"
 #include "host/ui/EditorTab.h"
 #include "host/ui/ExpertsDialog.h"
 #include "host/ui/MenuBridge.h"
@@ -12,6 +14,7 @@
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/ProjectManager.h"
 #include "host/ui/ReopenMenu.h"
+#include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Application.h"
@@ -24,6 +27,8 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,13 +36,20 @@
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
 
+constexpr const char* WindowKey = "\\Software\\Tolvane IDE\\Window";
+
 // A project's or a group's source: closing its tab leaves the project open.
 bool IsProjectModule(const TModule* Module) {
     return dynamic_cast<const TProject*>(Module) || dynamic_cast<const TProjectGroup*>(Module);
 }
 }  // namespace
 
+const char* const MainWindow::FileFilter =
+    "Pascal files (*.pas *.dpr *.dpk *.bpg *.inc);;Units (*.pas);;Programs (*.dpr);;Packages (*.dpk);;"
+    "Project groups (*.bpg);;Include files (*.inc);;All files (*)";
+
 MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), FHost(Host) {
+    Application->FileFilter = FileFilter;
     BuildWindow();
     AttachCommands();
     FIdleTimer.setSingleShot(true);
@@ -69,7 +81,7 @@ const std::vector<QShortcut*>& MainWindow::BoundShortcuts() const { return FBoun
 
 void MainWindow::BuildWindow() {
     setWindowTitle(Q(Application->Title()));
-    resize(1100, 720);
+    RestoreSize();
 
     FTabs = new QTabWidget;
     FTabs->setDocumentMode(true);
@@ -109,6 +121,16 @@ void MainWindow::BuildWindow() {
     statusBar()->addWidget(FCursorLabel);
     statusBar()->addWidget(FModifiedLabel);
     statusBar()->addWidget(FFileLabel, 1);
+    FCompileLabel = new QLabel;
+    FCompileBusy = new QProgressBar;
+    FCompileBusy->setRange(0, 0);  // no end known: it only shows that the compiler runs
+    FCompileBusy->setMaximumWidth(120);
+    FCompileBusy->hide();
+    statusBar()->addPermanentWidget(FCompileLabel);
+    statusBar()->addPermanentWidget(FCompileBusy);
+    FCompiler = new CompilerRunner(FHost, this);
+    connect(FCompiler, &CompilerRunner::Started, this, &MainWindow::CompileStarted);
+    connect(FCompiler, &CompilerRunner::Finished, this, &MainWindow::CompileFinished);
 
     if (TMainMenu* menu = FHost.GetMainMenu()) FMenus = new MenuBridge(menu, FHost.GetImageList(), menuBar(), this);
 }
@@ -124,47 +146,38 @@ void MainWindow::OnClick(const char* Name, std::function<void()> Command) {
 
 void MainWindow::AttachCommands() {
     if (!FHost.GetMainMenu()) return;
-    const std::pair<const char*, TShortCut> keys[] = {
-        {"FileOpenItem", ShortCut('O', ssCtrl)},
-        {"FileSaveItem", ShortCut('S', ssCtrl)},
-        {"FileSaveAllItem", ShortCut('S', ssShift | ssCtrl)},
-        {"FileCloseItem", ShortCut(VK_F1 + 3, ssCtrl)},
-        {"EditUndoItem", ShortCut('Z', ssCtrl)},
-        {"EditRedoItem", ShortCut('Z', ssShift | ssCtrl)},
-        {"EditCutItem", ShortCut('X', ssCtrl)},
-        {"EditCopyItem", ShortCut('C', ssCtrl)},
-        {"EditPasteItem", ShortCut('V', ssCtrl)},
-    };
-    for (const auto& [name, key] : keys)
-        if (TMenuItem* item = Item(name)) item->SetShortCut(key);
+    for (const TIDEMenu& Menu : IDEMenus())
+        for (const TIDEMenuItem& Spec : Menu.Items)
+            if (TMenuItem* item = Item(Spec.Name); item && Spec.ShortCut) item->SetShortCut(Spec.ShortCut);
 
-    OnClick("FileNewUnitItem", [this] { NewUnit(); });
-    OnClick("FileOpenItem", [this] { Open(); });
-    OnClick("FileOpenProjectItem", [this] { OpenProject(); });
-    OnClick("FileSaveItem", [this] { Save(false); });
-    OnClick("FileSaveAsItem", [this] { Save(true); });
-    OnClick("FileSaveAllItem", [this] { SaveAll(); });
-    OnClick("FileCloseItem", [this] { CloseCurrent(); });
-    OnClick("FileExitItem", [this] { close(); });
-    OnClick("EditUndoItem", [this] {
+    OnClick(IDEMenuNames::FileNewUnit, [this] { NewUnit(); });
+    OnClick(IDEMenuNames::FileOpen, [this] { Open(); });
+    OnClick(IDEMenuNames::FileOpenProject, [this] { OpenProject(); });
+    OnClick(IDEMenuNames::FileSave, [this] { Save(false); });
+    OnClick(IDEMenuNames::FileSaveAs, [this] { Save(true); });
+    OnClick(IDEMenuNames::FileSaveAll, [this] { SaveAll(); });
+    OnClick(IDEMenuNames::FileClose, [this] { CloseCurrent(); });
+    OnClick(IDEMenuNames::FileExit, [this] { close(); });
+    OnClick(IDEMenuNames::EditUndo, [this] {
         if (EditorTab* tab = CurrentTab()) tab->Undo();
     });
-    OnClick("EditRedoItem", [this] {
+    OnClick(IDEMenuNames::EditRedo, [this] {
         if (EditorTab* tab = CurrentTab()) tab->Redo();
     });
-    OnClick("EditCutItem", [this] {
+    OnClick(IDEMenuNames::EditCut, [this] {
         if (EditorTab* tab = CurrentTab()) tab->cut();
     });
-    OnClick("EditCopyItem", [this] {
+    OnClick(IDEMenuNames::EditCopy, [this] {
         if (EditorTab* tab = CurrentTab()) tab->copy();
     });
-    OnClick("EditPasteItem", [this] {
+    OnClick(IDEMenuNames::EditPaste, [this] {
         if (EditorTab* tab = CurrentTab()) tab->paste();
     });
-    OnClick("ViewProjectManagerItem", [this] { ShowDock(FProjectsDock); });
-    OnClick("ViewMessagesItem", [this] { ShowDock(FMessagesDock); });
-    OnClick("ToolsEnvironmentOptionsItem", [this] { ShowOptions(); });
-    OnClick("ToolsExpertsItem", [this] { ShowExperts(); });
+    OnClick(IDEMenuNames::ViewProjectManager, [this] { ShowDock(FProjectsDock); });
+    OnClick(IDEMenuNames::ViewMessages, [this] { ShowDock(FMessagesDock); });
+    OnClick(IDEMenuNames::ProjectCompile, [this] { FCompiler->Compile(); });
+    OnClick(IDEMenuNames::ToolsEnvironmentOptions, [this] { ShowOptions(); });
+    OnClick(IDEMenuNames::ToolsExperts, [this] { ShowExperts(); });
 }
 
 // --- Following the model --------------------------------------------------------------
@@ -316,15 +329,16 @@ void MainWindow::Idle() {
         if (TMenuItem* item = Item(Name)) item->SetEnabled(Enabled);
     };
     bool selection = tab && tab->textCursor().hasSelection();
-    enable("FileSaveItem", tab);
-    enable("FileSaveAsItem", tab);
-    enable("FileCloseItem", tab);
-    enable("FileSaveAllItem", FHost.GetModuleCount() > 0);
-    enable("EditUndoItem", tab && tab->Editor()->EditText().CanUndo());
-    enable("EditRedoItem", tab && tab->Editor()->EditText().CanRedo());
-    enable("EditCutItem", selection);
-    enable("EditCopyItem", selection);
-    enable("EditPasteItem", tab);
+    enable(IDEMenuNames::FileSave, tab);
+    enable(IDEMenuNames::FileSaveAs, tab);
+    enable(IDEMenuNames::FileClose, tab);
+    enable(IDEMenuNames::FileSaveAll, FHost.GetModuleCount() > 0);
+    enable(IDEMenuNames::EditUndo, tab && tab->Editor()->EditText().CanUndo());
+    enable(IDEMenuNames::EditRedo, tab && tab->Editor()->EditText().CanRedo());
+    enable(IDEMenuNames::EditCut, selection);
+    enable(IDEMenuNames::EditCopy, selection);
+    enable(IDEMenuNames::EditPaste, tab);
+    enable(IDEMenuNames::ProjectCompile, FHost.ActiveProject() && !FCompiler->Running());
 
     for (int i = 0; i < FTabs->count(); ++i) {
         auto* each = qobject_cast<EditorTab*>(FTabs->widget(i));
@@ -344,7 +358,8 @@ void MainWindow::Idle() {
 
 // Another program may have changed the open files while the IDE was in the background.
 void MainWindow::CheckFilesOnDisk() {
-    if (FCheckingDisk) return;
+    // A dialog may be in the middle of a command over the buffers; the next return or save looks instead.
+    if (FCheckingDisk || QApplication::activeModalWidget()) return;
     // The question takes the focus and gives it back, which would ask again.
     FCheckingDisk = true;
     try {
@@ -420,10 +435,51 @@ void MainWindow::ShowDock(QDockWidget* Dock) {
     Dock->raise();
 }
 
+void MainWindow::CompileStarted(const QString& ProjectFile) {
+    FCompileLabel->setText(tr("Compiling %1...").arg(QFileInfo(ProjectFile).fileName()));
+    FCompileBusy->show();
+    ShowDock(FMessagesDock);
+    ScheduleIdle();
+}
+
+void MainWindow::CompileFinished() {
+    FCompileLabel->clear();
+    FCompileBusy->hide();
+    ScheduleIdle();
+}
+
+void MainWindow::RestoreSize() {
+    QSize size;
+    try {
+        TRegistry registry(KEY_READ);
+        if (registry.OpenKeyReadOnly(WindowKey) && registry.ValueExists("Width") && registry.ValueExists("Height"))
+            size = QSize(registry.ReadInteger("Width"), registry.ReadInteger("Height"));
+    } catch (const std::exception& E) {
+        Application->ShowException(E);
+    }
+    QRect screen = this->screen()->availableGeometry();
+    if (!size.isValid() || size.width() < 200 || size.height() < 200) size = screen.size() * 2 / 3;
+    resize(size.boundedTo(screen.size()));
+}
+
+void MainWindow::SaveSize() {
+    if (isMaximized() || isFullScreen()) return;
+    try {
+        TRegistry registry;
+        if (!registry.OpenKey(WindowKey, true)) return;
+        registry.WriteInteger("Width", width());
+        registry.WriteInteger("Height", height());
+    } catch (const std::exception& E) {
+        Application->ShowException(E);
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* Event) {
     // Every module is asked for; a Cancel keeps the IDE open with nothing lost.
-    if (FHost.CloseAll())
+    if (FHost.CloseAll()) {
+        SaveSize();
         Event->accept();
-    else
+    } else {
         Event->ignore();
+    }
 }

@@ -17,12 +17,14 @@
 #include <vector>
 
 class BoundKeys;
+class CompilerRunner;
 class EditorTab;
 class MenuBridge;
 class MessageView;
 class ProjectManager;
 class QDockWidget;
 class QLabel;
+class QProgressBar;
 class QShortcut;
 class ReopenMenu;
 class QStackedWidget;
@@ -43,6 +45,9 @@ public:
     EditorTab* TabOf(const TSourceEditor* Editor) const;
     MessageView* Messages() const { return FMessages; }
     ProjectManager* Projects() const { return FProjects; }
+    CompilerRunner* Compiler() const { return FCompiler; }
+    // The file types File | Open and Save As offer.
+    static const char* const FileFilter;
     // The keys that key bindings registered, as the window listens for them.
     const std::vector<QShortcut*>& BoundShortcuts() const;
     // Said in Tools | Experts under the list.
@@ -86,6 +91,11 @@ private:
     void ShowOptions();
     void ShowExperts();
     void ShowDock(QDockWidget* Dock);
+    void CompileStarted(const QString& ProjectFile);
+    void CompileFinished();
+    // The size of the last run, or two thirds of the screen.
+    void RestoreSize();
+    void SaveSize();
     void CheckFilesOnDisk();
 
     THostIDE& FHost;
@@ -101,6 +111,9 @@ private:
     QLabel* FCursorLabel = nullptr;
     QLabel* FModifiedLabel = nullptr;
     QLabel* FFileLabel = nullptr;
+    QLabel* FCompileLabel = nullptr;
+    QProgressBar* FCompileBusy = nullptr;
+    CompilerRunner* FCompiler = nullptr;
     BoundKeys* FBoundKeys = nullptr;
     ReopenMenu* FReopen = nullptr;
     QString FExpertSources;

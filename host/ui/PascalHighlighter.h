@@ -27,6 +27,7 @@ struct TColourRun {
     int Start = 0;
     int Length = 0;
     TPascalColour Colour = TPascalColour::Keyword;
+    bool operator==(const TColourRun&) const = default;
 };
 
 // The coloured runs of one line, which holds no line break. State is what the
@@ -45,7 +46,7 @@ public:
     bool Waiting() const { return !FPending.empty(); }
 
     // Lines coloured at once after a change; the rest waits for the event loop.
-    static constexpr int ImmediateBlocks = 150;
+    static constexpr int ImmediateBlocks = 100;
     // Lines coloured in one turn of the event loop.
     static constexpr int ChunkBlocks = 3000;
 

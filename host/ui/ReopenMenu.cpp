@@ -1,6 +1,7 @@
 #include "host/ui/ReopenMenu.h"
 
 #include "host/model/HostIDE.h"
+#include "host/model/IDEMenus.h"
 #include "host/model/Module.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Menus.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr const char* ReopenItemName = "FileClosedFilesItem";
 
 bool IsProjectFile(const std::string& FileName) {
     std::string ext = LowerCase(ExtractFileExt(FileName));
@@ -33,7 +33,7 @@ ReopenMenu::ReopenMenu(THostIDE& Host, OpenFunc Open, QObject* Parent)
 
 ReopenMenu::~ReopenMenu() {
     TMainMenu* menu = FHost.GetMainMenu();
-    if (TMenuItem* reopen = menu ? menu->FindItemByName(ReopenItemName) : nullptr) reopen->Clear();
+    if (TMenuItem* reopen = menu ? menu->FindItemByName(IDEMenuNames::FileClosedFiles) : nullptr) reopen->Clear();
 }
 
 void ReopenMenu::ModulesChanged() {
@@ -57,7 +57,7 @@ void ReopenMenu::ShowList() {
     QTimer::singleShot(0, this, [this] {
         FShowPending = false;
         TMainMenu* menu = FHost.GetMainMenu();
-        TMenuItem* reopen = menu ? menu->FindItemByName(ReopenItemName) : nullptr;
+        TMenuItem* reopen = menu ? menu->FindItemByName(IDEMenuNames::FileClosedFiles) : nullptr;
         if (!reopen) return;
         reopen->Clear();
         const std::vector<std::string>& files = FFiles.Files();

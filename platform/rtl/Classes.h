@@ -45,7 +45,6 @@ public:
     bool Sorted() const { return FSorted; }
     void SetSorted(bool Value);  // sorting now; equal items stay
     void Sort();
-    TDuplicates Duplicates() const { return FDuplicates; }
     void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }
 
     // Items joined by ',', quoted with '"' when they hold a blank, a control
@@ -68,11 +67,8 @@ private:
 using TStrings = TStringList;
 
 // ---- The main thread ------------------------------------------------------
-// The main thread is the one that loaded libplatform.so, unless set
-// explicitly (before any thread is started).
+// The main thread is the one that loaded libplatform.so.
 
-PLATFORM_API std::thread::id MainThreadId();
-PLATFORM_API void SetMainThreadId(std::thread::id Id);
 PLATFORM_API bool IsMainThread();
 // Runs the synchronized calls waiting for the main thread; answers whether
 // it ran any. Call it on the main thread. While a QCoreApplication exists,

@@ -25,7 +25,7 @@ std::condition_variable QueueChanged;
 std::deque<TSyncCall*> Queue;
 
 // Initialised while libplatform.so is being loaded, on the loading thread.
-std::atomic<std::thread::id> GMainThreadId{std::this_thread::get_id()};
+const std::thread::id GMainThreadId = std::this_thread::get_id();
 
 // Workers wake the Qt event loop through an eventfd rather than by posting
 // events: they never touch a Qt object, and the wake-up needs nothing of Qt
@@ -65,9 +65,7 @@ void WatchWakeFd() {
 
 Q_COREAPP_STARTUP_FUNCTION(WatchWakeFd)
 
-std::thread::id MainThreadId() { return GMainThreadId.load(); }
-void SetMainThreadId(std::thread::id Id) { GMainThreadId.store(Id); }
-bool IsMainThread() { return std::this_thread::get_id() == GMainThreadId.load(); }
+bool IsMainThread() { return std::this_thread::get_id() == GMainThreadId; }
 
 bool CheckSynchronize() {
     if (!IsMainThread()) return false;

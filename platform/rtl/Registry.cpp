@@ -46,8 +46,6 @@ bool TRegistry::OpenKeyReadOnly(const std::string& Key) {
     return OpenKey(Key, false);
 }
 
-void TRegistry::CloseKey() { FCurrentKey.clear(); }
-
 std::string TRegistry::CurrentPath() const {
     return FCurrentKey.size() > Hive.size() ? FCurrentKey.substr(Hive.size() + 1) : std::string();
 }

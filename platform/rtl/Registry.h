@@ -27,7 +27,6 @@ public:
     TRegistry& operator=(const TRegistry&) = delete;
 
     uint32_t Access() const { return FAccess; }
-    void SetAccess(uint32_t Value) { FAccess = Value; }
 
     // Answers whether the key is now open. CanCreate creates it and its
     // parents, which needs write access; without it nothing touches the disk.
@@ -36,7 +35,6 @@ public:
     bool OpenKey(const std::string& Key, bool CanCreate);
     // Sets the access to KEY_READ and opens without creating.
     bool OpenKeyReadOnly(const std::string& Key);
-    void CloseKey();
     // The open key without the hive ("Software\Orbisk"), empty when none is open.
     std::string CurrentPath() const;
     bool KeyExists(const std::string& Key);

@@ -160,10 +160,10 @@ private:
             size_t End = 0;
             V.Text = Quoted(Rest, End);
             if (!Trim(Rest.substr(End)).empty()) Fail(FLine + 1, "text after the string value");
-        } else if (SameText(Rest.substr(0, 6), "dword:")) {
+        } else if (StartsText("dword:", Rest)) {
             V.Kind = TRegValue::rkInteger;
             V.Integer = int32_t(DWord(Trim(Rest.substr(6))));
-        } else if (SameText(Rest.substr(0, 3), "hex")) {
+        } else if (StartsText("hex", Rest)) {
             HexValue(Rest, V);
         } else if (!Rest.empty() && Rest[0] == '-') {
             Fail(FLine + 1, "removing values is not supported");

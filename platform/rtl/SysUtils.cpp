@@ -1,7 +1,6 @@
 // Exceptions and strings of SysUtils; the file functions are in SysUtilsFiles.cpp.
 #include "platform/rtl/SysUtils.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -19,8 +18,6 @@ EAssertionFailed::~EAssertionFailed() = default;
 EListError::~EListError() = default;
 ERegistryException::~ERegistryException() = default;
 EConvertError::~EConvertError() = default;
-EOSError::EOSError(std::string Msg, int Code) : Exception(std::move(Msg)), ErrorCode(Code) {}
-EOSError::~EOSError() = default;
 
 void Abort() { throw EAbort(); }
 
@@ -28,23 +25,17 @@ void Assert(bool Condition, const char* ModuleName) {
     if (!Condition) throw EAssertionFailed(std::string("Assertion failure (") + (ModuleName ? ModuleName : "") + ")");
 }
 
-void RaiseLastOSError() {
-    int Code = errno;
-    throw EOSError("System error " + std::to_string(Code) + ": " + std::strerror(Code), Code);
-}
-
 // ---- Strings --------------------------------------------------------------
 
 namespace {
 
-char UpChar(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
 char LowChar(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
 
 }  // namespace
 
 std::string UpperCase(const std::string& S) {
     std::string R(S);
-    for (char& C : R) C = UpChar(C);
+    for (char& C : R) C = UpCase(C);
     return R;
 }
 
@@ -57,7 +48,7 @@ std::string LowerCase(const std::string& S) {
 int CompareText(const std::string& S1, const std::string& S2) {
     size_t N = std::min(S1.size(), S2.size());
     for (size_t I = 0; I < N; ++I) {
-        unsigned char A = UpChar(S1[I]), B = UpChar(S2[I]);
+        unsigned char A = UpCase(S1[I]), B = UpCase(S2[I]);
         if (A != B) return A < B ? -1 : 1;
     }
     return S1.size() < S2.size() ? -1 : (S1.size() > S2.size() ? 1 : 0);
@@ -65,6 +56,21 @@ int CompareText(const std::string& S1, const std::string& S2) {
 
 bool SameText(const std::string& S1, const std::string& S2) {
     return S1.size() == S2.size() && CompareText(S1, S2) == 0;
+}
+
+bool StartsText(std::string_view SubText, std::string_view Text) {
+    if (Text.size() < SubText.size()) return false;
+    for (size_t I = 0; I < SubText.size(); ++I)
+        if (UpCase(Text[I]) != UpCase(SubText[I])) return false;
+    return true;
+}
+
+bool EndsText(std::string_view SubText, std::string_view Text) {
+    if (Text.size() < SubText.size()) return false;
+    const size_t From = Text.size() - SubText.size();
+    for (size_t I = SubText.size(); I-- > 0;)  // from the end: most file names differ in the last letter
+        if (UpCase(Text[From + I]) != UpCase(SubText[I])) return false;
+    return true;
 }
 
 namespace {

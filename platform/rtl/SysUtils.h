@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Exceptions -----------------------------------------------------------
@@ -19,7 +20,6 @@ public:
     explicit Exception(std::string Msg);
     ~Exception() override;
     const std::string& Message() const { return FMessage; }
-    void SetMessage(std::string Msg) { FMessage = std::move(Msg); }
     const char* what() const noexcept override { return FMessage.c_str(); }
 
 private:
@@ -58,33 +58,26 @@ public:
     ~EConvertError() override;
 };
 
-class PLATFORM_API EOSError : public Exception {
-public:
-    EOSError(std::string Msg, int Code);
-    ~EOSError() override;
-    int ErrorCode = 0;  // errno
-};
-
 // Throws EAbort ("Operation aborted").
 [[noreturn]] PLATFORM_API void Abort();
 // Throws EAssertionFailed with the message "Assertion failure (ModuleName)"
 // when Condition is false.
 PLATFORM_API void Assert(bool Condition, const char* ModuleName);
-// Throws EOSError for the current errno, e.g. "System error 2: No such file or directory".
-[[noreturn]] PLATFORM_API void RaiseLastOSError();
 
 // ---- Strings --------------------------------------------------------------
 // 8-bit text; only the ASCII letters have a case.
 
+// 'a'..'z' to 'A'..'Z', every other byte as it is: the fold of every comparison below.
+constexpr char UpCase(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
 PLATFORM_API std::string UpperCase(const std::string& S);
 PLATFORM_API std::string LowerCase(const std::string& S);
 // The one case-insensitive collation: byte order after folding a-z to A-Z
 // (no locale), so '_' (0x5F) sorts after every letter and before '{'.
 PLATFORM_API int CompareText(const std::string& S1, const std::string& S2);
 PLATFORM_API bool SameText(const std::string& S1, const std::string& S2);
-// The locale-named variants are the same collation.
-inline int AnsiCompareText(const std::string& S1, const std::string& S2) { return CompareText(S1, S2); }
-inline bool AnsiSameText(const std::string& S1, const std::string& S2) { return SameText(S1, S2); }
+// Whether Text begins or ends with SubText, letter case aside.
+PLATFORM_API bool StartsText(std::string_view SubText, std::string_view Text);
+PLATFORM_API bool EndsText(std::string_view SubText, std::string_view Text);
 
 // Trim functions remove blanks and control characters (bytes <= ' ').
 PLATFORM_API std::string Trim(const std::string& S);

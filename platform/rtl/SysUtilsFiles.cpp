@@ -155,13 +155,11 @@ bool DeleteFile(const std::string& FileName) {
 
 namespace {
 
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-
 bool Wildcard(const char* P, const char* PEnd, const char* N, const char* NEnd) {
     const char* Star = nullptr;  // the last '*' seen and where its match ended
     const char* StarN = nullptr;
     while (N != NEnd) {
-        if (P != PEnd && (*P == '?' || (*P != '*' && Fold(*P) == Fold(*N)))) {
+        if (P != PEnd && (*P == '?' || (*P != '*' && UpCase(*P) == UpCase(*N)))) {
             ++P, ++N;
         } else if (P != PEnd && *P == '*') {
             Star = P++;

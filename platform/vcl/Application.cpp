@@ -159,8 +159,8 @@ void TApplication::HandleException() {
 bool TApplication::PromptForFileName(std::string& FileName, const std::string& Title, bool Save) {
     if (OnPromptForFileName) return OnPromptForFileName(FileName, Title, Save);
     if (!HaveWidgets()) return false;
-    QString chosen = Save ? QFileDialog::getSaveFileName(nullptr, Q(Title), Q(FileName))
-                          : QFileDialog::getOpenFileName(nullptr, Q(Title), Q(FileName));
+    QString chosen = Save ? QFileDialog::getSaveFileName(nullptr, Q(Title), Q(FileName), Q(FileFilter))
+                          : QFileDialog::getOpenFileName(nullptr, Q(Title), Q(FileName), Q(FileFilter));
     if (chosen.isEmpty()) return false;
     FileName = chosen.toStdString();
     return true;

@@ -45,7 +45,6 @@ public:
     TComponent* MainForm() const { return FMainForm; }
     void SetMainForm(TComponent* Form);
     const std::string& Title() const { return FTitle; }
-    void SetTitle(const std::string& Value) { FTitle = Value; }
 
     // Asks OnMessageBox; without it a QMessageBox when a QApplication exists;
     // otherwise answers the default button. Returns IDOK, IDCANCEL, IDYES, IDNO.
@@ -60,6 +59,8 @@ public:
     // The save or open file dialog: asks OnPromptForFileName, else a QFileDialog
     // when a QApplication exists; false when cancelled or nobody can answer.
     bool PromptForFileName(std::string& FileName, const std::string& Title, bool Save);
+    // The file types that dialog offers, as "Units (*.pas);;All files (*)"; empty for all files.
+    std::string FileFilter;
     // What a form's ShowModal asks before running a modal loop of its own: the
     // modal result from OnShowModal, or none when that hook is not set.
     std::optional<int> ShowModalHook(TObject& Form);

@@ -20,6 +20,13 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// An event bound to a method of Object, as the IDE's events are bound to a form's handlers:
+// btnOK->OnClick = Handler(this, &TFrmUnitFinder::btnOKClick). A virtual method is called virtually.
+template <class T, class C, class... Args>
+std::function<void(Args...)> Handler(T* Object, void (C::*Method)(Args...)) {
+    return [Object, Method](Args... Arguments) { (Object->*Method)(Arguments...); };
+}
+
 enum TOperation { opInsert, opRemove };
 
 class TComponent;
@@ -42,8 +49,6 @@ public:
     TComponent* Owner() const { return FOwner; }
     const std::string& Name() const { return FName; }
     virtual void SetName(const std::string& Value);
-    int Tag() const { return FTag; }
-    void SetTag(int Value) { FTag = Value; }
 
     int ComponentCount() const { return int(FComponents.size()); }
     TComponent* Components(int Index) const;
@@ -74,7 +79,6 @@ protected:
 private:
     TComponent* FOwner = nullptr;
     std::string FName;
-    int FTag = 0;
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     std::vector<std::pair<int, TChangeObserver>> FObservers;

@@ -174,14 +174,16 @@ void TForm::FrameMayHaveChanged() {
     const QSize Frame(Margins.left() + Margins.right(), Margins.top() + Margins.bottom());
     if (Frame == FFrame || Frame.width() < 0 || Frame.height() < 0) return;
     FFrame = Frame;
-    ApplyConstraints();
-    // An outer size set before the frame was known was applied as if there
-    // were none; the frame now comes out of it, so that the window is as
-    // large as was asked and as large as it was when it was saved. A fixed
-    // dialog keeps its designed client area.
-    if (FBorderStyle == bsSizeable && (FOuterWidth || FOuterHeight))
-        FWindow->resize(FOuterWidth ? std::max(*FOuterWidth - Frame.width(), 0) : FWindow->width(),
-                        FOuterHeight ? std::max(*FOuterHeight - Frame.height(), 0) : FWindow->height());
+    // A fixed dialog keeps the client area that showing it has fixed.
+    if (FBorderStyle == bsSizeable) {
+        ApplyConstraints();
+        // An outer size set before the frame was known was applied as if
+        // there were none; the frame now comes out of it, so that the window
+        // is as large as was asked and as large as it was when it was saved.
+        if (FOuterWidth || FOuterHeight)
+            FWindow->resize(FOuterWidth ? std::max(*FOuterWidth - Frame.width(), 0) : FWindow->width(),
+                            FOuterHeight ? std::max(*FOuterHeight - Frame.height(), 0) : FWindow->height());
+    }
     FFrameKnown = true;
     FOuterWidth.reset();
     FOuterHeight.reset();

@@ -3,7 +3,6 @@
 #include <QPixmap>
 
 EResNotFound::~EResNotFound() = default;
-EInvalidGraphic::~EInvalidGraphic() = default;
 
 TColor ColorFromQRgb(QRgb Rgb) { return RGB(qRed(Rgb), qGreen(Rgb), qBlue(Rgb)); }
 
@@ -18,22 +17,9 @@ void TBitmap::LoadFromResourceName(HINSTANCE Instance, const std::string& Name) 
     FImage = image;
 }
 
-void TBitmap::LoadFromFile(const std::string& FileName) {
-    QImage image;
-    if (!image.load(QString::fromStdString(FileName))) throw EInvalidGraphic("Bitmap image is not valid");
-    FImage = image;
-}
-
 TColor TBitmap::Pixel(int X, int Y) const {
     if (!FImage.valid(X, Y)) return -1;
     return ColorFromQRgb(FImage.pixel(X, Y));
-}
-
-void TBitmap::SetPixel(int X, int Y, TColor Color) {
-    if (!FImage.valid(X, Y)) return;
-    if (FImage.format() != QImage::Format_RGB32 && FImage.format() != QImage::Format_ARGB32)
-        FImage = FImage.convertToFormat(QImage::Format_RGB32);
-    FImage.setPixel(X, Y, ColorToQRgb(Color));
 }
 
 // --- TCustomImageList ---------------------------------------------------------------

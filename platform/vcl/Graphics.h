@@ -41,12 +41,6 @@ public:
     ~EResNotFound() override;
 };
 
-class PLATFORM_API EInvalidGraphic : public Exception {
-public:
-    using Exception::Exception;
-    ~EInvalidGraphic() override;
-};
-
 class PLATFORM_API TBitmap : public TObject {
 public:
     std::string ClassName() const override { return "TBitmap"; }
@@ -54,15 +48,12 @@ public:
     // Loads the bitmap resource Name of the module Instance; raises
     // EResNotFound "Resource NAME not found" when the module has none.
     void LoadFromResourceName(HINSTANCE Instance, const std::string& Name);
-    // Raises EInvalidGraphic when the file cannot be read as an image.
-    void LoadFromFile(const std::string& FileName);
 
     int Width() const { return FImage.width(); }
     int Height() const { return FImage.height(); }
     bool Empty() const { return FImage.isNull(); }
     // The colour of one pixel; -1 outside the bitmap.
     TColor Pixel(int X, int Y) const;
-    void SetPixel(int X, int Y, TColor Color);
 
     const QImage& Image() const { return FImage; }
     void SetImage(const QImage& Image) { FImage = Image; }

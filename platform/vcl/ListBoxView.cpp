@@ -1,5 +1,7 @@
 #include "platform/vcl/ListBoxView.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -8,22 +10,9 @@
 
 #include <algorithm>
 
-namespace {
-
-char Fold(char C) { return (C >= 'a' && C <= 'z') ? char(C - 'a' + 'A') : C; }
-
-bool BeginsWithText(const std::string& S, const std::string& Prefix) {
-    if (S.size() < Prefix.size()) return false;
-    for (size_t I = 0; I < Prefix.size(); ++I)
-        if (Fold(S[I]) != Fold(Prefix[I])) return false;
-    return true;
-}
-
-}  // namespace
-
 int TListSource::IndexOfPrefix(const std::string& Text) const {
     for (int I = 0, N = Count(); I < N; ++I)
-        if (BeginsWithText(Strings(I), Text)) return I;
+        if (StartsText(Text, Strings(I))) return I;
     return -1;
 }
 

@@ -89,7 +89,7 @@ TShortCut TextToShortCut(const std::string& Text) {
         for (auto [name, bit] :
              {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
             std::string n = name;
-            if (rest.size() > n.size() && SameText(rest.substr(0, n.size()), n)) {
+            if (rest.size() > n.size() && StartsText(n, rest)) {
                 modifiers |= bit;
                 rest.erase(0, n.size());
                 found = true;

@@ -178,8 +178,6 @@ int TEdit::TextAreaWidth() const {
 }
 
 void TEdit::SelectAll() { FEdit->selectAll(); }
-bool TEdit::ReadOnly() const { return FEdit->isReadOnly(); }
-void TEdit::SetReadOnly(bool Value) { FEdit->setReadOnly(Value); }
 
 bool TEdit::KeyPress(uint16_t Key, TShiftState Shift) {
     if (!OnKeyDown) return false;
@@ -214,6 +212,13 @@ void TButton::SetCancel(bool Value) {
 void TButton::Click() {
     if (FModalResult != mrNone && Form()) Form()->SetModalResult(FModalResult);
     if (OnClick) OnClick(this);
+}
+
+void SetUpOKCancel(TButton* OK, TButton* Cancel, int OKResult) {
+    OK->SetDefault(true);
+    OK->SetModalResult(OKResult);
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
 }
 
 // ---- TLabel, TRadioButton, TGroupBox --------------------------------------

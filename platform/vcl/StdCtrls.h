@@ -4,6 +4,7 @@
 // The form frees its controls before its window, so a control's widget
 // outlives it. Text is UTF-8; positions and lengths in it count bytes.
 #include "platform/vcl/Component.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/ListBoxView.h"
 #include "platform/vcl/Menus.h"
 
@@ -76,8 +77,6 @@ public:
     // The widest text, in pixels, that the edit draws whole without scrolling;
     // narrower than the control by its frame and margins.
     int TextAreaWidth() const;
-    bool ReadOnly() const;
-    void SetReadOnly(bool Value);
     QLineEdit* Edit() const { return FEdit; }
 
     // After every change of the text, also one made by SetText.
@@ -116,6 +115,10 @@ private:
     QPushButton* FButton;
     int FModalResult = 0;
 };
+
+// A dialog's OK and Cancel as every dialog here has them: Enter clicks OK, which closes the dialog
+// with OKResult (mrNone: its handler decides), and Escape clicks Cancel, which closes it with mrCancel.
+PLATFORM_API void SetUpOKCancel(TButton* OK, TButton* Cancel, int OKResult = mrOk);
 
 class PLATFORM_API TLabel : public TControl {
 public:

@@ -185,8 +185,17 @@ TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
         bool AddUnit, RenameUnit;
     };
     const Case cases[] = {
-        {"Alpha.pas", true, true},  {"Beta.PAS", true, true},   {"Demo.dpr", true, false},   {"Loud.DPR", true, false},
-        {"Pack.dpk", false, false}, {"Defs.inc", false, false}, {"Notes.txt", false, false}, {"Gamma.pas", true, true},
+        {"Alpha.pas", true, true},
+        {"Beta.PAS", true, true},
+        {"Demo.dpr", true, false},
+        {"Loud.DPR", true, false},
+        {"Pack.dpk", false, false},
+        {"Defs.inc", false, false},
+        {"Notes.txt", false, false},
+        {"Gamma.pas", true, true},
+        // A Lazarus program is a program file.
+        {"Tally.lpr", true, false},
+        {"Loud.LPR", true, false},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(IDE.OpenFile(Write(c.File))) << c.File;

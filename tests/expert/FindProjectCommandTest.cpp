@@ -8,7 +8,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +29,18 @@ protected:
         Tree.File("projects/Zed.dpr", "program Zed;\nbegin\nend.\n");
         Tree.File("other/Other.dpr", "program Other;\nbegin\nend.\n");
         SaveProjectSearchPath(Tree / "projects");
+        // A new group is discarded when another opens, so that the search
+        // finds the fixture's files only.
+        Application->OnMessageBox = [](const std::string&, const std::string&, int) { return IDNO; };
         TLoadedExpert::SetUp();
         if (HasFatalFailure()) return;
         // A group of its own is open already: opening a project replaces it.
         ASSERT_TRUE(IDE.OpenProject(Tree / "other/Other.dpr", true));
     }
-    void TearDown() override { Application->OnShowModal = nullptr; }
+    void TearDown() override {
+        Application->OnShowModal = nullptr;
+        Application->OnMessageBox = nullptr;
+    }
 
     TAction* FindProject() { return Action("FindProject"); }
 

@@ -4,7 +4,7 @@
 
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Keys.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "tests/finder/FinderTestSupport.h"
 
 #include "host/model/HostIDE.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
+#include "settings/SettingsStore.h"
 #include "settings/uFrmProjectsPath.h"
-#include "settings/uSettings.h"
 
 #include <QPushButton>
 

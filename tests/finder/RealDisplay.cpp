@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,12 @@ pid_t Spawn(const std::vector<std::string>& Args, const std::string& Display, in
     std::vector<char*> Argv;
     for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
     Argv.push_back(nullptr);
+    const pid_t Parent = getpid();
     const pid_t Pid = fork();
     if (Pid != 0) return Pid;
+    // Ends with the test, also one that is killed before it can stop it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != Parent) _exit(1);
     const int Null = open("/dev/null", O_RDWR);
     dup2(Null, STDIN_FILENO);
     dup2(Null, STDOUT_FILENO);

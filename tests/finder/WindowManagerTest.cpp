@@ -8,7 +8,8 @@
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
 #include "platform/rtl/Registry.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
+#include "settings/uFrmSelectDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,24 @@
 
 namespace {
 
+// On the X server the toolkit talks to the accessibility bus from a thread of
+// its own, inside uninstrumented libraries whose hand-overs ThreadSanitizer
+// cannot see; it reports them as races. Sizes are no matter of threads: the
+// other presets run these tests.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool UnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool UnderThreadSanitizer = false;
+#endif
+
 // The display and the application for the whole run: the application must go
 // before its display does.
 class TRealDisplayEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        if (UnderThreadSanitizer) return;
         Display = std::make_unique<TRealDisplay>();
         if (!Display->Running()) return;
         setenv("DISPLAY", Display->Name().c_str(), 1);
@@ -104,6 +118,7 @@ const TDialogCase DialogCases[] = {
 class WindowManagerTest : public ::testing::TestWithParam<TDialogCase> {
 protected:
     void SetUp() override {
+        if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
         if (!TRealDisplayEnvironment::Display->Running())
             GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
         IDE = std::make_unique<THostIDE>();
@@ -166,6 +181,24 @@ TEST_P(WindowManagerTest, TheMinimumIsAnOuterSize) {
         EXPECT_EQ(OuterSize(Dialog), GetParam().Minimum) << "made narrower than the minimum";
     });
     EXPECT_EQ(Saved(GetParam().Name), GetParam().Minimum);
+}
+
+// A fixed dialog border keeps the designed client area, framed or not.
+TEST(WindowManager, AFixedDialogKeepsItsClientArea) {
+    if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
+    if (!TRealDisplayEnvironment::Display->Running())
+        GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
+    TFormPtr<TFrmSelectDir> Dialog = TForm::Create<TFrmSelectDir>(nullptr);
+    QTimer::singleShot(0, Dialog->Window(), [&] {
+        WaitUntilFramed(*Dialog);
+        EXPECT_EQ((TSize{Dialog->ClientWidth(), Dialog->ClientHeight()}), (TSize{346, 84}));
+        Dialog->Window()->resize(200, 60);
+        QTest::qWait(100);
+        EXPECT_EQ((TSize{Dialog->ClientWidth(), Dialog->ClientHeight()}), (TSize{346, 84})) << "not smaller";
+        Dialog->SetModalResult(mrCancel);
+    });
+    QTimer::singleShot(20000, Dialog->Window(), [&] { Dialog->SetModalResult(mrCancel); });
+    EXPECT_EQ(Dialog->ShowModal(), mrCancel);
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchDialogs, WindowManagerTest, ::testing::ValuesIn(DialogCases),

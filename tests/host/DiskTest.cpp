@@ -55,28 +55,39 @@ TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
     TTempDir Disk;
     std::string Target = Disk.File("real/Unit1.pas", "old");
     ASSERT_EQ(chmod(Target.c_str(), 0640), 0);
-    std::filesystem::create_symlink("real/Unit1.pas", (Disk / "Unit1.pas"));
+    std::filesystem::create_symlink("real/Unit1.pas", Disk / "Unit1.pas");
 
-    WriteFileBytes((Disk / "Unit1.pas"), "new");
-    EXPECT_TRUE(std::filesystem::is_symlink((Disk / "Unit1.pas")));
+    WriteFileBytes(Disk / "Unit1.pas", "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(Disk / "Unit1.pas"));
     EXPECT_EQ(Disk.Read("real/Unit1.pas"), "new");
     struct stat St;
     ASSERT_EQ(stat(Target.c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 07777, 0640u);
-    // Nothing is left beside the files.
-    EXPECT_EQ(FilesIn((Disk / "real")), std::vector<std::string>{"Unit1.pas"});
+    // Nothing is left beside the file.
+    EXPECT_EQ(FilesIn(Disk / "real"), std::vector<std::string>{"Unit1.pas"});
 
     // A link to a file not made yet makes it.
-    std::filesystem::create_symlink("real/New.pas", (Disk / "New.pas"));
-    WriteFileBytes((Disk / "New.pas"), "made");
+    std::filesystem::create_symlink("real/New.pas", Disk / "New.pas");
+    WriteFileBytes(Disk / "New.pas", "made");
     EXPECT_EQ(Disk.Read("real/New.pas"), "made");
+
+    // What is no regular file is not replaced by one: a link to a device would be, as root.
+    ASSERT_EQ(mkfifo((Disk / "real/Pipe.pas").c_str(), 0600), 0);
+    std::filesystem::create_symlink("real/Pipe.pas", Disk / "Pipe.pas");
+    try {
+        WriteFileBytes(Disk / "Pipe.pas", "text");
+        ADD_FAILURE() << "saved over a FIFO";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Cannot save \"" + (Disk / "Pipe.pas") + "\". It is not a regular file");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(Disk / "real/Pipe.pas"));
 }
 
 // The save loop in a child process, killed at random moments: the file on
 // disk is always one version or the other, never a mix, a cut or nothing.
 TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
     TTempDir Disk;
-    const std::string File = (Disk / "Big.pas");
+    const std::string File = Disk / "Big.pas";
     const std::string Versions[2] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b') + "end."};
     WriteFileBytes(File, Versions[0]);
     std::mt19937 Random(20261222);
@@ -127,7 +138,7 @@ TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
 
 TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
     TTempDir Disk;
-    const std::string Mount = (Disk / "small");
+    const std::string Mount = Disk / "small";
     std::filesystem::create_directory(Mount);
     if (mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
@@ -159,8 +170,8 @@ TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
 TEST(Reading, TakesRegularFilesUpToTheLimit) {
     TTempDir Disk;
     ASSERT_EQ(mkfifo((Disk / "Pipe.pas").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", (Disk / "Zero.pas"));
-    std::filesystem::create_directory((Disk / "Dir.pas"));
+    std::filesystem::create_symlink("/dev/zero", Disk / "Zero.pas");
+    std::filesystem::create_directory(Disk / "Dir.pas");
     std::string Huge = Disk.File("Huge.pas", "");
     std::filesystem::resize_file(Huge, MaxFileSize + 1);
     Disk.File("Limit.pas", std::string(1000, 'x'));
@@ -177,19 +188,19 @@ TEST(Reading, TakesRegularFilesUpToTheLimit) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         User.Exceptions.clear();
-        EXPECT_FALSE(IDE.OpenFile((Disk / C.Name)));
+        EXPECT_FALSE(IDE.OpenFile(Disk / C.Name));
         ASSERT_EQ(User.Exceptions.size(), 1u);
         EXPECT_EQ(User.Exceptions[0], "Cannot open file \"" + (Disk / C.Name) + "\". " + C.Reason);
     }
     EXPECT_EQ(IDE.GetModuleCount(), 0);
-    EXPECT_TRUE(IDE.OpenFile((Disk / "Limit.pas")));
+    EXPECT_TRUE(IDE.OpenFile(Disk / "Limit.pas"));
 }
 
 TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
     TTempDir Disk;
     Disk.File("App.dpr", "program App; begin end.");
     ASSERT_EQ(mkfifo((Disk / "Pipe.dpr").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/zero", (Disk / "Zero.dpr"));
+    std::filesystem::create_symlink("/dev/zero", Disk / "Zero.dpr");
     std::string Group = Disk.File("All.bpg",
                                   "PROJECTS = Pipe.exe Zero.exe App.exe\n"
                                   "Pipe.exe: Pipe.dpr\nZero.exe: Zero.dpr\nApp.exe: App.dpr\n");
@@ -197,15 +208,15 @@ TEST(Reading, AGroupNamingAFifoOrADeviceOpensWhatItCan) {
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Group));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 1);
-    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), (Disk / "App.dpr"));
-    EXPECT_EQ(User.Exceptions, (std::vector<std::string>{
-                                   "Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file",
-                                   "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file",
-                               }));
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.dpr");
+    // One message for all of them.
+    EXPECT_EQ(User.Exceptions,
+              std::vector<std::string>{"Cannot open file \"" + (Disk / "Pipe.dpr") + "\". It is not a regular file\r" +
+                                       "Cannot open file \"" + (Disk / "Zero.dpr") + "\". It is not a regular file"});
 
     // A project that cannot be read leaves the open group as it is.
     User.Exceptions.clear();
-    EXPECT_FALSE(IDE.OpenProject((Disk / "Pipe.dpr"), true));
+    EXPECT_FALSE(IDE.OpenProject(Disk / "Pipe.dpr", true));
     EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), Group);
     EXPECT_EQ(User.Exceptions.size(), 1u);
 }
@@ -218,11 +229,11 @@ TEST(Reading, ProjectOptionsInAFifoNeitherHangNorAreReplaced) {
     ASSERT_EQ(mkfifo((Disk / "App.dof").c_str(), 0600), 0);
     TScriptedUser User;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
     InterfacePtr<IOTAProjectOptions> Options = IDE.ActiveProject()->GetProjectOptions();
     EXPECT_EQ(Options->GetOptionValue("UnitDir"), "");
     EXPECT_THROW(Options->SetOptionValue("UnitDir", "units"), Exception);
-    EXPECT_TRUE(std::filesystem::is_fifo((Disk / "App.dof")));
+    EXPECT_TRUE(std::filesystem::is_fifo(Disk / "App.dof"));
 }
 
 // --- Files changed on disk ---------------------------------------------------

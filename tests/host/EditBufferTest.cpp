@@ -38,21 +38,22 @@ std::string Visible(std::string Text) {
 
 }  // namespace
 
-TEST(LineEnds, ConvertAndDetect) {
+TEST(LineEnds, ConvertDetectAndSplit) {
     struct Case {
         const char* Name;
         std::string Text;
         TLineEndStyle Detected;
         std::string AsLF;
+        std::vector<std::string> Lines;
     };
     const Case Cases[] = {
-        {"LF file", "a\nb\n", TLineEndStyle::LF, "a\nb\n"},
-        {"CR LF file", "a\r\nb\r\n", TLineEndStyle::CRLF, "a\nb\n"},
-        {"CR file", "a\rb\r", TLineEndStyle::CR, "a\nb\n"},
-        {"mixed: the first break decides", "a\rb\r\nc\nd", TLineEndStyle::CR, "a\nb\nc\nd"},
-        {"LF CR is two breaks", "a\n\rb", TLineEndStyle::LF, "a\n\nb"},
-        {"no break at all", "abc", TLineEndStyle::LF, "abc"},
-        {"empty", "", TLineEndStyle::LF, ""},
+        {"LF file", "a\nb\n", TLineEndStyle::LF, "a\nb\n", {"a", "b"}},
+        {"CR LF file", "a\r\nb\r\n", TLineEndStyle::CRLF, "a\nb\n", {"a", "b"}},
+        {"CR file", "a\rb\r", TLineEndStyle::CR, "a\nb\n", {"a", "b"}},
+        {"mixed: the first break decides", "a\rb\r\nc\nd", TLineEndStyle::CR, "a\nb\nc\nd", {"a", "b", "c", "d"}},
+        {"LF CR is two breaks", "a\n\rb", TLineEndStyle::LF, "a\n\nb", {"a", "", "b"}},
+        {"no break at all", "abc", TLineEndStyle::LF, "abc", {"abc"}},
+        {"empty", "", TLineEndStyle::LF, "", {}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -60,6 +61,7 @@ TEST(LineEnds, ConvertAndDetect) {
         EXPECT_EQ(Visible(ConvertLineEnds(C.Text, TLineEndStyle::LF)), Visible(C.AsLF));
         EXPECT_EQ(Visible(ConvertLineEnds(C.Text, TLineEndStyle::CRLF)),
                   Visible(StringReplace(C.AsLF, "\n", "\r\n", rfReplaceAll)));
+        EXPECT_EQ(SplitLines(C.Text), C.Lines);
     }
 }
 

@@ -93,17 +93,17 @@ TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
     Disk.File("App.dpr", "program App; begin end.");
     Disk.File("My Projects/Tool.dpr", "program Tool; begin end.");
     TScriptedUser User;
-    User.FileNames.push_back((Disk / "All.bpg"));
+    User.FileNames.push_back(Disk / "All.bpg");
     {
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenProject((Disk / "App.dpr"), true));
-        ASSERT_TRUE(IDE.OpenProject((Disk / "My Projects/Tool.dpr"), false));
+        ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+        ASSERT_TRUE(IDE.OpenProject(Disk / "My Projects/Tool.dpr", false));
         ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
     }
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile((Disk / "All.bpg")));
+    ASSERT_TRUE(IDE.OpenFile(Disk / "All.bpg"));
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 2);
-    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), (Disk / "My Projects/Tool.dpr"));
+    EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), Disk / "My Projects/Tool.dpr");
     EXPECT_TRUE(User.Exceptions.empty());
 }
 
@@ -208,6 +208,45 @@ TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {
     EXPECT_FALSE(IDE.ActiveProject());
     EXPECT_FALSE(IDE.OpenProject(Disk / "Nowhere.dpr", true));
     EXPECT_FALSE(IDE.OpenProject(Disk.File("NotAProject.pas", "unit X;"), true));
+}
+
+TEST(ProjectGroup, OpeningAnotherAsksAboutANewGroupNeverSaved) {
+    struct TCase {
+        const char* Name;
+        int Answer;
+        bool Opened;  // the other group is open afterwards
+        bool Saved;   // the new group is on disk
+    } Cases[] = {
+        {"yes saves it", IDYES, true, true},
+        {"no discards it", IDNO, true, false},
+        {"cancel keeps it open", IDCANCEL, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Disk;
+        Disk.File("App.dpr", "program App; begin end.");
+        const std::string Other = Disk.File("Other.bpg", "PROJECTS =\r\n");
+        TScriptedUser User;
+        User.Answers.push_back(C.Answer);
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+        const std::string NewGroup = IDE.ProjectGroup()->GetFileName();
+        EXPECT_EQ(IDE.OpenProject(Other, true), C.Opened);
+        ASSERT_EQ(User.Questions.size(), 1u);
+        EXPECT_EQ(User.Questions[0].Text, "Save changes to " + NewGroup + "?");
+        EXPECT_EQ(IDE.ProjectGroup()->GetFileName(), C.Opened ? Other : NewGroup);
+        EXPECT_EQ(FileExists(NewGroup), C.Saved);
+        if (C.Saved) EXPECT_EQ(ParseProjectGroup(Disk.Read(ExtractFileName(NewGroup))), Strings{"App.dpr"});
+    }
+
+    // A group on disk with nothing changed closes without a question.
+    TTempDir Disk;
+    const std::string Saved = Disk.File("Saved.bpg", "PROJECTS =\r\n");
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Saved, true));
+    ASSERT_TRUE(IDE.OpenProject(Disk.File("Other.bpg", "PROJECTS =\r\n"), true));
+    EXPECT_TRUE(User.Questions.empty());
 }
 
 TEST(ProjectGroup, WritesItsMembershipWhenSaved) {

@@ -94,7 +94,8 @@ TEST(Services, MainMenuStartsWithTheFileMenu) {
     THostIDE IDE;
     TMainMenu* Menu = IDE.GetMainMenu();
     ASSERT_TRUE(Menu);
-    EXPECT_EQ(ItemNames(Menu->Items()), (std::vector<std::string>{"FileMenu", "EditMenu", "ViewMenu", "ToolsMenu"}));
+    EXPECT_EQ(ItemNames(Menu->Items()),
+              (std::vector<std::string>{"FileMenu", "EditMenu", "ViewMenu", "ProjectMenu", "ToolsMenu"}));
     TMenuItem* File = Menu->Items()->Items(0);
     EXPECT_EQ(ItemNames(File), (std::vector<std::string>{"FileNewUnitItem", "FileOpenItem", "FileOpenProjectItem",
                                                          "FileClosedFilesItem", "FileSaveItem", "FileSaveAsItem",

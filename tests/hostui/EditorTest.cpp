@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -111,6 +112,24 @@ TEST_F(EditorTest, ChangesThatSplitOrJoinLineBreaksStayInStepBothWays) {
     while (editor.Undo()) ExpectInStep(tab);
     EXPECT_EQ(editor.Text(), original);
     ExpectInStep(tab);
+}
+
+TEST_F(EditorTest, LinesAreNumberedTheCursorsLineMarkedAndTheFontMonospace) {
+    std::string lines;
+    for (int i = 0; i < 1200; ++i) lines += "x;\n";
+    EditorTab* tab = Open(Write("Long.pas", "unit Long;\n" + lines + "end.\n"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->fontMetrics().horizontalAdvance("iiii"), tab->fontMetrics().horizontalAdvance("WWWW"))
+        << QFontInfo(tab->font()).family().toStdString();
+    QWidget* numbers = tab->LineNumbers();
+    ASSERT_TRUE(numbers->isVisible());
+    EXPECT_GE(numbers->width(), tab->fontMetrics().horizontalAdvance("1202"));
+    EXPECT_EQ(tab->viewport()->geometry().left(), numbers->geometry().right() + 1) << "the text starts beside them";
+    tab->SetCursor(700, 2);
+    QList<QTextEdit::ExtraSelection> marked = tab->extraSelections();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_TRUE(marked[0].format.property(QTextFormat::FullWidthSelection).toBool());
+    EXPECT_EQ(marked[0].cursor.blockNumber(), 699);
 }
 
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {

@@ -116,6 +116,17 @@ TEST_F(HighlightedDocument, EditsRecolourTheLinesTheyReach) {
     Insert(0, 0, "{$MODE objfpc}");
     EXPECT_EQ(ColourAt(0, 3), 'D');
     EXPECT_EQ(ColourAt(0, 15), 'K');
+
+    // Lines joined and split again: each keeps the colours of its own text.
+    QTextCursor join(FDocument.findBlockByNumber(1));
+    join.deletePreviousChar();  // "{$MODE objfpc}unit A;begin {"
+    EXPECT_EQ(ColourAt(0, 21), 'K');
+    EXPECT_EQ(ColourAt(0, 27), 'C');
+    join.insertText("\n");
+    EXPECT_EQ(ColourAt(0, 15), 'K');
+    EXPECT_EQ(ColourAt(0, 21), ' ');
+    EXPECT_EQ(ColourAt(1, 0), 'K');
+    EXPECT_EQ(ColourAt(1, 6), 'C');
 }
 
 TEST_F(HighlightedDocument, AFarReachingChangeColoursAScreenfulAtOnceAndTheRestFromTheEventLoop) {

@@ -38,6 +38,8 @@ protected:
         FWindow = std::make_unique<MainWindow>(IDE);
         TLoadedExpert::SetUp();
         if (HasFatalFailure()) return;
+        // Large enough for every pane whatever the offscreen screen's size.
+        FWindow->resize(1100, 720);
         FWindow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(FWindow.get()));
         // Keys go to the active window only, as they do for a person.

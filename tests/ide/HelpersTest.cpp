@@ -48,8 +48,6 @@ public:
     bool OpenProject(const std::string& ProjName, bool NewProjGroup) override {
         return FIDE.OpenProject(ProjName, NewProjGroup);
     }
-    bool CloseFile(const std::string& FileName) override { return FIDE.CloseFile(FileName); }
-    bool SaveFile(const std::string& FileName) override { return FIDE.SaveFile(FileName); }
     void AddToolMessage(const std::string& FileName, const std::string& MessageStr, const std::string& PrefixStr,
                         int LineNumber, int ColumnNumber) override {
         FIDE.AddToolMessage(FileName, MessageStr, PrefixStr, LineNumber, ColumnNumber);

@@ -13,6 +13,21 @@ TEST(Strings, CaseFoldingIsAsciiOnly) {
     EXPECT_EQ(LowerCase("ABZ_az\xC3\x89"), "abz_az\xC3\x89");
 }
 
+TEST(Strings, StartsAndEndsTextIgnoreAsciiCaseOnly) {
+    struct TCase {
+        const char* SubText;
+        const char* Text;
+        bool Starts, Ends;
+    } Cases[] = {
+        {".PAS", "unit.pas", false, true}, {"Unit", "UNIT.pas", true, false},      {"", "x", true, true},
+        {"abc", "ab", false, false},       {"\xC3\xA9", "\xC3\x89", false, false},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(StartsText(C.SubText, C.Text), C.Starts) << C.SubText << " / " << C.Text;
+        EXPECT_EQ(EndsText(C.SubText, C.Text), C.Ends) << C.SubText << " / " << C.Text;
+    }
+}
+
 TEST(Strings, CompareTextIsOneCollation) {
     struct TCase {
         const char* A;

@@ -5,7 +5,7 @@
 #include "host/model/HostIDE.h"
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Application.h"
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The settings store: its defaults, what reading and writing create, and the values' types.
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"

@@ -8,10 +8,8 @@
 
 class TPrivateRegistry {
 public:
-    TPrivateRegistry();
+    TPrivateRegistry();  // not copied: it owns its folder
     ~TPrivateRegistry();
-    TPrivateRegistry(const TPrivateRegistry&) = delete;
-    TPrivateRegistry& operator=(const TPrivateRegistry&) = delete;
 
     const std::string& FileName() const { return FFileName; }
 

@@ -115,11 +115,8 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
             break;
         }
         const std::vector<TTextChange>& Changes = Recorder.Changes();
-        if (Changes.empty() || Changes.back().InsertedLength == 0) {
-            // Refused by a question's answer, which was told.
-            if (Report.ExitCode() == ExitDone) Report.Problem(EditorFile, Unit + " not added", ExitRefused);
-            continue;
-        }
+        // Refused by a question's answer, which was told.
+        if (Changes.empty() || Changes.back().InsertedLength == 0) continue;
         const TTextChange& Inserted = Changes.back();
         const std::string Text = Editor.Text();
         const size_t At = Text.substr(size_t(Inserted.Pos), size_t(Inserted.InsertedLength)).rfind(Unit);

@@ -2,6 +2,7 @@
 
 #include "finder/uProjectFinder.h"
 #include "finder/uUnitFinder.h"
+#include "host/ui/DefaultOptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <optional>
@@ -23,14 +24,13 @@ public:
         if (this->FScanThread) this->FScanThread->WaitFor();
     }
 
-    // The path of the entry that typing Name selects: the first in the
-    // catalogue's order whose name begins with Name; empty when there is none.
-    std::string SelectedPath(const std::string& Name) {
-        TCriticalSectionLock Lock(this->FCatalogueLock);
-        TMatches Matches;
-        this->FCatalogue->Filter(Name, Matches);
-        const int Row = Matches.IndexOfPrefix(Name);
-        return Row < 0 ? std::string() : this->FCatalogue->UnitPath(int(Matches.Entry(Row)));
+    // The file the dialog gives for Name typed and OK clicked: the first entry
+    // that begins with Name, else the first that holds it; empty when none does.
+    std::string ChosenPath(const std::string& Name) {
+        this->FChosenPaths.Clear();
+        this->edUnitName->SetText(Name);  // the list follows the text, as it does when typed
+        this->btnOKClick(nullptr);
+        return this->FChosenPaths.Count() > 0 ? this->FChosenPaths[0] : std::string();
     }
 
     // Scans again, over Comma text directories instead of the stored ones.
@@ -56,7 +56,7 @@ template <class TDialog>
 int Report(TSession& Session, THiddenSearch<TDialog>& Search, const std::vector<std::string>& Names) {
     Search.WaitForScan();
     for (const std::string& Name : Names) {
-        const std::string Path = Search.SelectedPath(Name);
+        const std::string Path = Search.ChosenPath(Name);
         if (Path.empty()) {
             Session.Report().Problem(Name, "not found", ExitRefused);
             continue;
@@ -79,6 +79,8 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
     if (Args.Has("--all")) throw EUsage("'--all' is not available yet: this build keeps only the first file of a name");
     THostIDE& IDE = Session.IDE();
+    // Where nobody has set a path, the one the IDE would start with; for this run only.
+    for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
     if (Args.Has("--library-path")) IDE.OverrideEnvironmentOption("LibraryPath", Args.Value("--library-path"));
     if (Args.Has("--browsing-path")) IDE.OverrideEnvironmentOption("BrowsingPath", Args.Value("--browsing-path"));
     if (Args.Has("--project") && !Session.OpenProject(Args.Value("--project"))) return ExitBadInput;

@@ -1,7 +1,6 @@
 #pragma once
 // find-unit and find-project: the IDE's own search dialogs, never shown. Each
-// runs its scan to the end and is then asked, per name, for what it would
-// select had the name been typed.
+// runs its scan to the end and is then given each name as typed text, and OK.
 #include "tools/tolvane/TolvaneArgs.h"
 #include "tools/tolvane/TolvaneSession.h"
 

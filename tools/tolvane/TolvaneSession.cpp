@@ -24,7 +24,13 @@ bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 }  // namespace
 
-std::string FirstLine(const std::string& Text) { return Text.substr(0, Text.find_first_of("\r\n")); }
+std::string Statement(const std::string& Text) {
+    std::string Line = Text.substr(0, Text.find_first_of("\r\n"));
+    // "File X is read only. Delete anyway?": the request goes, the statement stays.
+    if (const size_t End = Line.rfind(". "); !Line.empty() && Line.back() == '?' && End != std::string::npos)
+        Line.erase(End + 1);
+    return Line;
+}
 
 bool IsUnitName(const std::string& Name) {
     bool Start = true;
@@ -50,12 +56,9 @@ TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
         FileName = FSaveAsName;
         return true;
     };
-    // No dialog of a command is ever shown: the searches read their catalogues instead.
+    // No dialog of a command is ever shown: a search is given its text and OK instead.
     Application->OnShowModal = [](TObject&) { return int(mrCancel); };
-    Application->OnException = [this](const std::exception& E) {
-        FShownFailures.push_back(E.what());
-        FReport.Problem("", E.what(), ExitBadInput);
-    };
+    Application->OnException = [this](const std::exception& E) { FReport.Problem("", E.what(), ExitBadInput); };
 }
 
 TSession::~TSession() {
@@ -69,13 +72,20 @@ int TSession::Answer(const std::string& Text, const std::string& Caption, int Fl
     const int Buttons = Flags & ButtonsMask;
     for (const TQuestionRule& Rule : FRules) {
         if (Rule.Caption != Caption || Rule.Buttons != Buttons) continue;
-        if (Rule.Given) return *Rule.Given;
-        if (FInteractive) return AskOnTerminal(Text, Buttons, Rule.Safe);
-        if (!Rule.Hint.empty()) FReport.Problem(FSubject, FirstLine(Text) + " " + Rule.Hint, ExitRefused);
-        return Rule.Safe;
+        std::string Told = Statement(Text);
+        int Answer = Rule.Safe;
+        if (Rule.Given)
+            Answer = *Rule.Given;
+        else if (FInteractive)
+            Answer = AskOnTerminal(Text, Buttons, Rule.Safe);
+        else if (!Rule.Hint.empty())
+            Told += " " + Rule.Hint;
+        // The answer that changes nothing is a refusal, told as the question put it.
+        if (Answer == Rule.Safe) FReport.Problem(FSubject, Told, ExitRefused);
+        return Answer;
     }
     // Not a question but a message (a failed scan's, say): told, and answered as nobody would.
-    FReport.Problem(FSubject, FirstLine(Text), (Flags & 0xF0) == MB_ICONERROR ? ExitBadInput : ExitRefused);
+    FReport.Problem(FSubject, Statement(Text), (Flags & 0xF0) == MB_ICONERROR ? ExitBadInput : ExitRefused);
     return DefaultMessageBoxAnswer(Flags);
 }
 

@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-// How one of the commands' questions is answered.
+// How one of the commands' questions is answered. The safe answer, however
+// given, is a refusal: the question's statement is told, with the hint when
+// nobody could be asked.
 struct TQuestionRule {
     std::string Caption;       // the command's name, as the question box is captioned
     int Buttons;               // MB_YESNO, MB_YESNOCANCEL
     std::optional<int> Given;  // the answer a flag gave
     int Safe;                  // the answer that changes nothing, when nobody can be asked
-    std::string Hint;          // what to say then: which flag would go on ("" says nothing)
+    std::string Hint;          // which flag would go on
 };
 
 class TSession {
@@ -33,8 +35,6 @@ public:
     void SetSubject(const std::string& File) { FSubject = File; }
     // The new name a save under another name is given.
     void SetSaveAsName(const std::string& FileName) { FSaveAsName = FileName; }
-    // Failures the IDE showed (a save that failed), since the session began.
-    const std::vector<std::string>& ShownFailures() const { return FShownFailures; }
     // Every module with unsaved changes, project groups aside (a command never
     // changes one of its own accord); false when one failed, which was reported.
     bool SaveModified();
@@ -55,11 +55,11 @@ private:
     bool FInteractive;
     std::string FSubject;
     std::string FSaveAsName;
-    std::vector<std::string> FShownFailures;
     THostIDE FIDE;
 };
 
-// The text's first line: a question's statement without its request.
-std::string FirstLine(const std::string& Text);
+// A question's statement without its request: its first line, less a last
+// sentence that asks.
+std::string Statement(const std::string& Text);
 // An identifier, or identifiers joined by dots (a unit name).
 bool IsUnitName(const std::string& Name);

@@ -37,9 +37,10 @@ const std::vector<TSubcommand>& Subcommands() {
         {"find-unit",
          "tolvane find-unit [--library-path P] [--browsing-path P] [--project FILE] [--extensions .pas,.inc] "
          "[--all] NAME...",
-         "Prints the file Find Unit selects for each NAME typed: the first entry whose name begins\n"
-         "with it, searched as Find Unit searches (the project's modules, its folder, the library\n"
-         "path, the browsing path, the project's unit folders; the first file of a name wins).\n"
+         "Prints the file Find Unit gives for each NAME typed: the first entry that begins with it,\n"
+         "else the first that holds it, searched as Find Unit searches (the project's modules, its\n"
+         "folder, the library path, the browsing path, the project's unit folders; the first file\n"
+         "of a name wins). Names keep their extensions, so Utils selects Utils.inc before Utils.pas.\n"
          "Paths and extensions default to the IDE's settings; the flags replace them for this run.\n"
          "\n"
          "  --library-path P          ';'-separated folders instead of the IDE's library path\n"
@@ -89,7 +90,7 @@ const std::vector<TSubcommand>& Subcommands() {
          RunRenameUnit},
         {"find-project",
          "tolvane find-project [--path DIR]... NAME...",
-         "Prints the project, package or group file Find Project selects for each NAME typed,\n"
+         "Prints the project, package or group file Find Project gives for each NAME typed,\n"
          "searched under the folders Find Project keeps (with all their subfolders).\n"
          "\n"
          "  --path DIR                a folder to search instead of the kept ones (repeatable)\n",

@@ -1,4 +1,4 @@
-#include "scanning/uCodeReader.h"
+#include "scanning/CodeReader.h"
 
 #include <string_view>
 
@@ -24,7 +24,7 @@ TDirectiveKind DirectiveAt(const std::string& Text, int32_t Pos) {
     else
         return TDirectiveKind::None;
     std::string Name;
-    for (; P < Length && IsNameChar(S[P]); ++P) Name += char(S[P] >= 'a' && S[P] <= 'z' ? S[P] - 'a' + 'A' : S[P]);
+    for (; P < Length && IsNameChar(S[P]); ++P) Name += UpperAscii(S[P]);
     if (Name == "IF" || Name == "IFDEF" || Name == "IFNDEF" || Name == "IFOPT" || Name == "IFC")
         return TDirectiveKind::Open;
     if (Name == "ELSE" || Name == "ELSEIF" || Name == "ELSEC" || Name == "ELIFC") return TDirectiveKind::Branch;

@@ -1,6 +1,6 @@
 // Each access opens the settings key with a TRegistry of its own and lets it
 // go at once, so concurrent readers and writers share nothing.
-#include "settings/uSettings.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/rtl/Registry.h"
 

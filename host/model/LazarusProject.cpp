@@ -1,0 +1,89 @@
+#include "host/model/LazarusProject.h"
+
+#include "host/model/FileIO.h"
+#include "host/model/HostPaths.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+TLazarusProject::TLazarusProject(THostIDE* IDE, const std::string& FileName, const std::string& Content)
+    : TProject(IDE, FileName, Content) {
+    ReadProjectFile();
+}
+
+std::string TLazarusProject::ChangeOptionsFileName(const std::string& ProjectFile) {
+    return ChangeFileExt(ProjectFile, ".lpi");
+}
+
+void TLazarusProject::ReadProjectFile() {
+    std::string Content;
+    TLazarusProjectFile File;
+    if (TryReadFileBytes(OptionsFileName(), Content)) File = ParseLazarusProjectFile(Content);
+    {
+        std::lock_guard Lock(FLock);
+        FProjectFile = std::move(File);
+    }
+    ReadEntries();
+}
+
+void TLazarusProject::AfterSaveAs() {
+    TProject::AfterSaveAs();
+    ReadProjectFile();
+}
+
+void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& Entries) {
+    const std::string Dir = ExtractFileDir(GetFileName());
+    std::lock_guard Lock(FLock);
+    for (const TLazarusUnit& Unit : FProjectFile.Units) {
+        if (Unit.FileName.empty()) continue;
+        const std::string FileName = ResolveProjectPath(Dir, Unit.FileName);
+        if (FileName == GetFileName()) continue;
+        if (std::any_of(Entries.begin(), Entries.end(), [&](const auto& E) { return E->GetFileName() == FileName; }))
+            continue;
+        const std::string Name = Unit.UnitName.empty() ? ChangeFileExt(ExtractFileName(FileName), "") : Unit.UnitName;
+        Entries.emplace_back(new TModuleInfo(IDE(), Name, FileName));
+    }
+}
+
+std::string TLazarusProject::GetOptionValue(const std::string& Name) {
+    if (!SameText(Name, "UnitDir")) return "";
+    std::string OtherUnitFiles;
+    {
+        std::lock_guard Lock(FLock);
+        OtherUnitFiles = FProjectFile.OtherUnitFiles;
+    }
+    std::string Value;
+    for (const std::string& Folder : LazarusUnitFolders(OtherUnitFiles, ExtractFileDir(GetFileName())))
+        Value += (Value.empty() ? "" : ";") + Folder;
+    return Value;
+}
+
+void TLazarusProject::SetOptionValue(const std::string& Name, const std::string& Value) {
+    throw Exception(Format("Cannot set %s: the options of %s are kept in %s",
+                           {Name, ExtractFileName(GetFileName()), ExtractFileName(OptionsFileName())}));
+}
+
+void TLazarusProject::ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName) {
+    TProject::ModuleFileRenamed(OldFileName, NewFileName);
+    std::string Content;
+    if (!TryReadFileBytes(OptionsFileName(), Content)) return;
+    const std::string Dir = ExtractFileDir(GetFileName());
+    const bool Renamed = RenameLazarusUnit(
+        Content, [&](const std::string& Reference) { return ResolveProjectPath(Dir, Reference) == OldFileName; },
+        RelativePath(Dir, NewFileName), ChangeFileExt(ExtractFileName(NewFileName), ""));
+    if (!Renamed) return;
+    WriteFileBytes(OptionsFileName(), Content);
+    ReadProjectFile();
+}
+
+std::string LazarusProgramFile(const std::string& FileName) {
+    if (!SameText(ExtractFileExt(FileName), ".lpi")) return FileName;
+    const std::string Beside = ChangeFileExt(FileName, ".lpr");
+    if (FileExists(Beside)) return Beside;
+    std::string Content;
+    if (TryReadFileBytes(FileName, Content))
+        for (const TLazarusUnit& Unit : ParseLazarusProjectFile(Content).Units)
+            if (SameText(ExtractFileExt(Unit.FileName), ".lpr"))
+                return ResolveProjectPath(ExtractFileDir(FileName), Unit.FileName);
+    return Beside;
+}

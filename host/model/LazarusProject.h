@@ -1,0 +1,38 @@
+#pragma once
+// A Lazarus program (.lpr, the syntax of a .dpr) with its project file (.lpi)
+// beside it: its modules are the program's `in '...'` entries, then the
+// .lpi's units that those do not name; its UnitDir is the .lpi's unit folders
+// (OtherUnitFiles), absolute, as the scan takes a .dof's. A unit saved under a
+// new name is renamed in the .lpi's list too, which is written at once.
+#include "host/model/LazarusProjectFile.h"
+#include "host/model/Project.h"
+
+#include <mutex>
+#include <string>
+
+class TLazarusProject : public TProject {
+public:
+    TLazarusProject(THostIDE* IDE, const std::string& FileName, const std::string& Content);
+
+    // UnitDir only; any other option is empty. Safe from any thread.
+    std::string GetOptionValue(const std::string& Name) override;
+    // Raises Exception: the options belong to the .lpi, which the IDE does not edit.
+    void SetOptionValue(const std::string& Name, const std::string& Value) override;
+    void ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName) override;
+
+protected:
+    std::string ChangeOptionsFileName(const std::string& ProjectFile) override;
+    void AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& Entries) override;
+    void AfterSaveAs() override;
+
+private:
+    void ReadProjectFile();
+
+    std::mutex FLock;  // guards FProjectFile
+    TLazarusProjectFile FProjectFile;
+};
+
+// The program a Lazarus project file stands for: the .lpr of the same name
+// beside it, else the first .lpr its units list; FileName itself for any
+// other file.
+std::string LazarusProgramFile(const std::string& FileName);

@@ -1,0 +1,168 @@
+#include "host/model/LazarusProjectFile.h"
+
+#include "host/model/HostPaths.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The compiler's own names for the machine this runs on.
+#if defined(__x86_64__)
+const char* const TargetCPU = "x86_64";
+#elif defined(__i386__)
+const char* const TargetCPU = "i386";
+#elif defined(__aarch64__)
+const char* const TargetCPU = "aarch64";
+#elif defined(__arm__)
+const char* const TargetCPU = "arm";
+#elif defined(__powerpc64__)
+const char* const TargetCPU = "powerpc64";
+#elif defined(__riscv) && __riscv_xlen == 64
+const char* const TargetCPU = "riscv64";
+#else
+const char* const TargetCPU = "";
+#endif
+#if defined(__linux__)
+const char* const TargetOS = "linux";
+#elif defined(__FreeBSD__)
+const char* const TargetOS = "freebsd";
+#elif defined(__APPLE__)
+const char* const TargetOS = "darwin";
+#else
+const char* const TargetOS = "";
+#endif
+
+// Where an attribute value stands in the text: [Begin, End) of the characters between the quotes.
+struct TValueSpan {
+    qsizetype Begin = -1, End = -1;
+};
+
+// One unit entry as met in the document.
+struct TUnitElement {
+    TLazarusUnit Unit;
+    TValueSpan FileSpan, NameSpan;
+};
+
+struct TDocument {
+    bool Read = false;
+    std::vector<TUnitElement> Units;
+    std::string OtherUnitFiles;
+};
+
+bool IsUnitEntry(const QString& Name, const QString& Parent) { return Parent == "Units" && Name.startsWith("Unit"); }
+
+// The Value attribute of the element whose start tag ends just before Offset.
+TValueSpan ValueSpan(const QString& Text, qsizetype Offset) {
+    const qsizetype TagStart = Text.lastIndexOf('<', Offset - 1);
+    if (TagStart < 0) return {};
+    static const QRegularExpression Value(R"(\sValue\s*=\s*(["']))");
+    QRegularExpressionMatch Match = Value.match(Text.mid(TagStart, Offset - TagStart));
+    if (!Match.hasMatch()) return {};
+    const qsizetype Begin = TagStart + Match.capturedEnd();
+    const qsizetype End = Text.indexOf(Match.captured(1), Begin);
+    return End < 0 ? TValueSpan{} : TValueSpan{Begin, End};
+}
+
+TDocument ParseDocument(const QString& Text) {
+    TDocument Document;
+    QXmlStreamReader Reader(Text);
+    QStringList Path;
+    TUnitElement* Unit = nullptr;
+    qsizetype UnitDepth = -1;
+    while (!Reader.atEnd()) {
+        switch (Reader.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                const QString Name = Reader.name().toString();
+                const QString Value = Reader.attributes().value("Value").toString();
+                if (Path == QStringList{"CONFIG", "CompilerOptions", "SearchPaths"} && Name == "OtherUnitFiles")
+                    Document.OtherUnitFiles = Value.toStdString();
+                if (Path.size() == 3 && Path[0] == "CONFIG" && Path[1] == "ProjectOptions" &&
+                    IsUnitEntry(Name, Path.back())) {
+                    Document.Units.emplace_back();
+                    Unit = &Document.Units.back();
+                    UnitDepth = Path.size() + 1;
+                } else if (Unit && Path.size() == UnitDepth && Name == "Filename") {
+                    Unit->Unit.FileName = Value.toStdString();
+                    Unit->FileSpan = ValueSpan(Text, Reader.characterOffset());
+                } else if (Unit && Path.size() == UnitDepth && Name == "UnitName") {
+                    Unit->Unit.UnitName = Value.toStdString();
+                    Unit->NameSpan = ValueSpan(Text, Reader.characterOffset());
+                }
+                Path.push_back(Name);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                Path.pop_back();
+                if (Path.size() < UnitDepth) Unit = nullptr;
+                break;
+            default:
+                break;
+        }
+    }
+    Document.Read = !Reader.hasError();
+    if (!Document.Read) Document = TDocument();
+    return Document;
+}
+
+QString Escaped(const std::string& Value) { return QString::fromStdString(Value).toHtmlEscaped(); }
+
+}  // namespace
+
+TLazarusProjectFile ParseLazarusProjectFile(const std::string& Content) {
+    TDocument Document = ParseDocument(QString::fromUtf8(Content.data(), qsizetype(Content.size())));
+    TLazarusProjectFile File;
+    File.Read = Document.Read;
+    for (TUnitElement& Unit : Document.Units) File.Units.push_back(std::move(Unit.Unit));
+    File.OtherUnitFiles = std::move(Document.OtherUnitFiles);
+    return File;
+}
+
+bool RenameLazarusUnit(std::string& Content, const std::function<bool(const std::string&)>& IsRenamed,
+                       const std::string& NewFileName, const std::string& NewUnitName) {
+    QString Text = QString::fromUtf8(Content.data(), qsizetype(Content.size()));
+    TDocument Document = ParseDocument(Text);
+    std::vector<std::pair<TValueSpan, QString>> Edits;
+    for (const TUnitElement& Unit : Document.Units) {
+        if (Unit.FileSpan.Begin < 0 || !IsRenamed(Unit.Unit.FileName)) continue;
+        Edits.emplace_back(Unit.FileSpan, Escaped(NewFileName));
+        if (Unit.NameSpan.Begin >= 0) Edits.emplace_back(Unit.NameSpan, Escaped(NewUnitName));
+    }
+    if (Edits.empty()) return false;
+    // From the end backwards, so that the spans still to be used hold.
+    std::sort(Edits.begin(), Edits.end(), [](const auto& A, const auto& B) { return A.first.Begin > B.first.Begin; });
+    for (const auto& [Span, Value] : Edits) Text.replace(Span.Begin, Span.End - Span.Begin, Value);
+    Content = Text.toStdString();
+    return true;
+}
+
+std::vector<std::string> LazarusUnitFolders(const std::string& OtherUnitFiles, const std::string& Dir) {
+    static const QRegularExpression Macro(R"(\$\(([A-Za-z0-9_]*)\))");
+    std::vector<std::string> Folders;
+    for (const QString& Part : QString::fromStdString(OtherUnitFiles).split(';', Qt::SkipEmptyParts)) {
+        QString Folder = Part.trimmed();
+        bool Known = true;
+        QString Expanded;
+        qsizetype From = 0;
+        for (QRegularExpressionMatchIterator It = Macro.globalMatch(Folder); It.hasNext();) {
+            QRegularExpressionMatch Match = It.next();
+            const QString Name = Match.captured(1).toLower();
+            QString Value;
+            if (Name == "targetcpu")
+                Value = TargetCPU;
+            else if (Name == "targetos")
+                Value = TargetOS;
+            else if (Name == "projpath")
+                Value = QString::fromStdString(Dir);
+            Known = Known && !Value.isEmpty();
+            Expanded += Folder.mid(From, Match.capturedStart() - From) + Value;
+            From = Match.capturedEnd();
+        }
+        Expanded += Folder.mid(From);
+        // Any other macro form ($Env(..), $(..) left unexpanded) names a folder nobody here knows.
+        if (!Known || Expanded.contains('$') || Expanded.isEmpty()) continue;
+        Folders.push_back(ResolveProjectPath(Dir, Expanded.toStdString()));
+    }
+    return Folders;
+}

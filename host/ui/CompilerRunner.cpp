@@ -1,0 +1,114 @@
+#include "host/ui/CompilerRunner.h"
+
+#include "host/model/CompilerMessages.h"
+#include "host/model/HostIDE.h"
+#include "host/model/Project.h"
+#include "host/ui/DefaultOptions.h"
+#include "platform/vcl/Application.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
+
+QStringList PathParts(const QString& Path, const QString& RootDir, const QString& BaseDir) {
+    QStringList dirs;
+    QString expanded = QString(Path).replace("$(BDS)", RootDir, Qt::CaseInsensitive);
+    for (const QString& part : expanded.split(';', Qt::SkipEmptyParts))
+        dirs << QDir::cleanPath(QDir(BaseDir).absoluteFilePath(part.trimmed()));
+    return dirs;
+}
+}  // namespace
+
+CompilerRunner::CompilerRunner(THostIDE& Host, QObject* Parent) : QObject(Parent), FHost(Host) {}
+
+CompilerRunner::~CompilerRunner() {
+    if (FProcess) {
+        FProcess->disconnect(this);
+        FProcess->kill();
+        FProcess->waitForFinished(3000);
+    }
+}
+
+QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringList& SearchDirs,
+                                      const QString& OutputDir) {
+    // Object Pascal mode; errors, warnings and notes with full file names.
+    QStringList arguments{"-Mobjfpc", "-vbewn"};
+    for (const QString& dir : SearchDirs) arguments << "-Fu" + dir << "-Fi" + dir;
+    arguments << "-FU" + OutputDir << "-FE" + OutputDir << QFileInfo(ProjectFile).fileName();
+    return arguments;
+}
+
+QStringList CompilerRunner::SearchDirs(const QString& ProjectFile) const {
+    QString projectDir = QFileInfo(ProjectFile).absolutePath();
+    QStringList dirs;
+    InterfacePtr<TProject> project = FHost.ActiveProject();
+    QString root = Q(FHost.RootDir());
+    if (project) dirs << PathParts(Q(project->GetOptionValue("UnitDir")), root, projectDir);
+    // The compiler has Free Pascal's own units compiled; their sources on the
+    // library path (for Find Unit) would make it compile them again, and fail.
+    QString fpcSources = FreePascalSourceRoot();
+    for (const QString& dir : PathParts(Q(FHost.LibraryPath()), root, projectDir))
+        if (fpcSources.isEmpty() || !(dir + '/').startsWith(fpcSources + '/')) dirs << dir;
+    dirs.removeDuplicates();
+    return dirs;
+}
+
+bool CompilerRunner::Compile() {
+    if (FProcess) return false;
+    InterfacePtr<TProject> project = FHost.ActiveProject();
+    if (!project) {
+        Application->MessageBox("There is no active project to compile. Open a project or a project group first.",
+                                "Compile", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    QString compiler = QStandardPaths::findExecutable("fpc");
+    if (compiler.isEmpty()) {
+        Application->MessageBox(
+            "The Free Pascal compiler (fpc) was not found on the PATH. Install it (on Debian: "
+            "apt-get install fpc) to compile projects.",
+            "Compile", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!FHost.SaveAll()) return false;
+
+    FProjectFile = Q(project->GetFileName());
+    QFileInfo file(FProjectFile);
+    QString output =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build/" + file.completeBaseName();
+    QDir().mkpath(output);
+    FHost.ClearToolMessages();
+    FProcess = new QProcess(this);
+    FProcess->setProgram(compiler);
+    FProcess->setArguments(Arguments(FProjectFile, SearchDirs(FProjectFile), output));
+    FProcess->setWorkingDirectory(file.absolutePath());
+    FProcess->setProcessChannelMode(QProcess::MergedChannels);
+    connect(FProcess, &QProcess::finished, this, [this](int ExitCode, QProcess::ExitStatus Status) {
+        ProcessEnded(ExitCode, Status == QProcess::CrashExit);
+    });
+    connect(FProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError Error) {
+        if (Error == QProcess::FailedToStart) ProcessEnded(-1, true);
+    });
+    FProcess->start();
+    emit Started(FProjectFile);
+    return true;
+}
+
+void CompilerRunner::ProcessEnded(int ExitCode, bool Crashed) {
+    if (!FProcess) return;
+    QProcess* process = FProcess;
+    FProcess = nullptr;
+    process->deleteLater();
+    QString dir = QFileInfo(FProjectFile).absolutePath();
+    int errors = AddCompilerMessages(FHost.MessageView(), process->readAll().toStdString(), dir.toStdString());
+    QString name = QFileInfo(FProjectFile).fileName();
+    bool compiled = !Crashed && ExitCode == 0;
+    QString summary = compiled  ? QString("%1 compiled").arg(name)
+                      : Crashed ? QString("%1 not compiled: the compiler did not run to its end").arg(name)
+                                : QString("%1 not compiled: %2 error(s)").arg(name).arg(std::max(errors, 1));
+    FHost.AddToolMessage(FProjectFile.toStdString(), summary.toStdString(), CompilerPrefix, 0, 0);
+    emit Finished(compiled);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Project | Compile: the Free Pascal compiler (fpc, found on the PATH) on the
+// active project, in the background. Its search paths are the project's unit
+// directories and the library path; what it makes goes to a build folder of
+// the IDE's own, so the sources' folders stay as they were. Its errors,
+// warnings and notes go to the message view, each with its file, line
+// and column, and a last line says how it ended.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+class THostIDE;
+
+class CompilerRunner : public QObject {
+    Q_OBJECT
+public:
+    explicit CompilerRunner(THostIDE& Host, QObject* Parent = nullptr);
+    ~CompilerRunner() override;
+
+    // Saves the modified files (the compiler reads the disk) and starts; says
+    // why and answers false when there is no project, no compiler or a compile runs.
+    bool Compile();
+    bool Running() const { return FProcess != nullptr; }
+    // The compiler's arguments for the project with these search folders.
+    static QStringList Arguments(const QString& ProjectFile, const QStringList& SearchDirs, const QString& OutputDir);
+
+signals:
+    void Started(const QString& ProjectFile);
+    void Finished(bool Compiled);
+
+private:
+    // The project's unit directories, then the library path's folders, each once, absolute.
+    QStringList SearchDirs(const QString& ProjectFile) const;
+    void ProcessEnded(int ExitCode, bool Crashed);
+
+    THostIDE& FHost;
+    QProcess* FProcess = nullptr;
+    QString FProjectFile;
+};

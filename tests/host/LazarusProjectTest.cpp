@@ -1,0 +1,143 @@
+// Lazarus projects: the .lpi read (units, unit folders, macros), a unit renamed
+// in it byte for byte, and the host opening a .lpr or its .lpi as a project.
+#include "host/model/HostIDE.h"
+#include "host/model/LazarusProject.h"
+#include "host/model/LazarusProjectFile.h"
+#include "host/model/Module.h"
+#include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// "file=unit" per entry.
+Strings Units(const TLazarusProjectFile& File) {
+    Strings Result;
+    for (const TLazarusUnit& Unit : File.Units) Result.push_back(Unit.FileName + "=" + Unit.UnitName);
+    return Result;
+}
+
+const char* const Lpi =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n  <ProjectOptions>\r\n"
+    "    <BuildModes>\r\n      <Item2 Name=\"Debug\">\r\n        <CompilerOptions>\r\n          <SearchPaths>\r\n"
+    "            <OtherUnitFiles Value=\"debug\"/>\r\n          </SearchPaths>\r\n        </CompilerOptions>\r\n"
+    "      </Item2>\r\n    </BuildModes>\r\n    <Units>\r\n"
+    "      <Unit>\r\n        <Filename Value=\"App.lpr\"/>\r\n        <IsPartOfProject Value=\"True\"/>\r\n"
+    "      </Unit>\r\n      <Unit>\r\n        <Filename Value=\"src/utils.pas\"/>\r\n"
+    "        <UnitName Value=\"Utils\"/>\r\n      </Unit>\r\n      <Unit>\r\n"
+    "        <Filename Value='shared/Paths.pas'/>\r\n      </Unit>\r\n    </Units>\r\n  </ProjectOptions>\r\n"
+    "  <CompilerOptions>\r\n    <SearchPaths>\r\n"
+    "      <OtherUnitFiles Value=\"src;shared;$(LazarusDir)/lcl\"/>\r\n    </SearchPaths>\r\n"
+    "  </CompilerOptions>\r\n</CONFIG>\r\n";
+
+}  // namespace
+
+TEST(LazarusProjectFile, ReadsTheUnitsAndTheProjectsOwnUnitFolders) {
+    TLazarusProjectFile File = ParseLazarusProjectFile(Lpi);
+    EXPECT_TRUE(File.Read);
+    EXPECT_EQ(Units(File), (Strings{"App.lpr=", "src/utils.pas=Utils", "shared/Paths.pas="}));
+    EXPECT_EQ(File.OtherUnitFiles, "src;shared;$(LazarusDir)/lcl") << "a build mode's folders are not the project's";
+
+    // The older form numbers its entries.
+    TLazarusProjectFile Numbered = ParseLazarusProjectFile(
+        "<CONFIG><ProjectOptions><Units Count=\"2\"><Unit0><Filename Value=\"a.lpr\"/></Unit0>"
+        "<Unit1><Filename Value=\"b.pas\"/><UnitName Value=\"B\"/></Unit1></Units></ProjectOptions></CONFIG>");
+    EXPECT_EQ(Units(Numbered), (Strings{"a.lpr=", "b.pas=B"}));
+
+    TLazarusProjectFile Broken = ParseLazarusProjectFile("<CONFIG><ProjectOptions><Units>");
+    EXPECT_FALSE(Broken.Read);
+    EXPECT_TRUE(Broken.Units.empty());
+}
+
+TEST(LazarusProjectFile, UnitFoldersAbsoluteWithKnownMacrosOnly) {
+    const Strings Folders = LazarusUnitFolders(
+        "src; ../common ;lib/$(TargetCPU)-$(targetos);$(LazarusDir)/lcl;$Env(HOME)/x;;$(ProjPath)/gen", "/p/app");
+    ASSERT_EQ(Folders.size(), 4u);
+    EXPECT_EQ(Folders[0], "/p/app/src");
+    EXPECT_EQ(Folders[1], "/p/common");
+    EXPECT_EQ(Folders[2].rfind("/p/app/lib/", 0), 0u);
+    EXPECT_EQ(Folders[2].find('$'), std::string::npos) << Folders[2];
+    EXPECT_EQ(Folders[3], "/p/app/gen");
+}
+
+TEST(LazarusProjectFile, RenamingAUnitChangesItsTwoValuesAndNothingElse) {
+    std::string Content = Lpi;
+    ASSERT_TRUE(RenameLazarusUnit(
+        Content, [](const std::string& F) { return F == "src/utils.pas"; }, "src/Tools.pas", "Tools"));
+    EXPECT_EQ(Content, StringReplace(StringReplace(Lpi, "src/utils.pas", "src/Tools.pas", rfNone), "\"Utils\"",
+                                     "\"Tools\"", rfNone));
+
+    // Quoted with single quotes and naming no unit: the file name alone.
+    Content = Lpi;
+    ASSERT_TRUE(RenameLazarusUnit(
+        Content, [](const std::string& F) { return F == "shared/Paths.pas"; }, "shared/Places.pas", "Places"));
+    EXPECT_EQ(Content, StringReplace(Lpi, "'shared/Paths.pas'", "'shared/Places.pas'", rfNone));
+
+    Content = Lpi;
+    EXPECT_FALSE(RenameLazarusUnit(
+        Content, [](const std::string&) { return false; }, "x.pas", "X"));
+    EXPECT_EQ(Content, Lpi);
+}
+
+class LazarusHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Disk.File("App.lpi", Lpi);
+        Disk.File("App.lpr", "program App;\n\nuses\n  Utils, Extra in 'extra/Extra.pas', Paths;\n\nbegin\nend.\n");
+        Disk.File("src/utils.pas", "unit Utils;\n\ninterface\n\nimplementation\n\nend.\n");
+        Disk.File("extra/Extra.pas", "unit Extra;\n\ninterface\n\nimplementation\n\nend.\n");
+        Disk.File("shared/Paths.pas", "unit Paths;\n\ninterface\n\nimplementation\n\nend.\n");
+    }
+    Strings Modules() {
+        Strings Result;
+        InterfacePtr<IOTAProject> Project = IDE.ActiveProject();
+        for (int I = 0; I < Project->GetModuleCount(); ++I) {
+            InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
+            Result.push_back(Info->GetName() + "=" + Info->GetFileName());
+        }
+        return Result;
+    }
+
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    THostIDE IDE;
+};
+
+TEST_F(LazarusHost, TheLpiOpensItsProgramAsTheProject) {
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpi", true));
+    ASSERT_TRUE(IDE.ActiveProject());
+    EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.lpr");
+    EXPECT_NE(dynamic_cast<TLazarusProject*>(IDE.ActiveProject().get()), nullptr);
+    // The program's entries with files, then the .lpi's units they do not name.
+    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas",
+                                  "Paths=", "Utils=" + Disk / "src/utils.pas", "Paths=" + Disk / "shared/Paths.pas"}));
+    EXPECT_EQ(IDE.ActiveProject()->GetProjectOptions()->GetOptionValue("UnitDir"), Disk / "src;" + Disk / "shared");
+    // Opened as a file, the .lpi is its program too.
+    ASSERT_TRUE(IDE.OpenFile(Disk / "App.lpi"));
+    EXPECT_EQ(IDE.CurrentModule()->GetFileName(), Disk / "App.lpr");
+}
+
+TEST_F(LazarusHost, AUnitSavedUnderANewNameIsRenamedInTheLpi) {
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpr", true));
+    ASSERT_TRUE(IDE.OpenFile(Disk / "src/utils.pas"));
+    TScriptedUser User;
+    User.FileNames.push_back(Disk / "src/Tools.pas");
+    ASSERT_TRUE(IDE.CurrentModule()->Save(true, true));
+    EXPECT_EQ(Disk.Read("App.lpi"), StringReplace(StringReplace(Lpi, "src/utils.pas", "src/Tools.pas", rfNone),
+                                                  "\"Utils\"", "\"Tools\"", rfNone));
+    EXPECT_EQ(Modules().back(), "Paths=" + Disk / "shared/Paths.pas");
+    EXPECT_EQ(Modules()[3], "Tools=" + Disk / "src/Tools.pas");
+}
+
+TEST_F(LazarusHost, WithoutItsLpiAProgramIsAProjectOfItsEntries) {
+    DeleteFile(Disk / "App.lpi");
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpr", true));
+    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas", "Paths="}));
+    EXPECT_EQ(IDE.ActiveProject()->GetProjectOptions()->GetOptionValue("UnitDir"), "");
+}

@@ -1,0 +1,189 @@
+// Project | Compile over a copy of the demo with an error planted, a missing
+// compiler, and the window's other ways in: a double-click on a unit, the
+// file dialogs' types and the window's size across runs.
+
+#include "WindowFixture.h"
+
+#include "host/ui/CompilerRunner.h"
+#include "host/ui/MessageView.h"
+#include "host/ui/ProjectManager.h"
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// As a person double-clicks: a click, then the second press.
+void DoubleClick(QWidget* Widget, QPoint At) {
+    QTest::mouseClick(Widget, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseDClick(Widget, Qt::LeftButton, Qt::NoModifier, At);
+}
+
+class CompileTest : public WindowTest {
+protected:
+    // The demo and its library, copied: compiling saves files and plants errors.
+    QString CopyExamples() {
+        QString to = QString::fromStdString(FDir / "examples");
+        QDirIterator it(TOLVANE_EXAMPLES_DIR, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QString from = it.next();
+            QString target = to + from.mid(QString(TOLVANE_EXAMPLES_DIR).size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            EXPECT_TRUE(QFile::copy(from, target)) << target.toStdString();
+        }
+        return to;
+    }
+
+    void Click(const char* Name) {
+        FWindow->Idle();
+        TMenuItem* item = Item(Name);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->Enabled()) << Name;
+        item->Click();
+    }
+
+    QTreeWidgetItem* MessageRow(const QString& Containing) const {
+        QTreeWidget* view = FWindow->Messages();
+        for (int i = 0; i < view->topLevelItemCount(); ++i)
+            if (view->topLevelItem(i)->text(4).contains(Containing)) return view->topLevelItem(i);
+        return nullptr;
+    }
+};
+
+TEST_F(CompileTest, ThePlantedErrorShowsWhereItIsAndADoubleClickGoesThere) {
+    if (QStandardPaths::findExecutable("fpc").isEmpty()) GTEST_SKIP() << "fpc is not installed";
+    QString examples = CopyExamples();
+    std::string greeting = (examples + "/Demo/Greeting.pas").toStdString();
+    std::string source = Read(greeting);
+    size_t body = source.find("begin", source.find("implementation"));
+    ASSERT_NE(body, std::string::npos);
+    // Planted on the line after the first "begin" of the implementation, at column 3.
+    source.insert(source.find('\n', body) + 1, "  Undefined_Thing := 1;\n");
+    Write("examples/Demo/Greeting.pas", source);
+    int plantedLine = int(std::count(source.begin(), source.begin() + long(source.find("Undefined_Thing")), '\n')) + 1;
+    IDE.SetLibraryPath((examples + "/Library").toStdString());
+    ASSERT_TRUE(IDE.OpenFile((examples + "/Demo/DemoGroup.bpg").toStdString()));
+
+    Click("ProjectCompileItem");
+    ASSERT_TRUE(FWindow->Compiler()->Running());
+    FWindow->Idle();
+    EXPECT_FALSE(Item("ProjectCompileItem")->Enabled()) << "one compile at a time";
+    auto* busy = FWindow->findChild<QProgressBar*>();
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->Compiler()->Running(), 60000);
+    EXPECT_FALSE(busy->isVisible());
+
+    QTreeWidgetItem* row = MessageRow("Identifier not found \"Undefined_Thing\"");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), "fpc");
+    EXPECT_EQ(row->text(1), "Greeting.pas");
+    EXPECT_EQ(row->text(2), QString::number(plantedLine));
+    EXPECT_EQ(row->text(3), "3");
+    EXPECT_NE(MessageRow("DemoApp.dpr not compiled"), nullptr);
+
+    QTreeWidget* view = FWindow->Messages();
+    view->scrollToItem(row);
+    QRect place = view->visualItemRect(row);
+    DoubleClick(view->viewport(), place.center());
+    EditorTab* tab = FWindow->CurrentTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Editor()->GetFileName(), greeting);
+    EXPECT_EQ(tab->CursorLine(), plantedLine);
+    EXPECT_EQ(tab->CursorColumn(), 3);
+
+    // Mended in the editor: the compile saves it first and then succeeds.
+    QTextCursor line = tab->textCursor();
+    line.movePosition(QTextCursor::StartOfBlock);
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    tab->setTextCursor(line);
+    QTest::keyClicks(tab, "  WriteLn;");
+    Click("ProjectCompileItem");
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->Compiler()->Running(), 60000);
+    EXPECT_EQ(MessageRow("Undefined_Thing"), nullptr) << "the messages of the compile before are gone";
+    EXPECT_NE(MessageRow("DemoApp.dpr compiled"), nullptr);
+    EXPECT_FALSE(tab->Editor()->GetModified());
+    EXPECT_NE(Read(greeting).find("  WriteLn;"), std::string::npos);
+}
+
+TEST_F(CompileTest, AMissingCompilerIsSaidOnce) {
+    std::string project = Write("P1.dpr", "program P1;\n\nbegin\nend.\n");
+    ASSERT_TRUE(IDE.OpenProject(project, true));
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(FDir.Root()));
+    FAnswers = {IDOK};
+    Click("ProjectCompileItem");
+    qputenv("PATH", path);
+    ASSERT_EQ(FAsked.size(), 1u);
+    EXPECT_NE(FAsked[0].Text.find("(fpc) was not found on the PATH"), std::string::npos) << FAsked[0].Text;
+    EXPECT_FALSE(FWindow->Compiler()->Running());
+    EXPECT_EQ(FWindow->Messages()->topLevelItemCount(), 0);
+}
+
+TEST_F(CompileTest, TheSearchPathsAreTheUnitDirectoriesAndTheLibraryPath) {
+    QStringList arguments =
+        CompilerRunner::Arguments("/p/Demo/DemoApp.dpr", {"/p/Demo/Shared", "/p/Library"}, "/cache/DemoApp");
+    EXPECT_EQ(arguments, QStringList({"-Mobjfpc", "-vbewn", "-Fu/p/Demo/Shared", "-Fi/p/Demo/Shared", "-Fu/p/Library",
+                                      "-Fi/p/Library", "-FU/cache/DemoApp", "-FE/cache/DemoApp", "DemoApp.dpr"}));
+}
+
+TEST_F(CompileTest, ADoubleClickOnAUnitOpensItAndOnAProjectFoldsIt) {
+    Write("U1.pas", "unit U1;\n\ninterface\n\nimplementation\n\nend.\n");
+    Write("P1.dpr", "program P1;\n\nuses\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
+    ASSERT_TRUE(IDE.OpenProject(Path("P1.dpr"), true));
+    ProjectManager* tree = FWindow->Projects();
+    QTreeWidgetItem* project = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
+    ASSERT_NE(project, nullptr);
+    ASSERT_EQ(project->childCount(), 1);
+    ASSERT_TRUE(project->isExpanded());
+
+    auto doubleClick = [tree](QTreeWidgetItem* Row) {
+        tree->scrollToItem(Row);
+        DoubleClick(tree->viewport(), tree->visualItemRect(Row).center());
+    };
+    doubleClick(project->child(0));
+    EditorTab* tab = FWindow->CurrentTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->Editor()->GetFileName(), Path("U1.pas"));
+
+    project = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
+    doubleClick(project);
+    EXPECT_FALSE(project->isExpanded());
+    EXPECT_EQ(FWindow->CurrentTab(), tab) << "a project's row opens nothing";
+}
+
+TEST_F(CompileTest, OpenAndSaveAsOfferThePascalFileTypes) {
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        for (QWidget* each : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(each); dialog && dialog->isVisible()) {
+                offered = dialog->nameFilters();
+                dialog->reject();
+            }
+    });
+    Click("FileOpenItem");
+    EXPECT_EQ(offered, QString(MainWindow::FileFilter).split(";;"));
+    for (const char* type : {"Units (*.pas)", "Programs (*.dpr)", "Packages (*.dpk)", "Project groups (*.bpg)",
+                             "Include files (*.inc)", "All files (*)"})
+        EXPECT_TRUE(offered.contains(type)) << type;
+}
+
+TEST_F(CompileTest, TheWindowStartsAtTwoThirdsOfTheScreenAndThenAtItsLastSize) {
+    FWindow.reset();
+    auto first = std::make_unique<MainWindow>(IDE);
+    QSize screen = first->screen()->availableGeometry().size();
+    EXPECT_EQ(first->size(), screen * 2 / 3);
+    QSize chosen(screen.width() * 3 / 4, screen.height() * 3 / 4);
+    first->show();
+    first->resize(chosen);
+    ASSERT_TRUE(first->close());
+    first.reset();
+    MainWindow next(IDE);
+    EXPECT_EQ(next.size(), chosen);
+}
+
+}  // namespace

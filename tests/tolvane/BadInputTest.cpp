@@ -1,0 +1,134 @@
+// Bad input through the tolvane program: each case a clear message, the exit
+// code it calls for, and nothing on disk changed; and a question that no flag
+// answers, with nobody to ask, answered as nothing is changed.
+#include "tests/support/TempDir.h"
+#include "tests/tolvane/TolvaneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace {
+
+const char* const Unit = "unit Main;\n\ninterface\n\nuses Lists;\n\nimplementation\n\nend.\n";
+
+struct TBadCase {
+    const char* Name;
+    std::vector<std::string> Args;  // "@" stands for the temporary folder
+    int ExitCode;
+    const char* Message;  // a part of the one line on standard error
+};
+
+TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
+    const TBadCase Cases[] = {
+        {"a missing file", {"add-unit", "@Gone.pas", "Tools"}, 2, "Gone.pas: cannot read: No such file"},
+        {"a binary file", {"add-unit", "@Binary.pas", "Tools"}, 2, "Binary.pas: is a binary file"},
+        {"a directory", {"add-unit", "@Folder.pas", "Tools"}, 2, "Folder.pas: is a directory"},
+        {"an unwritable file", {"add-unit", "@ReadOnly.pas", "Tools"}, 2, "ReadOnly.pas: cannot be written"},
+        {"an unknown flag", {"add-unit", "@Main.pas", "Tools", "--sideways"}, 2, "unknown option '--sideways'"},
+        {"a flag without its value", {"find-unit", "Tools", "--library-path"}, 2, "'--library-path' needs a value"},
+        {"exclusive flags",
+         {"add-unit", "@Main.pas", "Tools", "--interface", "--implementation"},
+         2,
+         "exclude each other"},
+        {"an unknown command", {"remove-unit", "@Main.pas"}, 2, "unknown command 'remove-unit'"},
+        {"no unit to add", {"add-unit", "@Main.pas"}, 2, "at least one unit name"},
+        {"a file of another kind", {"add-unit", "@Notes.txt", "Tools"}, 2, ".pas, .dpr and .lpr files only"},
+        {"a unit name that is not an identifier",
+         {"add-unit", "@Main.pas", "Tools", "9Lives"},
+         1,
+         "'9Lives' is not a unit name"},
+        {"a new name that is not an identifier",
+         {"rename-unit", "@Main.pas", "Main Two"},
+         1,
+         "'Main Two' is not a unit name"},
+        {"a new name taken by another file", {"rename-unit", "@Main.pas", "Other"}, 1, "exists already"},
+        {"a missing project",
+         {"rename-unit", "@Main.pas", "Tools", "--project", "@Gone.dpr", "--yes"},
+         2,
+         "Gone.dpr: cannot read"},
+        {"a project's references without --yes",
+         {"rename-unit", "@Main.pas", "Tools", "--project", "@App.dpr"},
+         1,
+         "needs --yes"},
+        {"a unit found nowhere",
+         {"find-unit", "--library-path", "@", "--browsing-path", "", "Nowhere"},
+         1,
+         "Nowhere: not found"},
+        {"find-unit --all", {"find-unit", "--all", "Main"}, 2, "'--all' is not available"},
+    };
+    const bool Root = geteuid() == 0;  // root writes whatever the mode says
+    for (const TBadCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (Root && std::string(Case.Name) == "an unwritable file") continue;
+        TTempDir Disk;
+        Disk.File("Main.pas", Unit);
+        Disk.File("Other.pas", "unit Other;\n");
+        Disk.File("Notes.txt", "unit Notes;\n");
+        Disk.File("Binary.pas", std::string("unit Binary;\0\x01\x02", 15));
+        Disk.File("App.dpr", "program App;\n\nuses\n  Main in 'Main.pas';\n\nbegin\nend.\n");
+        Disk.File("ReadOnly.pas", Unit);
+        chmod((Disk / "ReadOnly.pas").c_str(), 0444);
+        Disk.Dir("Folder.pas");
+        const auto Before = FolderContents(Disk.Root());
+
+        std::vector<std::string> Args;
+        for (const std::string& Arg : Case.Args) Args.push_back(Arg[0] == '@' ? Disk.Root() + Arg.substr(1) : Arg);
+        TToolRun Run = RunTolvane(Args);
+        EXPECT_EQ(Run.Code, Case.ExitCode);
+        ASSERT_FALSE(Run.Err.empty());
+        EXPECT_NE(Run.Err[0].find(Case.Message), std::string::npos) << Run.Err[0];
+        EXPECT_EQ(Run.Out, std::vector<std::string>());
+        EXPECT_EQ(FolderContents(Disk.Root()), Before);
+    }
+}
+
+TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
+    TTempDir Disk;
+    TToolRun Run = RunTolvane({"add-unit", Disk / "Gone.pas", "Tools", "--json"});
+    EXPECT_EQ(Run.Code, 2);
+    EXPECT_EQ(Run.Err, std::vector<std::string>());
+    ASSERT_EQ(Run.Out.size(), 1u);
+    EXPECT_EQ(Run.Out[0], "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" +
+                              Disk / "Gone.pas" + "\",\"message\":\"cannot read: No such file or directory\"}]}");
+}
+
+TEST(BadInput, EverySubcommandHasItsHelp) {
+    for (const char* Command : {"find-unit", "add-unit", "rename-unit", "find-project"}) {
+        TToolRun Run = RunTolvane({Command, "--help"});
+        EXPECT_EQ(Run.Code, 0) << Command;
+        ASSERT_FALSE(Run.Out.empty()) << Command;
+        EXPECT_EQ(Run.Out[0].rfind(std::string("usage: tolvane ") + Command, 0), 0u) << Run.Out[0];
+    }
+    TToolRun Run = RunTolvane({});
+    EXPECT_EQ(Run.Code, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Questions, AReadOnlyOldFileIsKeptUnlessYesSaysOtherwise) {
+    for (const bool Yes : {false, true}) {
+        SCOPED_TRACE(Yes ? "--yes" : "no flag");
+        TTempDir Disk;
+        Disk.File("Unit1.pas", "unit Unit1;\n\ninterface\n\nimplementation\n\nend.\n");
+        Disk.File("Unit1.dfm", "object Form1: TForm1\nend\n");
+        chmod((Disk / "Unit1.dfm").c_str(), 0444);
+        std::vector<std::string> Args = {"rename-unit", Disk / "Unit1.pas", "Unit2"};
+        if (Yes) Args.push_back("--yes");
+        TToolRun Run = RunTolvane(Args);
+        EXPECT_EQ(Run.Code, Yes ? 0 : 1);
+        EXPECT_TRUE(Disk.Exists("Unit2.pas") && Disk.Exists("Unit2.dfm"));
+        EXPECT_FALSE(Disk.Exists("Unit1.pas"));
+        EXPECT_EQ(Disk.Exists("Unit1.dfm"), !Yes);
+        if (!Yes)
+            EXPECT_EQ(Run.Err, std::vector<std::string>{Disk / "Unit1.pas: File " + Disk / "Unit1.dfm" +
+                                                        " is read only. Kept; --yes deletes it."});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The Lazarus example as a user would work on it: compiled with the unit
+// folders its .lpi names, renamed and extended through tolvane, compiled again.
+#include "tests/support/PrivateRegistry.h"
+#include "tests/support/TempDir.h"
+#include "tests/tolvane/TolvaneRun.h"
+
+#include "host/model/HostIDE.h"
+#include "host/model/Project.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+// Compiles the program with -Fu for each of the unit folders the host reads
+// from its project file; answers what the program printed, or why it failed.
+std::string CompileAndRun(const std::string& Lpi) {
+    THostIDE IDE;
+    if (!IDE.OpenProject(Lpi, true) || !IDE.ActiveProject()) return "cannot open " + Lpi;
+    InterfacePtr<TProject> Project = IDE.ActiveProject();
+    QStringList Args{"-Mobjfpc", "-vw0"};
+    const std::string UnitDir = Project->GetOptionValue("UnitDir");
+    for (size_t From = 0; From < UnitDir.size();) {
+        size_t To = std::min(UnitDir.find(';', From), UnitDir.size());
+        Args << QString::fromStdString("-Fu" + UnitDir.substr(From, To - From));
+        From = To + 1;
+    }
+    const std::string Out = ExtractFileDir(Lpi) + "/out";
+    QDir().mkpath(QString::fromStdString(Out));
+    Args << QString::fromStdString("-FU" + Out) << QString::fromStdString("-FE" + Out)
+         << QString::fromStdString(Project->GetFileName());
+    QProcess Fpc;
+    Fpc.setProcessChannelMode(QProcess::MergedChannels);
+    Fpc.start("fpc", Args);
+    if (!Fpc.waitForFinished(60000) || Fpc.exitCode() != 0) return "fpc failed: " + Fpc.readAll().toStdString();
+    QProcess Program;
+    Program.start(QString::fromStdString(Out + "/" + ChangeFileExt(ExtractFileName(Project->GetFileName()), "")));
+    Program.waitForFinished(10000);
+    return Program.readAllStandardOutput().trimmed().toStdString();
+}
+
+TEST(LazarusExample, RenamedAndExtendedItStillCompiles) {
+    if (QStandardPaths::findExecutable("fpc").isEmpty()) GTEST_SKIP() << "no fpc";
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk.Root());
+    ASSERT_EQ(CompileAndRun(Disk / "Tally.lpi"), "3");
+
+    TToolRun Rename =
+        RunTolvane({"rename-unit", "src/counting.pas", "WordCount", "--project", "Tally.lpi", "--yes"}, Disk.Root());
+    EXPECT_EQ(Rename.Code, 0);
+    EXPECT_EQ(Rename.Out, std::vector<std::string>{Disk / "Tally.lpr(6,3): Replaced counting with WordCount"});
+    TToolRun Add = RunTolvane({"add-unit", "Tally.lpr", "splitting"}, Disk.Root());
+    EXPECT_EQ(Add.Code, 0);
+    EXPECT_EQ(Add.Out, std::vector<std::string>{Disk / "Tally.lpr(7,3): Added splitting to the uses clause"});
+
+    EXPECT_FALSE(Disk.Exists("src/counting.pas"));
+    EXPECT_NE(Disk.Read("Tally.lpi").find("<Filename Value=\"src/WordCount.pas\"/>"), std::string::npos);
+    EXPECT_NE(Disk.Read("Tally.lpr").find("uses\n  WordCount,\n  splitting;\n"), std::string::npos);
+    EXPECT_EQ(CompileAndRun(Disk / "Tally.lpi"), "3");
+    // The renamed unit is found where the project says.
+    TToolRun Found = RunTolvane({"find-unit", "--project", "Tally.lpi", "WordCount"}, Disk.Root());
+    EXPECT_EQ(Found.Out, std::vector<std::string>{Disk / "src/WordCount.pas"});
+}
+
+}  // namespace
