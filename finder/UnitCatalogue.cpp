@@ -116,15 +116,15 @@ std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
 }
 
 TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, uint32_t Entry) {
-    return TSlot{KeyOf(Upper, 0, 8), KeyOf(Upper, 8, 8), Entry};
+    return TSlot{KeyOf(Upper, 0, 8), uint32_t(KeyOf(Upper, 8, 4)), Entry};
 }
 
 int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const {
     if (A.Key0 != B.Key0) return A.Key0 < B.Key0 ? -1 : 1;
     if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
     const std::string_view NameA = NameOf(A.Entry);
-    if (NameA.size() <= 16 && UpperB.size() <= 16) return 0;  // the keys held all of both
-    return CompareFolded(NameA, UpperB, 16);
+    if (NameA.size() <= 12 && UpperB.size() <= 12) return 0;  // the keys held all of both
+    return CompareFolded(NameA, UpperB, 12);
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
@@ -341,8 +341,11 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     // A text that holds the one filtered before (typing on, as a rule) is only
     // looked for in that filter's matches and in the entries added since.
     const std::string Upper = FoldedCopy(Text);
+    // A name looked at alone costs about as much as a thousand bytes of the
+    // pass over all of them, so many matches are left to the pass.
     const bool Narrow = Matches.FCatalogue == this && Matches.FSerial == FSerial && !Matches.FHits.empty() &&
-                        Upper.size() >= 2 && Upper.find(Matches.FText) != std::string::npos;
+                        Upper.size() >= 2 && Upper.find(Matches.FText) != std::string::npos &&
+                        size_t(Matches.FCount) * 1000 < FText.size();
     const std::vector<uint64_t> Before = Narrow ? std::move(Matches.FHits) : std::vector<uint64_t>();
     const uint32_t BeforeLimit = Matches.FLimit;
 

@@ -7,7 +7,7 @@
 //
 // Entries are numbered in the order they were added and never move: their
 // text lives in one append-only buffer. The sorted order is a list of short
-// runs; each run holds, beside every entry number, the first 16 bytes of its
+// runs; each run holds, beside every entry number, the first 12 bytes of its
 // folded name, so a search probes contiguous memory and an insertion shifts
 // at most one run. A run also counts the characters of its names, so a filter
 // for one character is a sum over the runs.
@@ -102,11 +102,11 @@ private:
         uint16_t FileLength;
         uint16_t NameLength;
     };
-    // An entry in the sorted order, with the first 16 bytes of its folded name,
-    // big-endian: most comparisons end in the keys. Packed: 20 bytes a slot.
-    struct __attribute__((packed, aligned(4))) TSlot {
+    // An entry in the sorted order, with the first 12 bytes of its folded name,
+    // big-endian: most comparisons end in the keys. 16 bytes a slot.
+    struct TSlot {
         uint64_t Key0;
-        uint64_t Key1;
+        uint32_t Key1;
         uint32_t Entry;
     };
     struct TRun {
@@ -124,7 +124,7 @@ private:
         uint32_t Text;  // in FCopyText
         uint16_t FileLength;
     };
-    static constexpr size_t RunCapacity = 256;
+    static constexpr size_t RunCapacity = 512;
 
     std::string_view NameOf(uint32_t Entry) const;
     static TSlot SlotOf(std::string_view Upper, uint32_t Entry);

@@ -198,6 +198,7 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
         Folder.Opened = Folder.Reader.Read(Dir, Stop);
         Folder.Matches.resize(Matches.size());
         for (uint32_t I = 0; I < Folder.Reader.Count(); ++I) {
+            if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
             for (size_t X = 0; X < Matches.size(); ++X)
                 if (Matches[X](Folder.Reader.Name(I))) Folder.Matches[X].push_back(I);
             if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(I);
