@@ -22,9 +22,15 @@ const char* const ClauseErrorOfferText =
     "Would you like to copy the unit name to the clipboard?";
 const char* const ClauseErrorsReason = "of errors in the uses clause";
 const char* const InsideBranchReason = "the place to add it lies inside a conditional compilation block";
+const char* const IncludedClauseReason = "the part begins with an included file, which may hold its uses clause";
 const char* const UsedInBranchReason = "it is used inside a conditional compilation block of the implementation part";
 const char* const NoRemovalReason =
     "a conditional compilation directive stands between it and every comma that could go with it";
+
+// What the clipboard offer says of a clause error.
+std::string ReasonOf(const EUsesClauseErrors& E) {
+    return dynamic_cast<const EUsesClauseRefused*>(&E) ? E.Message() : ClauseErrorsReason;
+}
 
 }  // namespace
 
@@ -108,10 +114,8 @@ std::string TAddUnitHelper::MoveRefusal(int Position, std::vector<TTextRange>& R
     if (InterfaceEnd == -1 || ImplementationEnd == -1) return ClauseErrorsReason;
     try {
         InsertionPoint(InterfaceEnd, InterfaceUses, false);
-    } catch (const EUsesClauseRefused& E) {
-        return E.Message();
-    } catch (const EUsesClauseErrors&) {
-        return ClauseErrorsReason;
+    } catch (const EUsesClauseErrors& E) {
+        return ReasonOf(E);
     }
     if (IsInConditionalBranch(Text, ImplementationEnd, Position)) return UsedInBranchReason;
     if (!GetUnitRemovalRanges(Text, Position, Ranges)) return NoRemovalReason;
@@ -129,12 +133,9 @@ void TAddUnitHelper::HandleClauseErrors(const std::string& UnitName, TBody Body)
     InterfacePtr<IOTAEditWriter> Writer;
     try {
         Body(Writer);
-    } catch (const EUsesClauseRefused& E) {
+    } catch (const EUsesClauseErrors& E) {
         Writer.reset();
-        ClauseErrorOffer(UnitName, E.Message());
-    } catch (const EUsesClauseErrors&) {
-        Writer.reset();
-        ClauseErrorOffer(UnitName, ClauseErrorsReason);
+        ClauseErrorOffer(UnitName, ReasonOf(E));
     }
 }
 
@@ -169,7 +170,11 @@ void TAddUnitHelper::AddToUnit(const std::string& UnitName, int Section) {
 }
 
 int TAddUnitHelper::InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile) {
-    if (UsesPosition == -1) return SectionStart;
+    if (UsesPosition == -1) {
+        // A second uses clause after the included one would not compile.
+        if (IsIncludeBeforeCode(Text, SectionStart)) throw EUsesClauseRefused(IncludedClauseReason);
+        return SectionStart;
+    }
     int Position = UsesPosition;
     if (!FindUsesListEnd(Position, Text, IsProgramFile)) throw EUsesClauseErrors("Errors in uses clause");
     // A name added where only some sets of defines see it is missing from the others.

@@ -5,7 +5,9 @@
 #include "platform/vcl/Application.h"
 #include "scanning/uUsesParser.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,8 +43,9 @@ void TRenameUnitHelper::Run() {
     const std::string OldFileName = Module->GetFileName();
     if (!Module->Save(true, true)) return;
     const std::string NewFileName = Module->GetFileName();
-    // The same file on a file system that ignores letter case: deleting would lose it.
-    if (SameText(NewFileName, OldFileName)) return;
+    // Saved under another name of the same file (a link to its folder, a letter case the file
+    // system ignores): nothing was renamed, and deleting would lose the saved code.
+    if (SameFile(NewFileName, OldFileName)) return;
 
     THourGlass HourGlass;
     DeleteFiles(List);
@@ -54,7 +57,16 @@ void TRenameUnitHelper::DeleteFiles(const TStringList& List) {
     for (int I = 0; I < List.Count(); ++I) DeleteOldFile(List[I]);
 }
 
+bool TRenameUnitHelper::IsSavedFile(const std::string& FileName) {
+    TStringList Saved;
+    GetModuleFileNames(Module, Saved);
+    for (int I = 0; I < Saved.Count(); ++I)
+        if (SameFile(FileName, Saved[I])) return true;
+    return false;
+}
+
 void TRenameUnitHelper::DeleteOldFile(const std::string& FileName) {
+    if (IsSavedFile(FileName)) return;
     if (DeleteFile(FileName) || !IsFileReadOnly(FileName)) return;
     switch (Application->MessageBox(Format("File %s is read only. Delete anyway?", {FileName}), CommandName,
                                     MB_YESNOCANCEL | MB_ICONQUESTION)) {
@@ -108,20 +120,32 @@ void TRenameUnitHelper::CorrectReferences(const std::string& OldFileName, const 
 void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor,
                                              const std::string& OldName, const std::string& NewName) {
     const std::string Text = ReadEditorText(SourceEditor->CreateReader());
-    int32_t Clause = 0;
-    const int32_t Position = FindUsedUnit(Text, OldName, Clause);
-    if (Position == -1) return;
+    int32_t Clause = 0, NameEnd = 0;
+    const int32_t Position = FindUsedUnit(Text, OldName, Clause, NameEnd);
+    std::vector<TTextRange> Replaced;
+    if (Position != -1) Replaced.push_back({Position, NameEnd});
+    // A file that uses the unit, under its old name or under the new one the IDE already
+    // wrote into a project file, names the unit's symbols through it too. Elsewhere the old
+    // name followed by a dot is something else.
+    if (Position != -1 || FindUsedUnit(Text, NewName, Clause) != -1)
+        for (const TTextRange& Reference : FindQualifiedReferences(Text, OldName)) Replaced.push_back(Reference);
+    if (Replaced.empty()) return;
+    std::sort(Replaced.begin(), Replaced.end(),
+              [](const TTextRange& A, const TTextRange& B) { return A.Start < B.Start; });
 
-    TOTACharPos Start;
+    std::vector<TOTACharPos> Starts;
     {
-        // One writer, one undo step; released before the message is written.
+        // One writer, one undo step; released before the messages are written.
         InterfacePtr<IOTAEditWriter> Writer = SourceEditor->CreateUndoableWriter();
-        Writer->CopyTo(Position);
-        Start = Writer->CurrentPos();
-        Writer->DeleteTo(Position + int32_t(OldName.size()));
-        Writer->Insert(NewName.c_str());
+        for (const TTextRange& Range : Replaced) {
+            Writer->CopyTo(Range.Start);
+            Starts.push_back(Writer->CurrentPos());
+            Writer->DeleteTo(Range.End);
+            Writer->Insert(NewName.c_str());
+        }
     }
-    WriteToolMessage(SourceEditor->GetFileName(), Format("Replaced %s with %s", {OldName, NewName}), CommandName,
-                     Start.Line, Start.CharIndex + 1);
+    for (const TOTACharPos& Start : Starts)
+        WriteToolMessage(SourceEditor->GetFileName(), Format("Replaced %s with %s", {OldName, NewName}), CommandName,
+                         Start.Line, Start.CharIndex + 1);
     Application->ProcessMessages();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The rename worker: saves the current unit under a new name through the IDE,
 // deletes the old unit's files and compiled unit and, if the user agrees,
-// corrects the old name in the uses clauses of the active project's files.
+// corrects the old name in the uses clauses of the active project's files and
+// the code's references through it.
 #include "ide/ToolsAPI.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Component.h"
@@ -19,12 +20,16 @@ public:
 
 protected:
     void DeleteFiles(const TStringList& List);
-    // Asks before deleting a read-only file; other failures pass silently.
+    // Never one of the files the module was saved to; asks before deleting a read-only file;
+    // other failures pass silently.
     void DeleteOldFile(const std::string& FileName);
+    // Whether FileName reaches one of the module's files as they are now.
+    bool IsSavedFile(const std::string& FileName);
     void DeleteCompiledUnit(const std::string& FileName);
     std::string GetUnitName(const std::string& FileName);
     void CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
-    // Replaces the first use of OldName in the editor's uses clauses, as one undo step.
+    // Replaces the first use of OldName in the editor's uses clauses and, in a file that uses
+    // the unit by either name, the references through it (OldName.Symbol), as one undo step.
     void ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
                               const std::string& NewName);
 

@@ -156,7 +156,7 @@ void TExpert::UnitAdderExecute(TObject* Sender) {
     Adder->SetTargetSection(Helper.GetDefaultSection());
     if (Adder->ShowModal() != mrOk) return;
     for (const std::string& Path : Adder->ChosenPaths())
-        Helper.AddUnitToUses(ChangeFileExt(ExtractFileName(Path), ""), Adder->TargetSection());
+        Helper.AddUnitToUses(ChosenUnitName(Path), Adder->TargetSection());
 }
 void TExpert::ProjectFinderExecute(TObject* Sender) {
     TFormPtr<TFrmProjectFinder> Finder = TForm::Create<TFrmProjectFinder>(nullptr);

@@ -1,5 +1,7 @@
 #include "finder/uUnitAdder.h"
 
+#include "platform/rtl/SysUtils.h"
+#include "settings/SettingsStore.h"
 #include "ui_UnitAdder.h"
 
 #include <QBoxLayout>
@@ -55,4 +57,16 @@ void TFrmUnitAdder::AddExtraEntries() {}
 void TFrmUnitAdder::btnOKClick(TObject* Sender) {
     TFrmUnitFinder::btnOKClick(Sender);
     if (lbUnits->SelCount() == 0) FChosenPaths.Add(edUnitName->Text());
+}
+
+std::string ChosenUnitName(const std::string& Entry) {
+    const std::string Name = ExtractFileName(Entry);
+    const std::string Ext = ExtractFileExt(Name);
+    if (Ext.empty()) return Name;
+    TStringList Known;
+    Known.SetCommaText(ReadFindExtensions());
+    for (const char* UnitFile : {".pas", ".pp", ".dcu"}) Known.Add(UnitFile);
+    for (int I = 0; I < Known.Count(); ++I)
+        if (SameText(Known[I], Ext)) return ChangeFileExt(Name, "");
+    return Name;
 }

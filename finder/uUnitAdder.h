@@ -42,3 +42,8 @@ protected:
 private:
     std::unique_ptr<Ui::TFrmUnitAdder> FLayout;
 };
+
+// The unit name of a chosen entry, a full path or a typed name: its file-name part, less
+// its extension when that is one the finder knows (the configured FindExtensions and the
+// unit files .pas, .pp, .dcu, letter case aside). So a typed Core.Utils keeps both parts.
+std::string ChosenUnitName(const std::string& Entry);

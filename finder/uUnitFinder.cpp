@@ -247,6 +247,7 @@ TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
     lblFullPath = new TEdit(this, FLayout->lblFullPath);
 
     SetConstraints({200, 200});
+    SetBorderIcons(biSystemMenu);
     SetPosition(poScreenCenter);
     SetUpOKCancel(btnOK, btnCancel, mrNone);
     btnOK->SetEnabled(false);

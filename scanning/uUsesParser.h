@@ -51,6 +51,10 @@ bool GetUnitRemovalRanges(const std::string& Text, int32_t Pos, std::vector<TTex
 // $ELSE, $ELSEIF, $ENDIF or $IFEND of one opened before From.
 bool IsInConditionalBranch(const std::string& Text, int32_t From, int32_t Pos);
 
+// True when an include directive ($I name, $INCLUDE) stands between From and the first code
+// token after it: the included text may open the section with a uses clause of its own.
+bool IsIncludeBeforeCode(const std::string& Text, int32_t From);
+
 // The code's references through the unit: each run of identifiers and dots spelling UnitName
 // that is followed by a dot and not preceded by one, in code tokens outside the heading and
 // the uses clauses (and a package's requires and contains clauses). A run that goes on into

@@ -45,6 +45,7 @@ TFrmProjectsPath::TFrmProjectsPath(TComponent* Owner)
 
     SetWidth(315);
     SetHeight(345);
+    SetBorderIcons(biSystemMenu);
     SetPosition(poScreenCenter);
     alMain->UpdateActions();
 }

@@ -6,10 +6,22 @@
 std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
     std::lock_guard Lock(FLock);
     if (auto Override = FOverrides.find(Name); Override != FOverrides.end()) return Override->second;
-    TRegistry Registry(KEY_READ);
-    if (!Registry.OpenKeyReadOnly(RegistryKey) || !Registry.ValueExists(Name)) return "";
-    if (Registry.GetDataType(Name) == rdInteger) return IntToStr(Registry.ReadInteger(Name));
-    return Registry.ReadString(Name);
+    const auto Default = FDefaults.find(Name);
+    try {
+        TRegistry Registry(KEY_READ);
+        if (Registry.OpenKeyReadOnly(RegistryKey) && Registry.ValueExists(Name)) {
+            if (Registry.GetDataType(Name) == rdInteger) return IntToStr(Registry.ReadInteger(Name));
+            return Registry.ReadString(Name);
+        }
+    } catch (const ERegistryException&) {
+        if (Default == FDefaults.end()) throw;
+    }
+    return Default == FDefaults.end() ? std::string() : Default->second;
+}
+
+void TEnvironmentOptions::SetDefault(const std::string& Name, const std::string& Value) {
+    std::lock_guard Lock(FLock);
+    FDefaults[Name] = Value;
 }
 
 void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::string& Value) {

@@ -2,7 +2,9 @@
 // The IDE's environment options (LibraryPath, BrowsingPath, ...): string
 // values under the registry key "\Software\Tolvane IDE\Environment", read
 // afresh on every call, unless this process was told otherwise (a command
-// line's flags). Safe from any thread.
+// line's flags). Safe from any thread. The IDE's defaults stand in memory for
+// what the settings file cannot hold: a value it lacks or a file that cannot
+// be read.
 
 #include "ide/ToolsAPI.h"
 
@@ -14,13 +16,16 @@ class TEnvironmentOptions : public TInterfacedObject, public virtual IOTAEnviron
 public:
     static constexpr const char* RegistryKey = "\\Software\\Tolvane IDE\\Environment";
 
-    // Empty when the key or the value is missing.
+    // The default when the key or the value is missing, or when the file cannot
+    // be read (which raises where the option has no default); else empty.
     std::string GetOptionValue(const std::string& Name) override;
     void SetOptionValue(const std::string& Name, const std::string& Value) override;
     // The value for the rest of this process, in place of the stored one, which stays as it is.
     void OverrideOptionValue(const std::string& Name, const std::string& Value);
+    void SetDefault(const std::string& Name, const std::string& Value);
 
 private:
     std::mutex FLock;
     std::map<std::string, std::string> FOverrides;
+    std::map<std::string, std::string> FDefaults;
 };

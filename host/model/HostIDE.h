@@ -107,6 +107,11 @@ public:
     // front); raises Exception, saying why, when the file cannot be read.
     InterfacePtr<TModule> OpenModule(const std::string& FileName);
     InterfacePtr<TModule> FindOpenModule(const std::string& FileName);
+    // The open module other than Except with a file that is FileName's file, under whatever
+    // name (a link, a letter case the file system ignores); none when there is none.
+    InterfacePtr<TModule> ModuleHoldingFile(const std::string& FileName, const TModule* Except = nullptr);
+    // An open project that lists FileName's file among its modules.
+    InterfacePtr<TProject> ProjectListingFile(const std::string& FileName);
     std::vector<InterfacePtr<TModule>> Modules();
     // A new unit, not yet on disk, named UnitN.pas in Dir; it comes to the front.
     InterfacePtr<TModule> NewUnit(const std::string& Dir);

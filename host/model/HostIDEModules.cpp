@@ -44,6 +44,27 @@ InterfacePtr<TModule> THostIDE::FindOpenModule(const std::string& FileName) {
     return nullptr;
 }
 
+InterfacePtr<TModule> THostIDE::ModuleHoldingFile(const std::string& FileName, const TModule* Except) {
+    for (auto& Module : Modules()) {
+        if (Module.get() == Except) continue;
+        for (int I = 0; I < Module->GetModuleFileCount(); ++I)
+            if (SameFile(Module->GetModuleFileEditor(I)->GetFileName(), FileName)) return Module;
+    }
+    return nullptr;
+}
+
+InterfacePtr<TProject> THostIDE::ProjectListingFile(const std::string& FileName) {
+    for (auto& Module : Modules()) {
+        auto* Project = dynamic_cast<TProject*>(Module.get());
+        if (!Project) continue;
+        for (int I = 0; I < Project->GetModuleCount(); ++I) {
+            const std::string Listed = Project->GetModule(I)->GetFileName();
+            if (!Listed.empty() && SameFile(Listed, FileName)) return InterfacePtr<TProject>(Project);
+        }
+    }
+    return nullptr;
+}
+
 int THostIDE::GetModuleCount() {
     std::lock_guard Lock(FLock);
     return int(FModules.size());

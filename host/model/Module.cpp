@@ -4,6 +4,7 @@
 #include "host/model/HostIDE.h"
 #include "host/model/HostPaths.h"
 #include "host/model/PascalScanner.h"
+#include "host/model/Project.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
@@ -116,15 +117,11 @@ bool TModule::SaveFiles() {
 
 bool TModule::SaveAs(const std::string& NewFileName) {
     const std::string OldFileName = GetFileName();
-    if (FIDE && FIDE->FindOpenModule(NewFileName)) {
-        Application->ShowException(
-            Exception(Format("Cannot save as \"%s\": a module of that name is open", {NewFileName})));
-        return false;
-    }
     // The form file and any other file of the module follow the source's new base name.
     std::vector<std::string> NewNames;
     for (auto& Editor : FEditors) NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
     NewNames[0] = NewFileName;
+    if (!MaySaveAs(NewNames)) return false;
 
     TEditText& Text = FSourceEditor->EditText();
     const std::string TextBefore = Text.Text();
@@ -144,6 +141,29 @@ bool TModule::SaveAs(const std::string& NewFileName) {
     AfterSaveAs();
     if (FIDE) FIDE->ModuleRenamed(*this, OldFileName);
     return true;
+}
+
+bool TModule::MaySaveAs(const std::vector<std::string>& NewNames) {
+    const std::string& NewFileName = NewNames[0];
+    auto Refuse = [&](const std::string& Reason) {
+        Application->ShowException(Exception(Format("Cannot save as \"%s\": %s", {NewFileName, Reason})));
+        return false;
+    };
+    if (HasNamedHeading(NewFileName) && !IsDottedIdentifier(BaseName(NewFileName)))
+        return Refuse(Format("\"%s\" is not a valid Pascal identifier", {BaseName(NewFileName)}));
+    // Another name of one of the module's own files overwrites nothing.
+    std::string Existing;
+    for (size_t I = 0; I < NewNames.size(); ++I) {
+        if (FIDE && FIDE->ModuleHoldingFile(NewNames[I], this)) return Refuse("a module of that name is open");
+        if (!FileExists(NewNames[I]) || SameFile(NewNames[I], FEditors[I]->GetFileName())) continue;
+        if (InterfacePtr<TProject> Project = FIDE ? FIDE->ProjectListingFile(NewNames[I]) : nullptr)
+            return Refuse(Format("%s is a module of the project %s",
+                                 {ExtractFileName(NewNames[I]), ExtractFileName(Project->GetFileName())}));
+        if (Existing.empty()) Existing = NewNames[I];
+    }
+    return Existing.empty() ||
+           Application->MessageBox(Format("%s already exists.\r\nDo you want to replace it?", {Existing}), "Confirm",
+                                   MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
 void TModule::RenameHeading(const std::string& NewFileName) {

@@ -27,7 +27,8 @@ public:
     // With ChangeName: asks Application->PromptForFileName for the new name,
     // writes the module's files under it, renames the file's heading and the
     // open projects' references to it; the old files stay. False when
-    // cancelled or when writing failed (the failure is shown).
+    // cancelled, refused (a name that is no identifier, another module's file)
+    // or when writing failed (the reason is shown).
     bool Save(bool ChangeName, bool ForceSave) override;
     // Asks whether to save a modified module first; false when cancelled.
     bool Close() override;
@@ -58,6 +59,10 @@ protected:
 private:
     bool SaveFiles();
     bool SaveAs(const std::string& NewFileName);
+    // Whether the module's files may be written under NewNames (the source's first): a name
+    // its heading can carry, and no other file overwritten unless the user says so (never
+    // an open module's nor a project's module). Shows why not.
+    bool MaySaveAs(const std::vector<std::string>& NewNames);
     void RenameHeading(const std::string& NewFileName);
 
     THostIDE* FIDE;

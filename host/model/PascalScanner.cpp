@@ -2,10 +2,19 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsIdentStart(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || C == '_'; }
 bool IsIdentChar(char C) { return IsIdentStart(C) || (C >= '0' && C <= '9'); }
+
+// The words that can never name anything, each between blanks.
+const char* const ReservedWords =
+    " and array as asm begin case class const constructor destructor dispinterface div do downto else end except"
+    " exports file finalization finally for function goto if implementation in inherited initialization inline"
+    " interface is label library mod nil not object of or out packed procedure program property raise record"
+    " repeat resourcestring set shl shr string then threadvar to try type unit until uses var while with xor ";
 
 }  // namespace
 
@@ -93,4 +102,18 @@ TSourceHeading FindSourceHeading(const std::string& Text) {
     if (First.Kind != TScanKind::Identifier) return {};
     TScanToken After;
     return TSourceHeading{true, Keyword.Value, ScanDottedName(Scanner, First, After)};
+}
+
+bool IsDottedIdentifier(const std::string& Name) {
+    size_t Start = 0;
+    for (;;) {
+        const size_t Dot = std::min(Name.find('.', Start), Name.size());
+        const std::string Part = Name.substr(Start, Dot - Start);
+        if (Part.empty() || !IsIdentStart(Part[0])) return false;
+        for (char C : Part)
+            if (!IsIdentChar(C)) return false;
+        if (std::string(ReservedWords).find(" " + LowerCase(Part) + " ") != std::string::npos) return false;
+        if (Dot == Name.size()) return true;
+        Start = Dot + 1;
+    }
 }

@@ -52,3 +52,7 @@ struct TSourceHeading {
     TScannedName Name;
 };
 TSourceHeading FindSourceHeading(const std::string& Text);
+
+// Whether Name can stand as the name in a unit's, program's or package's heading: identifiers
+// joined by single dots, none of them a reserved word.
+bool IsDottedIdentifier(const std::string& Name);

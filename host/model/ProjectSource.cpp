@@ -7,19 +7,25 @@ std::vector<TProjectEntry> ParseProjectEntries(const std::string& Text) {
     while (Token.Kind != TScanKind::End && !Token.Is("uses") && !Token.Is("contains")) Token = Scanner.Next();
     if (Token.Kind == TScanKind::End) return Entries;
 
-    for (Token = Scanner.Next(); Token.Kind == TScanKind::Identifier;) {
+    for (Token = Scanner.Next(); Token.Kind != TScanKind::End && !Token.IsSymbol(';');) {
         TProjectEntry Entry;
-        Entry.Name = ScanDottedName(Scanner, Token, Token);
-        if (Token.Is("in")) {
-            Token = Scanner.Next();
-            if (Token.Kind != TScanKind::String) break;
-            Entry.HasPath = true;
-            Entry.Path = Token.Value;
-            Entry.PathPos = Token.Pos;
-            Entry.PathLen = Token.Len;
-            Token = Scanner.Next();
+        bool Readable = Token.Kind == TScanKind::Identifier;
+        if (Readable) {
+            Entry.Name = ScanDottedName(Scanner, Token, Token);
+            if (Token.Is("in")) {
+                Token = Scanner.Next();
+                Readable = Token.Kind == TScanKind::String;
+                Entry.HasPath = true;
+                Entry.Path = Token.Value;
+                Entry.PathPos = Token.Pos;
+                Entry.PathLen = Token.Len;
+                if (Readable) Token = Scanner.Next();
+            }
+            Readable = Readable && (Token.IsSymbol(',') || Token.IsSymbol(';') || Token.Kind == TScanKind::End);
         }
-        Entries.push_back(std::move(Entry));
+        if (Readable) Entries.push_back(std::move(Entry));
+        // An entry that cannot be read is passed over up to its comma, so the ones after it still count.
+        while (Token.Kind != TScanKind::End && !Token.IsSymbol(',') && !Token.IsSymbol(';')) Token = Scanner.Next();
         if (!Token.IsSymbol(',')) break;
         Token = Scanner.Next();
     }

@@ -16,6 +16,6 @@ struct TProjectEntry {
     int PathLen = 0;
 };
 
-// The entries up to the clause's semicolon (or up to the first token that
-// cannot continue the list).
+// The entries up to the clause's semicolon; an entry that is none of these
+// forms is left out, and the reading goes on after its comma.
 std::vector<TProjectEntry> ParseProjectEntries(const std::string& Text);

@@ -6,6 +6,7 @@
 #include "host/ui/DefaultOptions.h"
 #include "platform/vcl/Application.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -77,8 +78,10 @@ bool CompilerRunner::Compile() {
 
     FProjectFile = Q(project->GetFileName());
     QFileInfo file(FProjectFile);
-    QString output =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build/" + file.completeBaseName();
+    // A folder of each project's own: two projects of one name must not share their compiled units.
+    QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    QString output = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build/" +
+                     file.completeBaseName() + '-' + QString::fromLatin1(key.left(12));
     QDir().mkpath(output);
     FHost.ClearToolMessages();
     FProcess = new QProcess(this);

@@ -60,7 +60,14 @@ std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THost
     return missing;
 }
 
-void SetMissingEnvironmentOptions(THostIDE& Host) {
-    InterfacePtr<IOTAEnvironmentOptions> options = Host.GetEnvironmentOptions();
-    for (const auto& [name, value] : MissingEnvironmentOptions(Host)) options->SetOptionValue(name, value);
+std::string SetMissingEnvironmentOptions(THostIDE& Host) {
+    auto* options = dynamic_cast<TEnvironmentOptions*>(Host.GetEnvironmentOptions().get());
+    options->SetDefault("LibraryPath", DefaultLibraryPath(Host.RootDir()));
+    options->SetDefault("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+    try {
+        for (const auto& [name, value] : MissingEnvironmentOptions(Host)) options->SetOptionValue(name, value);
+    } catch (const ERegistryException& E) {
+        return E.Message();
+    }
+    return "";
 }

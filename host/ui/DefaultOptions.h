@@ -20,5 +20,6 @@ std::string DefaultBrowsingPath(const std::string& RootDir);
 // The defaults of the options that have no value yet, by name; a value set to
 // empty text has one.
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);
-// Writes those defaults.
-void SetMissingEnvironmentOptions(THostIDE& Host);
+// Holds the defaults in memory and writes those of the options that have no
+// value yet. Answers why the settings file could not be read or written, or nothing.
+std::string SetMissingEnvironmentOptions(THostIDE& Host);

@@ -454,8 +454,8 @@ void MainWindow::RestoreSize() {
         TRegistry registry(KEY_READ);
         if (registry.OpenKeyReadOnly(WindowKey) && registry.ValueExists("Width") && registry.ValueExists("Height"))
             size = QSize(registry.ReadInteger("Width"), registry.ReadInteger("Height"));
-    } catch (const std::exception& E) {
-        Application->ShowException(E);
+    } catch (const ERegistryException&) {
+        // The window's size is a convenience; a settings file that cannot be read is told once, at start.
     }
     QRect screen = this->screen()->availableGeometry();
     if (!size.isValid() || size.width() < 200 || size.height() < 200) size = screen.size() * 2 / 3;
@@ -469,8 +469,8 @@ void MainWindow::SaveSize() {
         if (!registry.OpenKey(WindowKey, true)) return;
         registry.WriteInteger("Width", width());
         registry.WriteInteger("Height", height());
-    } catch (const std::exception& E) {
-        Application->ShowException(E);
+    } catch (const ERegistryException&) {
+        // Not kept for the next run, as the closed files are not.
     }
 }
 

@@ -16,11 +16,6 @@ constexpr int CommentMask = 3;
 constexpr int DirectiveBit = 4;
 constexpr int NotColoured = -1;
 
-// A block's user data: the runs it was last coloured with. The document owns it.
-struct TGivenRuns : QTextBlockUserData {
-    std::vector<TColourRun> Runs;
-};
-
 bool IsComment(TPasTokenKind Kind) { return Kind == tkParenComment || Kind == tkBraceComment || Kind == tkLineComment; }
 
 bool IsDirectiveOpener(std::string_view Piece) { return Piece.starts_with("{$") || Piece.starts_with("(*$"); }
@@ -162,17 +157,13 @@ void PascalHighlighter::ColourFrom(QTextBlock Block, const QTextBlock& Last, int
 }
 
 bool PascalHighlighter::ColourBlock(QTextBlock& Block, int& State) {
-    std::vector<TColourRun> runs = ColourLine(Block.text().toLatin1().toStdString(), State);
-    Block.setUserState(State);
-    // The runs a line was given last: comparing with them is much cheaper than asking the layout.
-    auto* given = static_cast<TGivenRuns*>(Block.userData());
-    if (given && given->Runs == runs) return false;
     QList<QTextLayout::FormatRange> ranges;
-    ranges.reserve(qsizetype(runs.size()));
-    for (const TColourRun& run : runs) ranges.append({run.Start, run.Length, Format(run.Colour)});
-    Block.layout()->setFormats(ranges);
-    if (!given) Block.setUserData(given = new TGivenRuns);
-    given->Runs = std::move(runs);
+    for (const TColourRun& run : ColourLine(Block.text().toLatin1().toStdString(), State))
+        ranges.append({run.Start, run.Length, Format(run.Colour)});
+    Block.setUserState(State);
+    QTextLayout* layout = Block.layout();
+    if (layout->formats() == ranges) return false;
+    layout->setFormats(ranges);
     return true;
 }
 

@@ -27,7 +27,6 @@ struct TColourRun {
     int Start = 0;
     int Length = 0;
     TPascalColour Colour = TPascalColour::Keyword;
-    bool operator==(const TColourRun&) const = default;
 };
 
 // The coloured runs of one line, which holds no line break. State is what the

@@ -29,6 +29,9 @@ bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     if (CanWrite() && !FStore.Writable()) return false;
     bool Opened = false;
     if (CanCreate && CanWrite()) {
+        // A line break in a key's name would cut its line in the file in two.
+        if (std::any_of(Path.begin(), Path.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; }))
+            return false;
         Opened = FStore.Update([&](TRegistryData& Data) {
             if (Data.KeyExists(Path)) return false;
             Data.CreateKey(Path);

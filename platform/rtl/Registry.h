@@ -30,7 +30,8 @@ public:
 
     // Answers whether the key is now open. CanCreate creates it and its
     // parents, which needs write access; without it nothing touches the disk.
-    // With write access the key opens only when the file can be written.
+    // With write access the key opens only when the file can be written. A key
+    // whose name holds a control character is never created.
     // A store file that does not parse raises ERegistryException.
     bool OpenKey(const std::string& Key, bool CanCreate);
     // Sets the access to KEY_READ and opens without creating.

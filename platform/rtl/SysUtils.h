@@ -120,6 +120,9 @@ PLATFORM_API std::string ExecutableFileName();
 
 PLATFORM_API bool FileExists(const std::string& FileName);  // not a directory
 PLATFORM_API bool DirectoryExists(const std::string& Directory);
+// Whether the two names reach one file (its device and inode), through links and letter
+// cases the file system ignores; names of files that do not exist: when they are equal.
+PLATFORM_API bool SameFile(const std::string& A, const std::string& B);
 // Fails (false) on a read-only file, as on the original file system.
 PLATFORM_API bool DeleteFile(const std::string& FileName);
 

@@ -141,6 +141,12 @@ bool FileIsReadOnly(const std::string& FileName) {
     return Attr != -1 && (Attr & faReadOnly);
 }
 
+bool SameFile(const std::string& A, const std::string& B) {
+    struct stat StA, StB;
+    if (stat(A.c_str(), &StA) != 0 || stat(B.c_str(), &StB) != 0) return A == B;
+    return StA.st_dev == StB.st_dev && StA.st_ino == StB.st_ino;
+}
+
 bool DeleteFile(const std::string& FileName) {
     struct stat St;
     if (lstat(FileName.c_str(), &St) != 0 || S_ISDIR(St.st_mode)) return false;

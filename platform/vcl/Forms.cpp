@@ -3,8 +3,10 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QLayout>
 #include <QScreen>
 #include <QWindow>
 
@@ -17,9 +19,7 @@
 // The form's window: passes the window system's events on to the form.
 class TFormWindow : public QDialog {
 public:
-    explicit TFormWindow(TForm& Form) : FForm(Form) {
-        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    }
+    explicit TFormWindow(TForm& Form) : FForm(Form) {}
 
     void reject() override { FForm.Escape(); }
 
@@ -76,6 +76,36 @@ namespace {
 
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
 
+// What the frame offers: the title always; close with the system menu; minimize
+// and maximize only on a sizeable border, and only with the system menu.
+Qt::WindowFlags FrameFlags(TFormBorderStyle Style, TBorderIcons Icons) {
+    Qt::WindowFlags Flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (!(Icons & biSystemMenu)) return Flags;
+    Flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (Style == bsSizeable && (Icons & biMinimize)) Flags |= Qt::WindowMinimizeButtonHint;
+    if (Style == bsSizeable && (Icons & biMaximize)) Flags |= Qt::WindowMaximizeButtonHint;
+    return Flags;
+}
+
+// The frame the window manager last gave a form of each border style. One
+// manager frames alike the windows it can resize, and alike those it cannot,
+// so it stands in for the frame of a form not yet framed.
+QMargins LastFrame[bsDialog + 1];
+
+// A frame for a window the window manager has not framed yet: the last form's
+// of its border style, else the frame of any window already on the screen;
+// none without a manager.
+QMargins GuessedFrame(TFormBorderStyle Style) {
+    if (!LastFrame[Style].isNull()) return LastFrame[Style];
+    for (QWidget* Top : QApplication::topLevelWidgets()) {
+        const QWindow* Handle = Top->windowHandle();
+        if (!Handle || !Handle->isExposed()) continue;
+        const QMargins Frame = Handle->frameMargins();
+        if (!Frame.isNull() && Frame.left() >= 0 && Frame.top() >= 0) return Frame;
+    }
+    return {};
+}
+
 }  // namespace
 
 void TFormDeleter::operator()(TForm* Form) const {
@@ -90,7 +120,7 @@ void TFormDeleter::operator()(TForm* Form) const {
     delete Form;
 }
 
-TForm::TForm(TComponent* Owner) : TComponent(Owner), FWindow(std::make_unique<TFormWindow>(*this)) {}
+TForm::TForm(TComponent* Owner) : TComponent(Owner), FWindow(std::make_unique<TFormWindow>(*this)) { ApplyBorder(); }
 
 TForm::~TForm() {
     if (Screen && Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
@@ -137,17 +167,19 @@ void TForm::Escape() {
 std::string TForm::Caption() const { return FWindow->windowTitle().toStdString(); }
 void TForm::SetCaption(const std::string& Value) { FWindow->setWindowTitle(Q(Value)); }
 
-int TForm::Width() const { return FWindow->width() + FFrame.width(); }
-int TForm::Height() const { return FWindow->height() + FFrame.height(); }
+QSize TForm::FrameSize() const { return {FFrame.left() + FFrame.right(), FFrame.top() + FFrame.bottom()}; }
+
+int TForm::Width() const { return FWindow->width() + FrameSize().width(); }
+int TForm::Height() const { return FWindow->height() + FrameSize().height(); }
 
 void TForm::SetWidth(int Value) {
     if (!FFrameKnown) FOuterWidth = Value;
-    FWindow->resize(std::max(Value - FFrame.width(), 0), FWindow->height());
+    FWindow->resize(std::max(Value - FrameSize().width(), 0), FWindow->height());
 }
 
 void TForm::SetHeight(int Value) {
     if (!FFrameKnown) FOuterHeight = Value;
-    FWindow->resize(FWindow->width(), std::max(Value - FFrame.height(), 0));
+    FWindow->resize(FWindow->width(), std::max(Value - FrameSize().height(), 0));
 }
 
 int TForm::ClientWidth() const { return FWindow->width(); }
@@ -158,43 +190,84 @@ void TForm::SetConstraints(const TSizeConstraints& Value) {
     ApplyConstraints();
 }
 
+void TForm::SetBorderStyle(TFormBorderStyle Value) {
+    FBorderStyle = Value;
+    ApplyBorder();
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value) {
+    FBorderIcons = Value;
+    ApplyBorder();
+}
+
+void TForm::ApplyBorder() {
+    // New flags make a new native window, which the toolkit leaves hidden.
+    const bool Visible = FWindow->isVisible();
+    FWindow->setWindowFlags(FrameFlags(FBorderStyle, FBorderIcons));
+    if (Visible) FWindow->show();
+}
+
 void TForm::ApplyConstraints() {
-    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FFrame.width(), 0),
-                            std::max(FConstraints.MinHeight - FFrame.height(), 0));
+    // A minimum set here replaces the layout's, which keeps every control
+    // whole: the constraints can only raise it.
+    const QSize Layout = FWindow->layout() ? FWindow->layout()->totalMinimumSize() : QSize(0, 0);
+    FWindow->setMinimumSize(std::max(FConstraints.MinWidth - FrameSize().width(), Layout.width()),
+                            std::max(FConstraints.MinHeight - FrameSize().height(), Layout.height()));
+}
+
+void TForm::UseFrame(const QMargins& Frame) {
+    FFrame = Frame;
+    // A fixed dialog keeps the client area that showing it has fixed.
+    if (FBorderStyle != bsSizeable) return;
+    ApplyConstraints();
+    // An outer size set before the frame was known was applied as if there
+    // were none; the frame now comes out of it, so that the window is as large
+    // as was asked and as large as it was when it was saved.
+    if (FOuterWidth || FOuterHeight)
+        FWindow->resize(FOuterWidth ? std::max(*FOuterWidth - FrameSize().width(), 0) : FWindow->width(),
+                        FOuterHeight ? std::max(*FOuterHeight - FrameSize().height(), 0) : FWindow->height());
 }
 
 void TForm::FrameMayHaveChanged() {
     // The window's own frame margins: the widget's copy of them lags one
     // configuration behind. While the window manager builds its frame, the
-    // toolkit may measure one smaller than the window; that is no frame yet.
-    // A hidden window keeps the frame it had, which is what its size is saved with.
+    // toolkit may measure none or one smaller than the window; that is no
+    // frame yet. A hidden window keeps the frame it had, which is what its
+    // size is saved with.
     const QWindow* Handle = FWindow->windowHandle();
     if (!Handle || !Handle->isExposed()) return;
-    const QMargins Margins = Handle->frameMargins();
-    const QSize Frame(Margins.left() + Margins.right(), Margins.top() + Margins.bottom());
-    if (Frame == FFrame || Frame.width() < 0 || Frame.height() < 0) return;
-    FFrame = Frame;
-    // A fixed dialog keeps the client area that showing it has fixed.
-    if (FBorderStyle == bsSizeable) {
-        ApplyConstraints();
-        // An outer size set before the frame was known was applied as if
-        // there were none; the frame now comes out of it, so that the window
-        // is as large as was asked and as large as it was when it was saved.
-        if (FOuterWidth || FOuterHeight)
-            FWindow->resize(FOuterWidth ? std::max(*FOuterWidth - Frame.width(), 0) : FWindow->width(),
-                            FOuterHeight ? std::max(*FOuterHeight - Frame.height(), 0) : FWindow->height());
-    }
+    const QMargins Frame = Handle->frameMargins();
+    if (Frame.isNull() || Frame.left() < 0 || Frame.top() < 0 || Frame.right() < 0 || Frame.bottom() < 0) return;
+    if (FFrameKnown && Frame == FFrame) return;
+    UseFrame(Frame);
     FFrameKnown = true;
+    LastFrame[FBorderStyle] = Frame;
     FOuterWidth.reset();
     FOuterHeight.reset();
+    if (FCentrePending) {
+        FCentrePending = false;
+        Centre();
+    }
 }
 
 void TForm::ApplyPlacement() {
+    // Before the window is mapped: a frame guessed right now spares the
+    // window a visible jump once the real one is known.
+    if (!FFrameKnown) UseFrame(GuessedFrame(FBorderStyle));
     if (FBorderStyle == bsDialog) FWindow->setFixedSize(FWindow->size());
-    if (FPosition == poScreenCenter)
-        if (QScreen* WindowScreen = FWindow->screen())
-            FWindow->move(WindowScreen->availableGeometry().center() - FWindow->frameGeometry().center() +
-                          FWindow->pos());
+    if (FPosition != poScreenCenter) return;
+    FCentrePending = !FFrameKnown;
+    Centre();
+}
+
+// The outer rectangle goes to the middle of the screen's free area; the
+// window's own position is its client area's.
+void TForm::Centre() {
+    QScreen* WindowScreen = FWindow->screen();
+    if (!WindowScreen) return;
+    QRect Outer(QPoint(), FWindow->size().grownBy(FFrame));
+    Outer.moveCenter(WindowScreen->availableGeometry().center());
+    FWindow->setGeometry(QRect(Outer.topLeft() + QPoint(FFrame.left(), FFrame.top()), FWindow->size()));
 }
 
 const QFont& TForm::Font() const { return FWindow->font(); }

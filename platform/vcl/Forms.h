@@ -3,6 +3,7 @@
 #include "platform/vcl/Component.h"
 #include "platform/win/Sizing.h"
 
+#include <QMargins>
 #include <QSize>
 
 #include <memory>
@@ -26,6 +27,10 @@ struct TSizeConstraints {
 
 // bsDialog: a fixed dialog border, the window keeps its designed size.
 enum TFormBorderStyle { bsSizeable, bsDialog };
+// The buttons of the frame besides the title. The system menu brings the close
+// button; a fixed dialog border has no minimize or maximize button whatever is asked.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+using TBorderIcons = unsigned;
 // poScreenCenter: opens centred on the screen.
 enum TPosition { poDesigned, poScreenCenter };
 
@@ -82,7 +87,9 @@ public:
     void SetConstraints(const TSizeConstraints& Value);
     const QFont& Font() const;
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
-    void SetBorderStyle(TFormBorderStyle Value) { FBorderStyle = Value; }
+    void SetBorderStyle(TFormBorderStyle Value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition Value) { FPosition = Value; }
 
@@ -102,19 +109,28 @@ private:
 
     // The size constraints are outer sizes; the window's own minimum is its client area's.
     void ApplyConstraints();
+    // Sizes and constraints with this frame, told or guessed.
+    void UseFrame(const QMargins& Frame);
     void FrameMayHaveChanged();
-    // Border style and position take effect each time the window is shown,
-    // once its frame is known.
+    // The frame's buttons as border style and icons say.
+    void ApplyBorder();
+    // Border style and position take effect each time the window is shown;
+    // the centring is done again once the frame is known, if it was guessed wrong.
     void ApplyPlacement();
+    void Centre();
     void Escape();
 
     std::unique_ptr<TFormWindow> FWindow;
-    QSize FFrame{0, 0};  // outer less client size, as last told
+    QSize FrameSize() const;
+
+    QMargins FFrame;  // outer less client area, as last told
     bool FFrameKnown = false;
+    bool FCentrePending = false;     // centred on a guessed frame
     std::optional<int> FOuterWidth;  // asked for while the frame was not known
     std::optional<int> FOuterHeight;
     TSizeConstraints FConstraints;
     TFormBorderStyle FBorderStyle = bsSizeable;
+    TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
     TPosition FPosition = poDesigned;
     TButton* FCancelButton = nullptr;  // clicked by Escape
     int FModalResult = mrNone;

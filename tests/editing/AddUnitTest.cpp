@@ -57,9 +57,17 @@ public:
 
 const std::string MoveQuestion =
     "Unit Foo is already used in the implementation part.\rWould you like to move the unit to the interface part?";
-const std::string ClauseErrorOffer =
-    "Could not add the selected unit because of errors in the uses clause.\r\n"
-    "Would you like to copy the unit name to the clipboard?";
+std::string Offer(const std::string& Reason) {
+    return "Could not add the selected unit because " + Reason +
+           ".\r\nWould you like to copy the unit name to the clipboard?";
+}
+const std::string ClauseErrorOffer = Offer("of errors in the uses clause");
+const std::string InsideBranchOffer = Offer("the place to add it lies inside a conditional compilation block");
+const std::string IncludedClauseOffer = Offer("the part begins with an included file, which may hold its uses clause");
+const std::string UsedInBranchOffer =
+    Offer("it is used inside a conditional compilation block of the implementation part");
+const std::string NoRemovalOffer =
+    Offer("a conditional compilation directive stands between it and every comma that could go with it");
 
 class AddUnit : public ::testing::Test {
 protected:
@@ -77,7 +85,7 @@ protected:
 
     // Saves the buffer beside stub units and an empty resource file of its own
     // name, and compiles it; answers the compiler's output, empty on success.
-    std::string CompileErrors(const std::vector<std::string>& StubUnits) {
+    std::string CompileErrors(const std::vector<std::string>& StubUnits, const std::string& Options = "") {
         QTemporaryDir Out;
         const std::string OutDir = Out.path().toStdString();
         for (const std::string& Unit : StubUnits)
@@ -88,7 +96,8 @@ protected:
         std::ofstream(ChangeFileExt(Source, ".res"), std::ios::binary).write(EmptyResources, sizeof EmptyResources);
         Module->SourceEditor().SaveTo(Source);
         const std::string Log = OutDir + "/fpc.log";
-        const std::string Command = "fpc -Mobjfpc -FE" + OutDir + " -FU" + OutDir + " " + Source + " >" + Log + " 2>&1";
+        const std::string Command =
+            "fpc -Mobjfpc " + Options + " -FE" + OutDir + " -FU" + OutDir + " " + Source + " >" + Log + " 2>&1";
         if (std::system(Command.c_str()) == 0) return "";
         std::ifstream In(Log);
         std::stringstream Output;
@@ -280,6 +289,192 @@ TEST_F(AddUnit, UnitOfTheImplementationClauseMovesToTheInterfaceOnYes) {
         EXPECT_TRUE(Editor.Undo());
         EXPECT_EQ(Text(), CRLF(C.Before));
         EXPECT_FALSE(Editor.Undo());
+    }
+}
+
+// Each result compiles with the define X and without it: the list is the same under both.
+const std::vector<std::string> kStubs{"A", "B", "C", "Foo", "Core.Utils", "Ui.Forms", "Forms", "Utils"};
+
+std::string WithLF(const std::string& Text) { return Text; }
+std::string WithCRLF(const std::string& Text) { return CRLF(Text); }
+
+struct TMoveCase {
+    const char* Name;
+    std::string Clause;  // the implementation uses clause
+    std::string After;   // what stands in its place after the move; "": refused
+    std::string Asked;   // the second question, when refused
+    std::string Unit = "Foo";
+};
+
+TEST_F(AddUnit, MovesOutOfTheImplementationClauseKeepEveryDirectiveAndComment) {
+    const TMoveCase Cases[] = {
+        {"first, before a conditional entry", "uses Foo, {$IFDEF X} B, {$ENDIF} C;", "uses {$IFDEF X} B, {$ENDIF} C;",
+         ""},
+        {"middle, before a conditional entry", "uses B, Foo, {$IFDEF X} C, {$ENDIF} Utils;",
+         "uses B, {$IFDEF X} C, {$ENDIF} Utils;", ""},
+        {"last, after a conditional entry: no comma can go", "uses B, {$IFDEF X} C, {$ENDIF} Foo;", "", NoRemovalOffer},
+        {"last, after a conditional entry with its comma inside", "uses B {$IFDEF X}, C{$ENDIF}, Foo;",
+         "uses B {$IFDEF X}, C{$ENDIF};", ""},
+        {"first, with an else branch after it", "uses Foo, {$IFDEF X} B {$ELSE} C {$ENDIF};",
+         "uses {$IFDEF X} B {$ELSE} C {$ENDIF};", ""},
+        {"used inside a conditional branch", "uses B {$IFDEF X}, Foo{$ENDIF};", "", UsedInBranchOffer},
+        {"first, before a line comment", "uses\n  Foo, // for the bar\n  B;", "uses\n  // for the bar\n  B;", ""},
+        {"middle, a comment after it", "uses B, Foo {note}, C;", "uses B {note}, C;", ""},
+        {"last, leading comma after a line comment", "uses B // containers\n  , Foo;", "uses B // containers\n  ;", ""},
+        {"last, after a line comment", "uses\n  B, // for X\n  Foo; // for Y", "uses\n  B // for X\n  ; // for Y", ""},
+        {"the only entry, on lines of its own", "\nuses\n  Foo;\n", "", ""},
+        {"a dotted name goes whole", "uses B, Core.Utils, C;", "uses B, C;", "", "Core.Utils"},
+    };
+    for (auto Style : {WithLF, WithCRLF}) {
+        for (const TMoveCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Style == WithLF ? ", LF" : ", CR LF"));
+            const bool Refused = !C.Asked.empty();
+            const std::string Before = "unit U;\ninterface\nuses A;\nimplementation\n" + C.Clause + "\nend.\n";
+            const std::string After =
+                Refused ? Before
+                        : "unit U;\ninterface\nuses A, " + C.Unit + ";\nimplementation\n" + C.After + "\nend.\n";
+            Script.Asked.clear();
+            Script.Answers = {IDYES, IDNO};
+            TSourceEditor& Editor = Open("U.pas", Style(Before));
+            TAddUnitHelper(InterfacePtr<IOTASourceEditor>(&Editor)).AddUnitToUses(C.Unit, 0);
+            ASSERT_EQ(Script.Asked.size(), Refused ? 2u : 1u);
+            EXPECT_EQ(Script.Asked[0].Text, StringReplace(MoveQuestion, "Foo", C.Unit, rfReplaceAll));
+            if (Refused) EXPECT_EQ(Script.Asked[1].Text, C.Asked);
+            EXPECT_EQ(Visible(Text()), Visible(CRLF(After)));
+            if (Refused) {
+                EXPECT_FALSE(Editor.Undo()) << "nothing changed";
+                continue;
+            }
+            if (HaveFpc()) {
+                EXPECT_EQ(CompileErrors(kStubs), "");
+                EXPECT_EQ(CompileErrors(kStubs, "-dX"), "");
+            }
+            EXPECT_TRUE(Editor.Undo());
+            EXPECT_TRUE(Editor.Undo());
+            EXPECT_EQ(Text(), CRLF(Before));
+        }
+    }
+}
+
+TEST_F(AddUnit, NoNameGoesIntoAConditionalBranch) {
+    const TAddCase Cases[] = {
+        {"interface clause inside ifdef", "U.pas",
+         "unit U;\ninterface\n{$ifdef X} uses A; {$endif}\nimplementation\nend.\n", "Foo", 0, ""},
+        {"implementation clause inside ifndef", "U.pas",
+         "unit U;\ninterface\nimplementation\n{$IFNDEF X}\nuses A;\n{$ENDIF}\nend.\n", "Foo", 1, ""},
+        {"semicolon inside the else branch", "U.pas",
+         "unit U;\ninterface\nuses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nend.\n", "Foo", 0, ""},
+        {"program clause inside if", "P.dpr", "program P;\n{$IF defined(X)}\nuses A;\n{$IFEND}\nbegin\nend.\n", "Foo",
+         2, ""},
+        {"branches closed inside the list", "U.pas",
+         "unit U;\ninterface\nuses A {$IFDEF X}, B{$ENDIF};\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\nuses A {$IFDEF X}, B{$ENDIF}, Foo;\nimplementation\nend.\n"},
+        {"a clause with a branch for each define", "U.pas",
+         "unit U;\ninterface\nuses {$IFDEF X} B, {$ELSE} C, {$ENDIF} A;\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\nuses {$IFDEF X} B, {$ELSE} C, {$ENDIF} A, Foo;\nimplementation\nend.\n"},
+        {"a branch around the whole unit", "U.pas",
+         "{$IFNDEF Y}\nunit U;\ninterface\nuses A;\nimplementation\nend.\n{$ENDIF}\n", "Foo", 0,
+         "{$IFNDEF Y}\nunit U;\ninterface\nuses A, Foo;\nimplementation\nend.\n{$ENDIF}\n"},
+    };
+    for (auto Style : {WithLF, WithCRLF}) {
+        for (const TAddCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Style == WithLF ? ", LF" : ", CR LF"));
+            Script.Asked.clear();
+            Script.Answers = {IDYES};
+            Clipboard()->SetAsText("before");
+            TSourceEditor& Editor = Open(C.File, Style(C.Before));
+            TAddUnitHelper(InterfacePtr<IOTASourceEditor>(&Editor)).AddUnitToUses(C.Unit, C.Section);
+            if (C.After.empty()) {
+                ASSERT_EQ(Script.Asked.size(), 1u);
+                EXPECT_EQ(Script.Asked[0].Text, InsideBranchOffer);
+                EXPECT_EQ(Clipboard()->AsText(), C.Unit);
+                EXPECT_EQ(Text(), CRLF(C.Before));
+                EXPECT_FALSE(Editor.Undo());
+                continue;
+            }
+            EXPECT_TRUE(Script.Asked.empty());
+            EXPECT_EQ(Visible(Text()), Visible(CRLF(C.After)));
+            if (HaveFpc()) {
+                EXPECT_EQ(CompileErrors(kStubs), "");
+                EXPECT_EQ(CompileErrors(kStubs, "-dX"), "");
+            }
+        }
+    }
+}
+
+TEST_F(AddUnit, NoNewClauseBeforeAnIncludedFileThatMayHoldOne) {
+    const TAddCase Cases[] = {
+        {"interface begins with an include", "U.pas",
+         "unit U;\ninterface\n{$linklib lber}\n{$include lber_types.inc}\nimplementation\nend.\n", "Foo", 0, ""},
+        {"program heading followed by an include", "P.dpr", "program P;\n{$I uses.inc}\nbegin\nend.\n", "Foo", 2, ""},
+        {"a switch is no include", "U.pas", "unit U;\ninterface\n{$I+}\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\n\nuses\n  Foo;\n{$I+}\nimplementation\nend.\n"},
+        {"an include after the first declaration", "U.pas",
+         "unit U;\ninterface\nconst C = 1;\n{$I more.inc}\nimplementation\nend.\n", "Foo", 0,
+         "unit U;\ninterface\n\nuses\n  Foo;\nconst C = 1;\n{$I more.inc}\nimplementation\nend.\n"},
+    };
+    for (const TAddCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Script.Asked.clear();
+        Script.Answers = {IDNO};
+        TSourceEditor& Editor = Open(C.File, C.Before);
+        TAddUnitHelper(InterfacePtr<IOTASourceEditor>(&Editor)).AddUnitToUses(C.Unit, C.Section);
+        if (C.After.empty()) {
+            ASSERT_EQ(Script.Asked.size(), 1u);
+            EXPECT_EQ(Script.Asked[0].Text, IncludedClauseOffer);
+            EXPECT_EQ(Text(), CRLF(C.Before));
+            EXPECT_FALSE(Editor.Undo());
+        } else {
+            EXPECT_TRUE(Script.Asked.empty());
+            EXPECT_EQ(Visible(Text()), Visible(CRLF(C.After)));
+        }
+    }
+}
+
+TEST_F(AddUnit, AMoveIntoAnInterfaceClauseInsideABranchRemovesNothing) {
+    const std::string Source = "unit U;\ninterface\n{$IFDEF X}\nuses A;\n{$ENDIF}\nimplementation\nuses Foo;\nend.\n";
+    TSourceEditor& Editor = Open("U.pas", Source);
+    Script.Answers = {IDYES, IDNO};
+    TAddUnitHelper().AddUnitToUses("Foo", 0);
+    ASSERT_EQ(Script.Asked.size(), 2u);
+    EXPECT_EQ(Script.Asked[1].Text, InsideBranchOffer);
+    EXPECT_EQ(Text(), CRLF(Source));
+    EXPECT_FALSE(Editor.Undo());
+}
+
+TEST_F(AddUnit, DottedNamesAreUsedOnlyAsAWhole) {
+    struct TCase {
+        const char* Name;
+        std::string Before;
+        std::string Unit;
+        std::string After;  // "": already used
+        bool MoveQuestion = false;
+    };
+    const TCase Cases[] = {
+        {"Forms is not Ui.Forms", "unit U;\ninterface\nuses Ui.Forms;\nimplementation\nend.\n", "Forms",
+         "unit U;\ninterface\nuses Ui.Forms, Forms;\nimplementation\nend.\n"},
+        {"the dotted name in another letter case is used",
+         "unit U;\ninterface\nuses Core.Utils;\nimplementation\nend.\n", "core.utils", ""},
+        {"Utils is not moved for Core.Utils", "unit U;\ninterface\nuses A;\nimplementation\nuses Core.Utils;\nend.\n",
+         "Utils", "unit U;\ninterface\nuses A, Utils;\nimplementation\nuses Core.Utils;\nend.\n"},
+        {"the dotted name itself is moved",
+         "unit U;\ninterface\nuses A;\nimplementation\nuses Utils, Core.Utils;\nend.\n", "Core.Utils",
+         "unit U;\ninterface\nuses A, Core.Utils;\nimplementation\nuses Utils;\nend.\n", true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Script.Asked.clear();
+        Script.Answers = {IDYES};
+        Open("U.pas", C.Before);
+        if (C.After.empty()) {
+            EXPECT_THROW(TAddUnitHelper().AddUnitToUses(C.Unit, 0), EUsesClauseErrors);
+            EXPECT_EQ(Text(), CRLF(C.Before));
+            continue;
+        }
+        TAddUnitHelper().AddUnitToUses(C.Unit, 0);
+        EXPECT_EQ(Script.Asked.size(), C.MoveQuestion ? 1u : 0u);
+        EXPECT_EQ(Visible(Text()), Visible(CRLF(C.After)));
+        if (HaveFpc()) EXPECT_EQ(CompileErrors(kStubs), "");
     }
 }
 

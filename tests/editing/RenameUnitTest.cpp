@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -79,30 +80,45 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
               "  Unit2;\r\n\r\nend.\r\n");
 }
 
-TEST(RenameUnitCases, NothingHappensWithoutANewName) {
+TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
     struct Case {
         const char* Name;
         std::optional<std::string> Answer;  // none: the save dialog is cancelled
+        bool OldFilesGo;
+        std::vector<const char*> Saved;  // the files that hold the module afterwards
     };
     const Case Cases[] = {
-        {"cancelled save dialog", std::nullopt},
-        {"the same name in other letter case", "UNIT1.PAS"},
+        {"cancelled save dialog", std::nullopt, false, {"Unit1.pas", "Unit1.dfm"}},
+        {"the same folder through a link", "link/Unit1.pas", false, {"link/Unit1.pas", "link/Unit1.dfm"}},
+        {"only the letter case differs: another file here", "UNIT1.PAS", true, {"UNIT1.PAS", "UNIT1.dfm"}},
+        {"another module of the project: refused", "Unit3.pas", false, {"Unit1.pas", "Unit1.dfm"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
         TTempDir Dir;
         WriteProject(Dir);
+        Dir.Link(Dir.Root(), "link");
         TScriptedUser User;
+        User.Answers.push_back(IDNO);
         THostIDE IDE;
         ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
         ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
+        InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
         User.FileNames.push_back(C.Answer ? std::optional(Dir / *C.Answer) : std::nullopt);
 
-        TRenameUnitHelper(IDE.CurrentModule()).Run();
+        TRenameUnitHelper(Module).Run();
 
         EXPECT_EQ(User.Prompts.size(), 1u);
-        for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"}) EXPECT_TRUE(fs::exists(Dir / Old)) << Old;
-        EXPECT_TRUE(User.Questions.empty());
+        EXPECT_EQ(Module->GetFileName(), Dir / C.Saved[0]);
+        for (const char* Saved : C.Saved) {
+            EXPECT_TRUE(fs::exists(Dir / Saved)) << Saved;
+            EXPECT_TRUE(SameFile(Module->GetFileName(), Dir / C.Saved[0]));
+        }
+        EXPECT_EQ(ReadTextFile(Dir / C.Saved[0]).find("unit "), 0u) << "the saved code is there";
+        EXPECT_EQ(ReadTextFile(Dir / "Unit3.pas").find("unit Unit3;"), 0u);
+        for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu"})
+            EXPECT_EQ(fs::exists(Dir / Old), !C.OldFilesGo) << Old;
+        EXPECT_EQ(User.Questions.size(), C.OldFilesGo ? 1u : 0u) << "the scan question";
         EXPECT_TRUE(MessageLines(IDE).empty());
     }
 }
@@ -255,6 +271,125 @@ TEST(RenameUnitCases, ReplacesTheFirstUseOfTheOldNameInOneUndoStep) {
         ASSERT_TRUE(Opened->SourceEditor().Undo());
         EXPECT_EQ(BufferText(IDE, FileName), C.Text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenameUnitCases, CorrectsWholeDottedNamesAndTheReferencesThroughTheUnit) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::string OldName, NewName;
+        std::string Expected;                        // empty: unchanged and no message-view line
+        std::vector<std::pair<int, int>> Positions;  // of the message-view lines: line, column
+    };
+    const Case Cases[] = {
+        {"Utils is not the last part of Core.Utils",
+         "unit A;\r\ninterface\r\nuses Core.Utils, Utils;\r\nend.\r\n",
+         "Utils",
+         "Tools",
+         "unit A;\r\ninterface\r\nuses Core.Utils, Tools;\r\nend.\r\n",
+         {{3, 18}}},
+        {"the dotted unit itself",
+         "unit A;\r\ninterface\r\nuses Core.Utils, Utils;\r\nend.\r\n",
+         "Core.Utils",
+         "Core.Tools",
+         "unit A;\r\ninterface\r\nuses Core.Tools, Utils;\r\nend.\r\n",
+         {{3, 6}}},
+        {"references through the unit, in code only",
+         "unit A;\r\ninterface\r\nuses\r\n  Classes, Unit1;\r\ntype\r\n  T = Unit1.TThing;\r\nimplementation\r\n"
+         "{ Unit1.TThing }\r\nconst S = 'Unit1.X';\r\nbegin // Unit1.Y\r\n  X.Unit1.Y := unit1.Z;\r\nend.\r\n",
+         "Unit1",
+         "Unit2",
+         "unit A;\r\ninterface\r\nuses\r\n  Classes, Unit2;\r\ntype\r\n  T = Unit2.TThing;\r\nimplementation\r\n"
+         "{ Unit1.TThing }\r\nconst S = 'Unit1.X';\r\nbegin // Unit1.Y\r\n  X.Unit1.Y := Unit2.Z;\r\nend.\r\n",
+         {{4, 12}, {6, 7}, {11, 16}}},
+        {"a dotted name through which code names a symbol",
+         "unit A;\r\ninterface\r\nuses fpjson.Types;\r\nvar V: fpjson.Types.TThing; W: fpjson.TOther;\r\nend.\r\n",
+         "fpjson.Types",
+         "fpjson.Kinds",
+         "unit A;\r\ninterface\r\nuses fpjson.Kinds;\r\nvar V: fpjson.Kinds.TThing; W: fpjson.TOther;\r\nend.\r\n",
+         {{3, 6}, {4, 8}}},
+        {"columns of the changed line",
+         "program P;\r\nuses Utils;\r\nbegin\r\n  Utils.A(Utils.B);\r\nend.\r\n",
+         "Utils",
+         "Core.Tools",
+         "program P;\r\nuses Core.Tools;\r\nbegin\r\n  Core.Tools.A(Core.Tools.B);\r\nend.\r\n",
+         {{2, 6}, {4, 3}, {4, 16}}},
+        {"a project file that already lists the new name",
+         "program P;\r\nuses\r\n  Unit2 in 'Unit2.pas';\r\nbegin\r\n  Unit1.Run;\r\nend.\r\n",
+         "Unit1",
+         "Unit2",
+         "program P;\r\nuses\r\n  Unit2 in 'Unit2.pas';\r\nbegin\r\n  Unit2.Run;\r\nend.\r\n",
+         {{5, 3}}},
+        {"a file that uses neither name: the old name is something else there",
+         "unit A;\r\ninterface\r\nuses Classes;\r\nvar Unit1: TRec;\r\nimplementation\r\nbegin Unit1.X := 1; end.\r\n",
+         "Unit1",
+         "Unit2",
+         "",
+         {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Dir;
+        THostIDE IDE;
+        const std::string FileName = Dir / "A.pas";
+        WriteTextFile(FileName, C.Text);
+        InterfacePtr<TModule> Opened = IDE.OpenModule(FileName);
+        ASSERT_TRUE(Opened);
+        InterfacePtr<IOTAModule> Module(Opened.get());
+        TTestRenameUnitHelper Helper(Module);
+
+        Helper.ReplaceUnitReference(GetModuleSourceEditor(Module), C.OldName, C.NewName);
+
+        if (C.Expected.empty()) {
+            EXPECT_EQ(BufferText(IDE, FileName), C.Text);
+            EXPECT_TRUE(MessageLines(IDE).empty());
+            continue;
+        }
+        EXPECT_EQ(BufferText(IDE, FileName), C.Expected);
+        std::vector<std::string> Lines;
+        for (auto [Line, Column] : C.Positions)
+            Lines.push_back(MessageLine(FileName, "Replaced " + C.OldName + " with " + C.NewName, Line, Column));
+        EXPECT_EQ(MessageLines(IDE), Lines);
+        ASSERT_TRUE(Opened->SourceEditor().Undo()) << "one undo step";
+        EXPECT_EQ(BufferText(IDE, FileName), C.Text);
+    }
+}
+
+TEST(RenameUnitCases, ARenamedDottedUnitLeavesAProjectThatBuilds) {
+    TTempDir Dir;
+    WriteTextFile(
+        Dir / "Project1.dpr",
+        "program Project1;\r\n\r\nuses\r\n  Core.Utils in 'Core.Utils.pas',\r\n  Unit3 in 'Unit3.pas';\r\n\r\n"
+        "begin\r\n  Core.Utils.Hello;\r\n  Unit3.Greet;\r\nend.\r\n");
+    WriteTextFile(Dir / "Core.Utils.pas",
+                  "unit Core.Utils;\r\n\r\ninterface\r\n\r\nprocedure Hello;\r\n\r\nimplementation\r\n\r\n"
+                  "procedure Hello;\r\nbegin\r\nend;\r\n\r\nend.\r\n");
+    WriteTextFile(Dir / "Unit3.pas",
+                  "unit Unit3;\r\n\r\ninterface\r\n\r\nprocedure Greet;\r\n\r\nimplementation\r\n\r\nuses\r\n"
+                  "  Core.Utils;\r\n\r\nprocedure Greet;\r\nbegin\r\n  Core.Utils.Hello;\r\nend;\r\n\r\nend.\r\n");
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
+    ASSERT_TRUE(IDE.OpenFile(Dir / "Core.Utils.pas"));
+    User.FileNames.push_back(Dir / "Core.Tools.pas");
+    User.Answers.push_back(IDYES);
+
+    TRenameUnitHelper(IDE.CurrentModule()).Run();
+
+    EXPECT_FALSE(fs::exists(Dir / "Core.Utils.pas"));
+    EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
+                                     MessageLine(Dir / "Project1.dpr", "Replaced Core.Utils with Core.Tools", 8, 3),
+                                     MessageLine(Dir / "Unit3.pas", "Replaced Core.Utils with Core.Tools", 10, 3),
+                                     MessageLine(Dir / "Unit3.pas", "Replaced Core.Utils with Core.Tools", 14, 3),
+                                 }));
+    ASSERT_TRUE(IDE.SaveAll());
+    if (std::system("fpc -iV >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Free Pascal compiler";
+    const std::string Command = "cd '" + Dir.Root() + "' && fpc -Mobjfpc -FE. -FU. Project1.dpr >fpc.log 2>&1";
+    EXPECT_EQ(std::system(Command.c_str()), 0) << ReadTextFile(Dir / "fpc.log");
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
             Form.Window()->show();
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "a");
-            for (int Tries = 0; Tries < 300 && List.Count() < 3; ++Tries) QTest::qWait(10);
+            QTest::qWaitFor([&] { return List.Count() >= 3; }, 30000);
             EXPECT_EQ(List.Count(), 3);  // Alpha, Beta, Gamma
             List.SetSelected(0, false);
             for (int Row : Rows) List.SetSelected(Row, true);
@@ -86,6 +86,19 @@ TEST_F(AddUnitCommand, AnAlreadyUsedUnitEndsTheCommand) {
     }
     EXPECT_EQ(Shown, 0);
     EXPECT_EQ(Editor.Text(), StringReplace(Unit1, "uses Beta;", "uses Beta, Alpha;", rfNone)) << "Gamma is not added";
+}
+
+TEST_F(AddUnitCommand, ATypedDottedNameIsAddedWhole) {
+    TSourceEditor& Editor = Open(Unit1);
+    Application->OnShowModal = [](TObject& Object) {
+        TForm& Form = dynamic_cast<TForm&>(Object);
+        Form.Window()->show();
+        QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "Core.Utils");
+        dynamic_cast<TButton&>(*Form.FindComponent("btnOK")).Click();
+        return Form.ModalResult();
+    };
+    AddUnit()->Execute();
+    EXPECT_EQ(Editor.Text(), StringReplace(Unit1, "uses Beta;", "uses Beta, Core.Utils;", rfNone));
 }
 
 TEST_F(AddUnitCommand, CancelChangesNothing) {

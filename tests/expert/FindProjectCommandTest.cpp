@@ -52,7 +52,7 @@ protected:
             Shown = Form.ClassName();
             Form.Window()->show();
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
-            for (int Tries = 0; Tries < 300 && Form.Caption() != "Find Project"; ++Tries) QTest::qWait(10);
+            QTest::qWaitFor([&] { return Form.Caption() == "Find Project"; }, 30000);
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), ".");
             EXPECT_EQ(List.Count(), 5);  // App.dpr, Group.BPG, Other.dpr, Pkg.dpk, Zed.dpr
             List.SetSelected(0, false);

@@ -54,7 +54,7 @@ TEST_F(FindUnitCommand, OKOpensTheChosenFilesInListOrder) {
         Form.Window()->show();
         QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "a");
         // Every name holds an "a" once the scan has found them all.
-        for (int Tries = 0; Tries < 200 && ListNamed(Form, "lbUnits").Count() < 4; ++Tries) QTest::qWait(10);
+        QTest::qWaitFor([&] { return ListNamed(Form, "lbUnits").Count() >= 4; }, 30000);
         TListBox& List = ListNamed(Form, "lbUnits");
         EXPECT_EQ(List.Count(), 4);
         List.SetSelected(0, false);

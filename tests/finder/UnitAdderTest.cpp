@@ -4,6 +4,7 @@
 
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ public:
     TTestAdder() : TInspected(nullptr) {}
     // The caption loses its mark once the scan has handed over its last calls.
     void WaitForScan() {
-        for (int Tries = 0; Tries < 500 && Caption() != "Add Unit"; ++Tries) QTest::qWait(10);
+        QTest::qWaitFor([&] { return Caption() == "Add Unit"; }, 30000);
         ASSERT_EQ(Caption(), "Add Unit");
     }
 };
@@ -152,6 +153,29 @@ TEST_F(UnitAdderTest, SelectedEntriesInListOrderOrTheTextWhenTheSelectionIsClear
         A->btnOK->Click();
         EXPECT_EQ(std::vector<std::string>(A->ChosenPaths().begin(), A->ChosenPaths().end()),
                   std::vector<std::string>{"et"});
+    }
+}
+
+TEST_F(UnitAdderTest, AChosenNameLosesOnlyAnExtensionTheFinderKnows) {
+    const struct {
+        const char* Entry;
+        const char* Unit;
+    } Cases[] = {
+        {"Core.Utils", "Core.Utils"},            // typed: a dotted name keeps its parts
+        {"Sys.Types.Extra", "Sys.Types.Extra"},  // however many
+        {"Bar", "Bar"},
+        {"/lib/Foo.dcu", "Foo"},
+        {"Baz.PAS", "Baz"},
+        {"Core.Utils.pas", "Core.Utils"},
+        {"/src/Legacy.pp", "Legacy"},
+        {"Notes.inc", "Notes"},  // the configured extensions
+        {"Unit1.abc", "Unit1"},
+        {"/a.dir/Core.Net", "Core.Net"},
+    };
+    WriteFindExtensions(".pas,.inc,.abc");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Entry);
+        EXPECT_EQ(ChosenUnitName(C.Entry), C.Unit);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/SourceEditor.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "tests/support/PrivateRegistry.h"
 #include "tests/support/ScriptedUser.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 namespace {
@@ -172,6 +174,72 @@ TEST(ModuleSave, CancelledOrFailedChangesNothing) {
     User.FileNames.push_back(Pas);
     EXPECT_TRUE(Module->Save(true, true));
     EXPECT_EQ(Module->GetFileName(), Pas);
+}
+
+TEST(ModuleSave, RefusesUnusableNamesAndAsksBeforeReplacingAFile) {
+    struct Case {
+        const char* Name;
+        std::string NewName;
+        std::deque<int> Answers;
+        bool Saved;
+        std::string Shown;     // part of the exception shown
+        std::string Question;  // the question asked, its file name as Disk / NewName
+    };
+    const char* Other = "unit Other;\r\ninterface\r\nimplementation\r\nend.\r\n";
+    const Case Cases[] = {
+        {"a blank in the name", "My Unit.pas", {}, false, "\"My Unit\" is not a valid Pascal identifier"},
+        {"a reserved word", "Begin.pas", {}, false, "\"Begin\" is not a valid Pascal identifier"},
+        {"a leading digit", "1st.pas", {}, false, "not a valid Pascal identifier"},
+        {"an empty part", "Core..Utils.pas", {}, false, "not a valid Pascal identifier"},
+        {"a module of the open project", "Unit3.pas", {IDYES}, false, "Unit3.pas is a module of the project App.dpr"},
+        {"an open module's file through a link", "link/Other.pas", {IDYES}, false, "a module of that name is open"},
+        {"an existing file, kept", "Spare.pas", {IDNO}, false, "", "Spare.pas"},
+        {"an existing file, replaced", "Spare.pas", {IDYES}, true, "", "Spare.pas"},
+        {"a dotted name", "Core.Utils.pas", {}, true},
+        {"the unit's own file through a link", "link/Unit1.pas", {}, true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Disk;
+        std::string Pas = Disk.File("Unit1.pas", Unit1);
+        Disk.File("Unit3.pas", "unit Unit3;");
+        Disk.File("Spare.pas", "unit Spare;");
+        Disk.File("Other.pas", Other);
+        Disk.Link(Disk.Root(), "link");
+        const std::string Dpr =
+            "program App;\r\nuses\r\n  Unit1 in 'Unit1.pas',\r\n  Unit3 in 'Unit3.pas';\r\nbegin\r\nend.\r\n";
+        Disk.File("App.dpr", Dpr);
+        TScriptedUser User;
+        User.FileNames.push_back(Disk / C.NewName);
+        User.Answers = C.Answers;
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
+        ASSERT_TRUE(IDE.OpenFile(Disk / "Other.pas"));
+        ASSERT_TRUE(IDE.OpenFile(Pas));
+        InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+        const bool Existed = Disk.Exists(C.NewName);
+
+        EXPECT_EQ(Module->Save(true, true), C.Saved);
+
+        ASSERT_EQ(User.Exceptions.size(), C.Shown.empty() ? 0u : 1u);
+        if (!C.Shown.empty()) EXPECT_NE(User.Exceptions[0].find(C.Shown), std::string::npos) << User.Exceptions[0];
+        ASSERT_EQ(User.Questions.size(), C.Question.empty() ? 0u : 1u);
+        if (!C.Question.empty())
+            EXPECT_EQ(User.Questions[0].Text, Disk / C.Question + " already exists.\r\nDo you want to replace it?");
+        EXPECT_EQ(Disk.Read("Unit3.pas"), "unit Unit3;");
+        EXPECT_EQ(Disk.Read("Other.pas"), Other);
+        EXPECT_TRUE(SameFile(Disk / "Unit1.pas", Pas)) << "the unit's file is still there";
+        if (!C.Saved) {
+            EXPECT_EQ(Module->GetFileName(), Pas);
+            EXPECT_EQ(SourceText(Module), Unit1);
+            EXPECT_EQ(SourceText(InterfacePtr<IOTAModule>(IDE.ActiveProject().get())), Dpr);
+            EXPECT_EQ(Disk.Read("Spare.pas"), "unit Spare;");
+            if (!Existed) EXPECT_FALSE(Disk.Exists(C.NewName)) << "nothing written";
+            continue;
+        }
+        EXPECT_EQ(Module->GetFileName(), Disk / C.NewName);
+        EXPECT_EQ(Disk.Read(C.NewName), SourceText(Module));
+    }
 }
 
 TEST(ModuleClose, AsksAboutUnsavedChanges) {

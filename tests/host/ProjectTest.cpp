@@ -50,6 +50,9 @@ TEST(ProjectSource, ReadsTheEntriesOfTheUsesOrContainsClause) {
          {"Sys.Utils=it's.pas"}},
         {"no uses clause", "program P;\r\nbegin\r\nend.", {}},
         {"a broken list keeps the entries before the fault", "program P; uses A in 'A.pas', B in ;", {"A=A.pas"}},
+        {"an entry that cannot be read is passed over",
+         "program P; uses A in 'A.pas', My Unit in 'My Unit.pas', B in 'B.pas', C in D, E;",
+         {"A=A.pas", "B=B.pas", "E"}},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -105,6 +108,25 @@ TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
     ASSERT_EQ(IDE.ProjectGroup()->GetProjectCount(), 2);
     EXPECT_EQ(IDE.ProjectGroup()->GetProject(1)->GetFileName(), Disk / "My Projects/Tool.dpr");
     EXPECT_TRUE(User.Exceptions.empty());
+}
+
+TEST(Project, EntriesAfterAnUnreadableOneFollowARename) {
+    TTempDir Disk;
+    std::string Pas = Disk.File("Unit1.pas", "unit Unit1;\r\ninterface\r\nimplementation\r\nend.\r\n");
+    std::string Dpr = Disk.File("App.dpr",
+                                "program App;\r\nuses\r\n  My Unit in 'My Unit.pas',\r\n  Unit1 in 'Unit1.pas';\r\n"
+                                "begin\r\nend.\r\n");
+    TScriptedUser User;
+    User.FileNames.push_back(Disk / "Unit2.pas");
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Dpr, true));
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    ASSERT_TRUE(IDE.CurrentModule()->Save(true, true));
+    InterfacePtr<IOTAProject> Project = IDE.ActiveProject().get();
+    EXPECT_EQ(dynamic_cast<TProject&>(*Project).SourceEditor().Text(),
+              "program App;\r\nuses\r\n  My Unit in 'My Unit.pas',\r\n  Unit2 in 'Unit2.pas';\r\nbegin\r\nend.\r\n");
+    ASSERT_EQ(Project->GetModuleCount(), 1);
+    EXPECT_EQ(Project->GetModule(0)->GetFileName(), Disk / "Unit2.pas");
 }
 
 TEST(Project, ModulesAreItsEntriesWithFullPaths) {

@@ -41,7 +41,8 @@ protected:
 };
 
 TEST_F(RegistryProcesses, ConcurrentWritersLoseNoValue) {
-    constexpr int Writers = 6, Count = 40;
+    // Fewer rounds where the sanitizers slow each writer down; six writers still interleave.
+    constexpr int Writers = 6, Count = TOLVANE_SANITIZED ? 12 : 40;
     std::vector<pid_t> Pids;
     for (int Id = 0; Id < Writers; ++Id) Pids.push_back(StartHammer(Id, Count));
     for (pid_t Pid : Pids) {

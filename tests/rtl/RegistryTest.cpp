@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const char* const Key = "\\Software\\Orbisk\\Vintrel";
@@ -104,6 +107,11 @@ TEST_F(Registry, WritesThatCannotBeDoneRaise) {
     TRegistry Reader(KEY_READ);
     ASSERT_TRUE(Reader.OpenKey(Key, false));
     EXPECT_EQ(ErrorOf([&] { Reader.WriteInteger("W", 1); }), "Failed to set data for 'W'");
+
+    // A key name that would cut its line in the file is not created.
+    EXPECT_FALSE(TRegistry(ReadWrite).OpenKey("\\Software\\a]\n\"x\"=\"y", true));
+    EXPECT_FALSE(TRegistry(ReadWrite).OpenKey("\\Software\\tab\there", true));
+    EXPECT_TRUE(TRegistry(KEY_READ).OpenKey(Key, false));
 
     // A store whose folder cannot be made: a file stands where it should be.
     WriteTextFile(Dir / "blocker", "");
@@ -253,6 +261,48 @@ TEST_F(Registry, NulInAHexValueIsPartOfTheLine) {
                   File + "(3)");
         EXPECT_EQ(ReadTextFile(File), Text);
     }
+}
+
+// The parse is reused while the file stays as it is; any change on disk, even
+// one of the same size within the same second, is seen by the next read.
+TEST_F(Registry, ChangesOnDiskAreSeenAndEachVersionIsParsedOnce) {
+    {
+        TRegistry Writer(ReadWrite);
+        ASSERT_TRUE(Writer.OpenKey(Key, true));
+        Writer.WriteString("Text", "one");
+    }
+    const auto ReadText = [] {
+        TRegistry Reader(KEY_READ);
+        return Reader.OpenKey(Key, false) ? Reader.ReadString("Text") : "no key";
+    };
+    const auto ReadsParse = [&](const char* Expected) {
+        const uint64_t Before = TRegistryStore::ParseCount();
+        for (int I = 0; I < 5; ++I) EXPECT_EQ(ReadText(), Expected);
+        return TRegistryStore::ParseCount() - Before;
+    };
+    EXPECT_EQ(ReadsParse("one"), 0u);  // what a write wrote is known without parsing
+
+    const std::string Text = ReadTextFile(File);
+    const auto Replace = [&](const char* Old, const char* New) {
+        std::string Changed = Text;
+        Changed.replace(Changed.find(Old), 3, New);
+        return Changed;
+    };
+    struct stat Old;
+    ASSERT_EQ(stat(File.c_str(), &Old), 0);
+    WriteTextFile(File, Replace("one", "two"));  // in place, same size, its time put back
+    const timespec Times[2] = {Old.st_atim, Old.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, File.c_str(), Times, 0), 0);
+    EXPECT_EQ(ReadsParse("two"), 1u);
+
+    WriteTextFile(File + ".new", Replace("one", "six"));  // replaced, as another writer does
+    ASSERT_EQ(rename((File + ".new").c_str(), File.c_str()), 0);
+    EXPECT_EQ(ReadsParse("six"), 1u);
+
+    unlink(File.c_str());
+    EXPECT_EQ(ReadsParse("no key"), 0u);
+    WriteTextFile(File, Text);
+    EXPECT_EQ(ReadsParse("one"), 1u);
 }
 
 TEST_F(Registry, StoreFileFollowsTheEnvironment) {

@@ -478,6 +478,28 @@ INSTANTIATE_TEST_SUITE_P(Locator, BranchCases,
                          ::testing::Combine(::testing::ValuesIn(kBranchCases), ::testing::ValuesIn(kLineEnds)),
                          NameOf<TBranchCase>);
 
+TEST(IsIncludeBeforeCode, OnlyAnIncludeBeforeTheFirstCodeToken) {
+    const struct {
+        const char* Text;
+        bool Expected;
+    } Cases[] = {
+        {"interface\n{$I types.inc}\n", true},
+        {"interface\n{ the types }\n{$INCLUDE types.inc}\nconst C = 1;\n", true},
+        {"interface\n(*$i types.inc*)\n", true},
+        {"interface\n{$I+}{$I-}\nconst C = 1;\n", false},
+        {"interface\nconst C = 1;\n{$I types.inc}\n", false},
+        {"interface\n{ {$I types.inc} }\n", false},
+        {"interface", false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        for (TLineEnd lineEnd : kLineEnds) {
+            const std::string text = WithLineEnds(C.Text, lineEnd);
+            EXPECT_EQ(IsIncludeBeforeCode(text, EndOf(text, "interface")), C.Expected);
+        }
+    }
+}
+
 // --- FindQualifiedReferences ------------------------------------------------
 
 struct TReferenceCase {

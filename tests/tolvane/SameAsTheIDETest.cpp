@@ -29,6 +29,11 @@ namespace {
 
 std::string FirstLine(const std::string& Text) { return Text.substr(0, Text.find_first_of("\r\n")); }
 
+// Until the dialog's scan has ended (its caption loses "(Running..)").
+void WaitForScan(TForm& Form) {
+    QTest::qWaitFor([&] { return Form.Caption().find("Running") == std::string::npos; }, 30000);
+}
+
 // The IDE with its modules' unsaved changes written, as the user would save them.
 void SaveAll(THostIDE& IDE) {
     for (auto& Module : IDE.Modules())
@@ -134,8 +139,7 @@ TEST_F(SameAsTheIDE, AddUnit) {
             TForm& Form = dynamic_cast<TForm&>(Object);
             Form.Window()->show();
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
-            for (int Tries = 0; Tries < 300 && Form.Caption().find("Running") != std::string::npos; ++Tries)
-                QTest::qWait(10);
+            WaitForScan(Form);
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "s");
             EXPECT_EQ(List.Count(), 3);
             for (int I = 0; I < List.Count(); ++I)
@@ -264,8 +268,7 @@ std::string DialogSelection(THostIDE& IDE, TAction* FindUnit, const std::string&
     Application->OnShowModal = [&](TObject& Object) {
         TForm& Form = dynamic_cast<TForm&>(Object);
         Form.Window()->show();
-        for (int Tries = 0; Tries < 300 && Form.Caption().find("Running") != std::string::npos; ++Tries)
-            QTest::qWait(10);
+        WaitForScan(Form);
         QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), QString::fromStdString(Name));
         dynamic_cast<TButton&>(*Form.FindComponent("btnOK")).Click();
         return Form.ModalResult();
@@ -313,8 +316,7 @@ TEST_F(SameAsTheIDE, FindProjectOpensWhatTheProgramFinds) {
         Application->OnShowModal = [&](TObject& Object) {
             TForm& Form = dynamic_cast<TForm&>(Object);
             Form.Window()->show();
-            for (int Tries = 0; Tries < 300 && Form.Caption().find("Running") != std::string::npos; ++Tries)
-                QTest::qWait(10);
+            WaitForScan(Form);
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), Name);
             dynamic_cast<TButton&>(*Form.FindComponent("btnOK")).Click();
             return Form.ModalResult();

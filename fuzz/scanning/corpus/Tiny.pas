@@ -1,2 +1,0 @@
-unit A;
-end.

@@ -1,0 +1,55 @@
+#pragma once
+// One uses clause read as the compiler reads it: its pieces, the entries between its commas
+// and the unit names they hold; and what to delete to take an entry out. For the routines of
+// uUsesParser.
+
+#include "scanning/CodeReader.h"
+#include "scanning/PasTokenizer.h"
+#include "scanning/uUsesParser.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ASCII letters without regard to case.
+bool SameName(std::string_view A, std::string_view B);
+
+// The tokenizer passes over LFs, and in text with LF line ends over the first lines of a
+// comment; those stretches are pieces of their own, so that the pieces cover the text.
+enum class TPieceKind : uint8_t { Code, Blank, Comment };
+
+struct TPiece {
+    TPieceKind Kind;
+    TPasTokenKind Token;  // for code
+    int32_t Start, End;
+    TDirectiveKind Directive;
+    bool Is(TPasTokenKind K) const { return Kind == TPieceKind::Code && Token == K; }
+};
+
+// What stands between two commas.
+struct TEntry {
+    int First = -1, Last = -1;  // its first and last code pieces
+    int CommaBefore = -1, CommaAfter = -1;
+};
+
+// A unit name the clause names. An entry may hold several, one for each set of defines
+// (A {$ELSE} B); each name starts after the entry's comma or after such a directive.
+struct TName {
+    int First = -1, Last = -1;  // its first and last identifiers
+    std::string Name;
+};
+
+struct TClause {
+    std::vector<TPiece> Pieces;  // Pieces[0] is the USES keyword
+    bool Terminated = false;     // the last piece is its semicolon
+    std::vector<TEntry> Entries;
+    std::vector<TName> Names;
+};
+
+// Reads the clause whose USES keyword the reader stands on, up to its semicolon or the end
+// of the text; the reader stands on the last token read.
+TClause ReadClause(TCodeReader& Reader, const std::string& Text);
+
+// The ranges that take Entry out of Clause (GetUnitRemovalRanges); false when there are none.
+bool EntryRemoval(const TClause& Clause, const TEntry& Entry, const std::string& Text, std::vector<TTextRange>& Ranges);
