@@ -1,8 +1,9 @@
 #include "finder/uUnitFinder.h"
 
-#include "finder/uDirectoryListing.h"
+#include "finder/ReadAhead.h"
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
+#include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FileCtrl.h"
@@ -12,11 +13,13 @@
 
 #include "ui_UnitFinder.h"
 
-#include <deque>
+#include <algorithm>
+#include <thread>
 #include <unordered_set>
 
-// The list box's items after a filter: entries of one catalogue, in its order.
-// Read on the user-interface thread; the catalogue may be growing meanwhile.
+// The list box's items after a filter: matches of one catalogue, in its order,
+// each row's entry found when it is shown. Read on the user-interface thread;
+// the catalogue may be growing meanwhile.
 class TCatalogueList : public TListSource {
 public:
     explicit TCatalogueList(TCriticalSection& Lock) : FLock(Lock) {}
@@ -24,23 +27,49 @@ public:
     // Called with the lock held.
     void Filter(std::shared_ptr<const TUnitCatalogue> Catalogue, const std::string& Text) {
         FCatalogue = std::move(Catalogue);
-        FCatalogue->Filter(Text, FEntries);
+        FCatalogue->Filter(Text, FMatches);
     }
 
-    int Count() const override { return int(FEntries.size()); }
+    int Count() const override { return FMatches.Count(); }
     std::string Strings(int Index) const override {
         TCriticalSectionLock Lock(FLock);
-        return std::string(FCatalogue->UnitName(int(FEntries[size_t(Index)])));
+        return std::string(FCatalogue->UnitName(int(FMatches.Entry(Index))));
     }
     int IndexOfPrefix(const std::string& Text) const override {
         TCriticalSectionLock Lock(FLock);
-        return FCatalogue ? FCatalogue->IndexOfPrefix(FEntries, Text) : -1;
+        return FCatalogue ? FMatches.IndexOfPrefix(Text) : -1;
+    }
+    // A name found more than once is marked with how often; its tip lists
+    // where, the file used first, then the ones it shadows.
+    std::string Mark(int Index) const override {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Index));
+        return FCatalogue->Shadows(Entry) ? "\u00D7" + std::to_string(FCatalogue->UnitPaths(Entry).size()) : "";
+    }
+    std::string ToolTip(int Index) const override {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Index));
+        if (!FCatalogue->Shadows(Entry)) return {};
+        const std::vector<std::string> Paths = FCatalogue->UnitPaths(Entry);
+        std::string Tip = std::string(FCatalogue->UnitName(Entry)) + " is found " + std::to_string(Paths.size()) +
+                          " times; the first is used, the others are shadowed by it:";
+        for (const std::string& Path : Paths) Tip += "\n" + Path;
+        return Tip;
+    }
+    // The full path of the row's entry, looked up by name in Current when the
+    // rows come from an earlier scan's catalogue; empty when it has no such name.
+    std::string Path(int Row, const TUnitCatalogue& Current) const {
+        TCriticalSectionLock Lock(FLock);
+        const int Entry = int(FMatches.Entry(Row));
+        if (FCatalogue.get() == &Current) return Current.UnitPath(Entry);
+        const int Now = Current.IndexOf(FCatalogue->UnitName(Entry));
+        return Now < 0 ? std::string() : Current.UnitPath(Now);
     }
 
 private:
     TCriticalSection& FLock;
     std::shared_ptr<const TUnitCatalogue> FCatalogue;
-    std::vector<uint32_t> FEntries;
+    TMatches FMatches;
 };
 
 namespace {
@@ -133,46 +162,71 @@ bool TVintrelsThread::AddProjectModules(const TStringList& Extensions) {
     return true;
 }
 
+int TVintrelsThread::ReaderCount() {
+    const int Asked = Readers.load();
+    if (Asked >= 0) return Asked;
+    // The scan thread has a core of its own; the kernel's directory reading
+    // stops scaling long before the largest machines run out of cores.
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 16);
+}
+
+namespace {
+
+// What a scan takes from one folder, worked out on a reader thread: the
+// matches of each extension and the subfolders, each in name order.
+struct TFolder {
+    std::string Dir;
+    bool Opened = false;
+    TDirectoryReader Reader;
+    std::vector<std::vector<uint32_t>> Matches;  // per extension
+    std::vector<uint32_t> SubDirs;
+};
+
+}  // namespace
+
 // Breadth-first: the listed directories in their order, then their
-// subdirectories in the order found, level by level. Each directory is read
-// once for all extensions, which are searched in their sorted order.
+// subdirectories in the order found, level by level. Readers list folders
+// ahead; this thread takes the listings in queue order, so first found still
+// wins. Each directory is read once for all extensions, which are searched
+// in their sorted order.
 bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions) {
     std::vector<TExtensionMatch> Matches;
     for (const std::string& Extension : Extensions) Matches.emplace_back(Extension);
-    const auto Stop = [this] { return Terminated(); };
+    const auto Read = [&Matches, SubDirs](const std::string& Dir, const TDirectoryReader::TStop& Stop) {
+        TFolder Folder;
+        Folder.Dir = Dir;
+        Folder.Opened = Folder.Reader.Read(Dir, Stop);
+        Folder.Matches.resize(Matches.size());
+        for (uint32_t I = 0; I < Folder.Reader.Count(); ++I) {
+            if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
+            for (size_t X = 0; X < Matches.size(); ++X)
+                if (Matches[X](Folder.Reader.Name(I))) Folder.Matches[X].push_back(I);
+            if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(I);
+        }
+        return Folder;
+    };
+    TReadAhead<TFolder> Ahead(ReaderCount(), Read, [this] { return Terminated(); });
+    const size_t Listed = Dirs.size();
+    for (std::string& Dir : Dirs) Ahead.Push(std::move(Dir));
 
-    std::deque<std::string> Queue(std::make_move_iterator(Dirs.begin()), std::make_move_iterator(Dirs.end()));
-    const size_t Listed = Queue.size();
     // A symbolic link can lead the walk back to a directory it has been in; such
     // a directory is not searched again (a listed one is, as listed).
     std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
-    TDirectoryListing Listing;
-    std::vector<uint32_t> Found;  // entries of one search, then subfolders, by name
-    for (size_t Taken = 0; !Queue.empty(); ++Taken, Queue.pop_front()) {
-        const std::string& Dir = Queue.front();
-        if (Listing.Open(Dir, SubDirs)) {
-            if (SubDirs && !Walked.insert(Listing.Identity()).second && Taken >= Listed) continue;
-            if (!Listing.Read(SubDirs, Stop)) return false;
+    TFolder Folder;
+    for (size_t Taken = 0; Ahead.Next(Folder); ++Taken) {
+        if (Terminated()) return false;  // also a read that the stop cut short
+        if (SubDirs && Folder.Opened && !Walked.insert(Folder.Reader.Identity()).second && Taken >= Listed) continue;
+        if (SubDirs) {
+            // Queued before this folder's names are added, so the readers go on meanwhile.
+            const std::string Base = IncludeTrailingPathDelimiter(Folder.Dir);
+            for (uint32_t I : Folder.SubDirs) Ahead.Push(Base + std::string(Folder.Reader.Name(I)) + PathDelim);
         }
-        for (const TExtensionMatch& Match : Matches) {
-            Found.clear();
-            for (uint32_t I = 0; I < Listing.Count(); ++I)
-                if (Match(Listing.Name(I))) Found.push_back(I);
-            Listing.SortByName(Found);
+        for (const std::vector<uint32_t>& Found : Folder.Matches)
             for (uint32_t I : Found) {
-                FFinder.AddEntry(Listing.Name(I), Dir);
+                FFinder.AddEntry(Folder.Reader.Name(I), Folder.Dir);
                 if (Terminated()) return false;
             }
-        }
         if (Terminated()) return false;
-        if (SubDirs) {
-            Found.clear();
-            for (uint32_t I = 0; I < Listing.Count(); ++I)
-                if (Listing.IsSubDir(I)) Found.push_back(I);
-            Listing.SortByName(Found);
-            const std::string Base = IncludeTrailingPathDelimiter(Dir);
-            for (uint32_t I : Found) Queue.push_back(Base + std::string(Listing.Name(I)) + PathDelim);
-        }
     }
     return true;
 }
@@ -345,14 +399,8 @@ void TFrmUnitFinder::SetEditText(const std::string& Text) {
 
 void TFrmUnitFinder::ShowFullPath() {
     if (lbUnits->SelCount() == 0 || lbUnits->ItemIndex() < 0) return;
-    const std::string Name = lbUnits->Items(lbUnits->ItemIndex());
-    std::string Path;
-    {
-        TCriticalSectionLock Lock(FCatalogueLock);
-        const int Entry = FCatalogue->IndexOf(Name);
-        if (Entry < 0) return;
-        Path = FCatalogue->UnitPath(Entry);
-    }
+    const std::string Path = FListItems->Path(lbUnits->ItemIndex(), *FCatalogue);
+    if (Path.empty()) return;
     lblFullPath->SetText(lblFullPath->Focused() ? Path : MinimizeName(Path, Font(), lblFullPath->TextAreaWidth()));
     lblFullPath->SetSelStart(0);  // the beginning shows, not the end that setting the text scrolls to
 }
@@ -380,8 +428,8 @@ void TFrmUnitFinder::WMSizing(TWMSizing& Message) {
 void TFrmUnitFinder::btnOKClick(TObject* Sender) {
     StopScan();
     for (int Item : lbUnits->SelectedItems()) {
-        const int Entry = FCatalogue->IndexOf(lbUnits->Items(Item));
-        if (Entry >= 0) FChosenPaths.Add(FCatalogue->UnitPath(Entry));
+        const std::string Path = FListItems->Path(Item, *FCatalogue);
+        if (!Path.empty()) FChosenPaths.Add(Path);
     }
     SetModalResult(mrOk);
 }

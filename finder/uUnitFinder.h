@@ -4,12 +4,13 @@
 //
 // Subclasses change the dialog through the eight overridable operations and
 // by adding controls to the layouts (MainLayout, ButtonLayout).
-#include "finder/uUnitCatalogue.h"
+#include "finder/UnitCatalogue.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ public:
     // Created suspended; the dialog starts it.
     explicit TVintrelsThread(TFrmUnitFinder& Finder) : TThread(true), FFinder(Finder) {}
     ~TVintrelsThread() override;
+
+    // How many threads read folders ahead of a scan: -1 follows the machine,
+    // 0 has the scan thread read each folder itself. Read when a scan starts.
+    static inline std::atomic<int> Readers{-1};
+    static int ReaderCount();
 
 protected:
     void Execute() override;

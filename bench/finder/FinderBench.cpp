@@ -1,7 +1,11 @@
-// The finder's speed: a whole scan beside `find` and a plain readdir walk over
-// the same tree, one keystroke over 100,000 and 1,000,000 names, and how long
-// StopScan takes wherever the scan is. Inputs come from make_tree.py; the
-// folder is TOLVANE_FINDER_BENCH (default /tmp/tolvane-finder-bench).
+// The finder's speed: a whole scan beside `find` and a bare one-thread
+// getdents64 walk over the same tree, on trees of 10,000 to 1,000,000 files
+// and on Free Pascal's sources; insertion into catalogues of up to 4,000,000
+// names; one keystroke over up to 4,000,000 names; and how long StopScan takes
+// wherever the scan is, also in one folder of 1,000,000 files. Inputs come
+// from make_tree.py; the folder is TOLVANE_FINDER_BENCH (default
+// /tmp/tolvane-finder-bench). TOLVANE_SCAN_READERS sets the scan's readers
+// (0: none), TOLVANE_NO_AVX2 keeps the filter at 16 bytes a step.
 #include "finder/uUnitFinder.h"
 
 #include <benchmark/benchmark.h>
@@ -10,12 +14,16 @@
 #include <QDialog>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
+#include <random>
 #include <thread>
 
 namespace {
@@ -25,6 +33,11 @@ std::string InputDir() {
     return Env && *Env ? Env : "/tmp/tolvane-finder-bench";
 }
 std::string TreeDir() { return InputDir() + "/tree/"; }
+// The trees of the scaling figures, by file count; 200,000 is TreeDir.
+std::string TreeDir(int64_t Files) {
+    return Files == 200000 ? TreeDir() : InputDir() + "/tree-" + std::to_string(Files) + "/";
+}
+const std::string FpcSources = "/usr/share/fpcsrc/";
 
 std::vector<std::string> Names(int Count) {
     std::vector<std::string> Names;
@@ -37,8 +50,8 @@ std::vector<std::string> Names(int Count) {
 // extensions, or over nothing; names to add as extra entries, if any.
 class TBenchFinder : public TFrmUnitFinder {
 public:
-    TBenchFinder(bool OverTree, const std::vector<std::string>* Extra = nullptr)
-        : TFrmUnitFinder(nullptr), FOverTree(OverTree), FExtra(Extra) {}
+    TBenchFinder(std::string Dir, const std::vector<std::string>* Extra = nullptr)
+        : TFrmUnitFinder(nullptr), FDir(std::move(Dir)), FExtra(Extra) {}
     using TFrmUnitFinder::AddEntry;
     using TFrmUnitFinder::StartScan;
     using TFrmUnitFinder::StopScan;
@@ -58,7 +71,7 @@ public:
 
 protected:
     void GetSearchDirs(TStringList& List) override {
-        if (FOverTree) List.Add(TreeDir());
+        if (!FDir.empty()) List.Add(FDir);
     }
     bool SearchSubDirs() override { return true; }
     void GetExtensions(TStringList& List) override { List.SetCommaText(".pas,.inc,.int"); }
@@ -71,51 +84,61 @@ protected:
     }
 
 private:
-    bool FOverTree;
+    std::string FDir;
     const std::vector<std::string>* FExtra;
 };
 
 // ---- Scan -------------------------------------------------------------------
 
 void BM_Find(benchmark::State& State) {
-    const std::string Command =
-        "find " + TreeDir() + " -type f \\( -iname '*.pas' -o -iname '*.inc' -o -iname '*.int' \\) > /dev/null";
+    const std::string Command = "find " + TreeDir(State.range(0)) +
+                                " -type f \\( -iname '*.pas' -o -iname '*.inc' -o -iname '*.int' \\) > /dev/null";
     for (auto _ : State)
         if (std::system(Command.c_str()) != 0) State.SkipWithError("find failed");
 }
-BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Find)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// Breadth-first, one readdir pass per folder, no sorting, no catalogue.
-void BM_ReaddirWalk(benchmark::State& State) {
-    size_t Matches = 0;
+// Breadth-first on one thread, one getdents64 read of every folder into a
+// buffer, nothing sorted, nothing matched, no catalogue: the kernel's share.
+void BM_GetdentsWalk(benchmark::State& State) {
+    const std::string Root = State.range(0) == 0 ? FpcSources : TreeDir(State.range(0));
+    std::vector<char> Buffer(64 * 1024);
+    size_t Entries = 0;
     for (auto _ : State) {
-        Matches = 0;
-        std::deque<std::string> Queue{TreeDir()};
+        Entries = 0;
+        std::deque<std::string> Queue{Root};
         while (!Queue.empty()) {
             const std::string Dir = std::move(Queue.front());
             Queue.pop_front();
-            DIR* D = opendir(Dir.c_str());
-            if (!D) continue;
-            while (const dirent* E = readdir(D)) {
-                if (E->d_name[0] == '.') continue;
-                if (E->d_type == DT_DIR) {
-                    Queue.push_back(Dir + E->d_name + "/");
-                    continue;
+            const int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (Fd < 0) continue;
+            for (ssize_t Got; (Got = getdents64(Fd, Buffer.data(), Buffer.size())) > 0;)
+                for (ssize_t At = 0; At < Got;) {
+                    const auto* E = reinterpret_cast<const dirent64*>(Buffer.data() + At);
+                    At += E->d_reclen;
+                    if (E->d_name[0] == '.') continue;
+                    ++Entries;
+                    if (E->d_type == DT_DIR) Queue.push_back(Dir + E->d_name + "/");
                 }
-                const size_t L = strlen(E->d_name);
-                if (L >= 4 && (!strcasecmp(E->d_name + L - 4, ".pas") || !strcasecmp(E->d_name + L - 4, ".inc") ||
-                               !strcasecmp(E->d_name + L - 4, ".int")))
-                    ++Matches;
-            }
-            closedir(D);
+            close(Fd);
         }
     }
-    State.counters["matches"] = double(Matches);
+    State.counters["entries"] = double(Entries);
 }
-BENCHMARK(BM_ReaddirWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_GetdentsWalk)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
 
+// The whole scan of a tree (0: Free Pascal's sources), the catalogue built;
+// per file beside, for the scaling from 10,000 to 1,000,000 files.
 void BM_Scan(benchmark::State& State) {
-    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(true);
+    const std::string Root = State.range(0) == 0 ? FpcSources : TreeDir(State.range(0));
+    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(Root);
     Finder->WaitForScan();
     for (auto _ : State) {
         Finder->StartScan();
@@ -123,8 +146,61 @@ void BM_Scan(benchmark::State& State) {
     }
     State.counters["entries"] = double(Finder->Count());
     State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
+    State.counters["readers"] = TVintrelsThread::ReaderCount();
+    if (State.range(0) > 0)
+        State.counters["ns_per_file"] = benchmark::Counter(double(State.iterations()) * double(State.range(0)),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                           benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_Scan)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2);
+
+// ---- Insertion ------------------------------------------------------------------
+
+// Distinct names in the shape of unit names, the same on every run.
+std::vector<std::string> MadeNames(size_t Count, uint32_t Seed) {
+    static const char* const Parts[] = {"Sys",  "Utils", "Classes", "Str",  "Win", "Db",   "Grid", "Form",
+                                        "Main", "Data",  "Net",     "Http", "Xml", "Json", "Math", "Types"};
+    std::mt19937 Random(Seed);
+    std::vector<std::string> Names;
+    Names.reserve(Count);
+    for (size_t I = 0; I < Count; ++I)
+        Names.push_back(std::string(Parts[Random() % 16]) + Parts[Random() % 16] + std::to_string(I) +
+                        (Random() % 2 ? ".pas" : ".inc"));
+    std::shuffle(Names.begin(), Names.end(), Random);
+    return Names;
+}
+
+// What one more name costs in a catalogue that holds Range(0) already: 100,000
+// new names added to it, per name.
+void BM_Insert(benchmark::State& State) {
+    const std::vector<std::string> Held = MadeNames(size_t(State.range(0)), 1);
+    std::vector<std::string> More = MadeNames(100000, 2);
+    for (std::string& Name : More) Name = "N" + Name;  // none is in Held
+    size_t Memory = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Catalogue = std::make_unique<TUnitCatalogue>();
+        for (const std::string& Name : Held) Catalogue->Add(Name, "/held/", true);
+        Memory = Catalogue->MemoryUsed();
+        State.ResumeTiming();
+        for (const std::string& Name : More) Catalogue->Add(Name, "/more/", true);
+        State.PauseTiming();
+        Catalogue.reset();
+        State.ResumeTiming();
+    }
+    State.counters["ns_per_name"] = benchmark::Counter(double(State.iterations()) * double(More.size()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::OneK::kIs1000);
+    State.counters["bytes_per_entry"] = double(Memory) / double(Held.size());
+}
+BENCHMARK(BM_Insert)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- One keystroke -----------------------------------------------------------
 
@@ -135,15 +211,15 @@ void BM_Filter(benchmark::State& State) {
     const char* const Text = Texts[State.range(1)];
     TUnitCatalogue Catalogue;
     for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
-    std::vector<uint32_t> Entries;
+    TMatches Matches;
     for (auto _ : State) {
-        Catalogue.Filter(Text, Entries);
-        benchmark::DoNotOptimize(Catalogue.IndexOfPrefix(Entries, Text));
+        Catalogue.Filter(Text, Matches);
+        benchmark::DoNotOptimize(Matches.IndexOfPrefix(Text));
     }
     State.SetLabel(Text);
-    State.counters["listed"] = double(Entries.size());
+    State.counters["listed"] = double(Matches.Count());
 }
-BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000, 4000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // A keystroke is UpdateList: filter, list update, prefix search, selection,
 // completion and path line, timed by hand. The repaint that follows shows the
@@ -151,18 +227,22 @@ BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000}, {0, 1, 2}})->Unit(benchmar
 // Typing "sysutils" key by key; then one letter found in most names.
 void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) {
     const std::vector<std::string> Extra = Names(int(State.range(0)));
-    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(false);
+    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>("");
     Finder->WaitForScan();
     for (const std::string& Name : Extra) Finder->AddEntry(Name, "/extra/");
     Finder->Window()->show();
     QCoreApplication::processEvents();
     size_t Next = 0;
-    double Painting = 0;
+    double Painting = 0, Worst = 0;
+    std::string WorstText;
     for (auto _ : State) {
         const auto Start = std::chrono::steady_clock::now();
         Finder->SetAutoComplete();
-        Finder->UpdateList(Texts[Next++ % Texts.size()]);
+        const std::string& Text = Texts[Next++ % Texts.size()];
+        Finder->UpdateList(Text);
         const auto Updated = std::chrono::steady_clock::now();
+        const double Took = std::chrono::duration<double, std::milli>(Updated - Start).count();
+        if (Took > Worst) Worst = Took, WorstText = Text;
         Finder->lbUnits->View()->viewport()->repaint();
         const auto Painted = std::chrono::steady_clock::now();
         State.SetIterationTime(std::chrono::duration<double>(Updated - Start).count());
@@ -171,24 +251,34 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
     State.counters["names"] = double(Finder->Count());
     State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
     State.counters["repaint_ms"] = Painting / double(State.iterations());
+    State.counters["worst_ms"] = Worst;
+    State.SetLabel("worst key: " + WorstText);
 }
 
 void BM_KeystrokeTyping(benchmark::State& State) {
     Keystrokes(State, {"s", "sy", "sys", "sysu", "sysut", "sysuti", "sysutil", "sysutils"});
 }
-BENCHMARK(BM_KeystrokeTyping)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_KeystrokeTyping)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_KeystrokeCommonLetter(benchmark::State& State) { Keystrokes(State, {"e"}); }
-BENCHMARK(BM_KeystrokeCommonLetter)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_KeystrokeCommonLetter)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 // ---- StopScan ------------------------------------------------------------------
 
-// Stops scans of the tree followed by 1,000,000 extra names after ever later
-// delays, so that the stop meets the walk, the extra entries, the refresh
-// over 1,000,000 names and the caption; reports the longest stop.
+// Stops scans after ever later delays and reports the longest stop. Over the
+// tree followed by 1,000,000 extra names (0), the stop meets the walk, the
+// extra entries, the refresh over 1,000,000 names and the caption; in one
+// folder of 1,000,000 files (1), the read of the folder, its sort and the
+// half million matches.
 void BM_StopScan(benchmark::State& State) {
-    const std::vector<std::string> Extra = Names(1000000);
-    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(true, &Extra);
+    const std::vector<std::string> Extra = State.range(0) == 0 ? Names(1000000) : std::vector<std::string>();
+    TFormPtr<TBenchFinder> Finder =
+        TForm::Create<TBenchFinder>(State.range(0) == 0 ? TreeDir() : InputDir() + "/flat/", &Extra);
     Finder->StopScan();
     Finder->edUnitName->SetText("sys");
     double Longest = 0;
@@ -206,12 +296,14 @@ void BM_StopScan(benchmark::State& State) {
     }
     State.counters["longest_ms"] = Longest;
 }
-BENCHMARK(BM_StopScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(80);
+BENCHMARK(BM_StopScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(80);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
+    if (std::getenv("TOLVANE_NO_AVX2")) TUnitCatalogue::UseAvx2() = false;
+    if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TVintrelsThread::Readers = std::atoi(Readers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -4,7 +4,11 @@
   tree/            200,000 empty files in 10,000 folders up to 6 levels deep, with
                    mixed extensions in mixed letter case; names repeat across
                    folders, and some differ only in letter case within one folder
-  names-100000.txt, names-1000000.txt
+  tree-10000/, tree-1000000/
+                   the same kind of tree with 10,000 files in 500 folders and
+                   1,000,000 files in 50,000 folders
+  flat/            one folder of 1,000,000 files, half of them with a searched extension
+  names-100000.txt, names-1000000.txt, names-4000000.txt
                    unit names with extensions, one a line, no two equal ignoring case
 
 The same seed gives the same tree on every machine.
@@ -40,7 +44,8 @@ def mixed_case(text, rng):
     return "".join(c.upper() if rng.random() < 0.5 else c.lower() for c in text)
 
 
-def make_tree(root):
+def make_tree(root, DIRS=DIRS, FILES=FILES):
+    random.seed(20240611 if FILES == 200_000 else FILES)  # each tree the same whatever else exists
     dirs = [(root, 0)]
     while len(dirs) < DIRS:
         parent, depth = random.choice(dirs[-2000:] if random.random() < 0.5 else dirs)
@@ -77,12 +82,25 @@ def make_names(count, file_name):
             out.write(name + "\n")
 
 
+def make_flat(root, count):
+    rng = random.Random(count)
+    for i in range(count):
+        ext = ".pas" if i % 2 else rng.choice([".dcu", ".txt", ".dfm", ".res"])
+        open(os.path.join(root, unit_name(rng) + str(i) + ext), "wb").close()
+    return count
+
+
 if __name__ == "__main__":
-    tree = os.path.join(OUT, "tree")
-    if not os.path.isdir(tree):
-        os.makedirs(tree)
-        print("files:", make_tree(tree))
-    for count in (100_000, 1_000_000):
+    for name, dirs, files in (("tree", DIRS, FILES), ("tree-10000", 500, 10_000), ("tree-1000000", 50_000, 1_000_000)):
+        tree = os.path.join(OUT, name)
+        if not os.path.isdir(tree):
+            os.makedirs(tree)
+            print(name, "files:", make_tree(tree, dirs, files))
+    flat = os.path.join(OUT, "flat")
+    if not os.path.isdir(flat):
+        os.makedirs(flat)
+        print("flat files:", make_flat(flat, 1_000_000))
+    for count in (100_000, 1_000_000, 4_000_000):
         file_name = os.path.join(OUT, "names-%d.txt" % count)
         if not os.path.exists(file_name):
             make_names(count, file_name)

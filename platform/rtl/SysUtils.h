@@ -144,38 +144,7 @@ PLATFORM_API int FileSetAttr(const std::string& FileName, int Attr);
 PLATFORM_API bool FileIsReadOnly(const std::string& FileName);
 
 // ---- File search ----------------------------------------------------------
-// Path is a directory plus a pattern of '*' and '?', matched without regard to
-// letter case ("*.*" and a trailing ".*" also match names without a dot).
-// An entry is returned when its attributes other than faReadOnly and
-// faArchive are all in the mask: 63 takes everything, "." and ".." included;
-// 16 adds directories and leaves out hidden and system entries. Entries come
-// sorted by the bytes of their names. A missing or unreadable directory is
-// simply no match.
-
-struct TSearchState;
-
-struct PLATFORM_API TSearchRec {
-    std::string Name;
-    int Attr = 0;
-    int64_t Size = 0;
-    int64_t Time = 0;  // modification time, seconds since the epoch
-    std::shared_ptr<TSearchState> State;
-};
-
-// 0 on success; otherwise an error code (2: no match, 3: no such directory).
-PLATFORM_API int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
-// 0 on success; 18 when there is no further match.
-PLATFORM_API int FindNext(TSearchRec& F);
-PLATFORM_API void FindClose(TSearchRec& F);
-
-// One readdir pass over Dir without a stat per entry where the directory
-// says enough; "." and ".." are left out; sorted by the bytes of the names.
-struct TDirEntry {
-    std::string Name;
-    bool IsDirectory = false;  // symbolic links to directories count
-    bool IsHidden = false;
-};
-// False (and Out empty) when Dir cannot be read.
-PLATFORM_API bool ListDirectory(const std::string& Dir, std::vector<TDirEntry>& Out);
-// The file search's pattern rule, for callers that filter ListDirectory.
+// Directories are read by TDirectoryReader (DirectoryReader.h). A pattern of
+// '*' and '?' matches without regard to letter case ("*.*" and a trailing ".*"
+// also match names without a dot).
 PLATFORM_API bool MatchesMask(const std::string& Name, const std::string& Pattern);

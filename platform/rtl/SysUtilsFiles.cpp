@@ -1,11 +1,9 @@
 // File names, attributes and file search of SysUtils.
 #include "platform/rtl/SysUtils.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -193,116 +191,4 @@ bool MatchesMask(const std::string& Name, const std::string& Pattern) {
     const size_t L = Pattern.size();
     return L >= 2 && Pattern.compare(L - 2, 2, ".*") == 0 && Name.find('.') == std::string::npos &&
            Wildcard(P, P + L - 2, N, N + Name.size());
-}
-
-namespace {
-
-// An open directory; closed with the last reference.
-struct TDir {
-    DIR* Handle = nullptr;
-    explicit TDir(const std::string& Dir) : Handle(opendir(Dir.empty() ? "." : Dir.c_str())) {}
-    ~TDir() {
-        if (Handle) closedir(Handle);
-    }
-    TDir(const TDir&) = delete;
-    TDir& operator=(const TDir&) = delete;
-};
-
-struct TRawEntry {
-    std::string Name;
-    int Attr;  // without faReadOnly, which needs a stat
-};
-
-// Classifies by d_type; symbolic links and unknown types are stat'ed.
-int EntryAttr(DIR* Handle, const dirent* E) {
-    switch (E->d_type) {
-        case DT_DIR:
-            return faDirectory;
-        case DT_REG:
-            return 0;
-        case DT_LNK:
-        case DT_UNKNOWN: {
-            struct stat St;
-            if (fstatat(dirfd(Handle), E->d_name, &St, 0) != 0) return faSysFile;  // a dangling link
-            return ModeAttr(St.st_mode) & ~faReadOnly;
-        }
-        default:
-            return faSysFile;
-    }
-}
-
-bool ByName(const TRawEntry& A, const TRawEntry& B) { return A.Name < B.Name; }
-
-}  // namespace
-
-struct TSearchState {
-    TDir Dir;
-    std::vector<TRawEntry> Entries;
-    size_t Next = 0;
-    explicit TSearchState(const std::string& DirName) : Dir(DirName) {}
-};
-
-namespace {
-
-int FillRec(TSearchRec& F) {
-    TSearchState& S = *F.State;
-    if (S.Next >= S.Entries.size()) return 18;
-    const TRawEntry& E = S.Entries[S.Next++];
-    F.Name = E.Name;
-    F.Attr = E.Attr;
-    F.Size = 0;
-    F.Time = 0;
-    struct stat St;
-    if (fstatat(dirfd(S.Dir.Handle), E.Name.c_str(), &St, 0) == 0) {
-        F.Attr |= ModeAttr(St.st_mode) & faReadOnly;
-        F.Size = S_ISDIR(St.st_mode) ? 0 : int64_t(St.st_size);
-        F.Time = int64_t(St.st_mtime);
-    }
-    return 0;
-}
-
-}  // namespace
-
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F) {
-    FindClose(F);
-    const std::string Pattern = ExtractFileName(Path);
-    auto State = std::make_shared<TSearchState>(ExtractFilePath(Path));
-    if (!State->Dir.Handle) return 3;
-    if (Pattern.empty()) return 2;
-    const int Excluded = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    while (const dirent* E = readdir(State->Dir.Handle)) {
-        std::string Name = E->d_name;
-        if (!MatchesMask(Name, Pattern)) continue;
-        int EAttr = EntryAttr(State->Dir.Handle, E) | (IsHiddenName(Name) ? faHidden : 0);
-        if (EAttr & Excluded) continue;
-        State->Entries.push_back({std::move(Name), EAttr});
-    }
-    std::sort(State->Entries.begin(), State->Entries.end(), ByName);
-    F.State = std::move(State);
-    if (FillRec(F) != 0) {
-        FindClose(F);
-        return 2;
-    }
-    return 0;
-}
-
-int FindNext(TSearchRec& F) { return F.State ? FillRec(F) : 18; }
-
-void FindClose(TSearchRec& F) { F.State.reset(); }
-
-bool ListDirectory(const std::string& Dir, std::vector<TDirEntry>& Out) {
-    Out.clear();
-    TDir D(Dir);
-    if (!D.Handle) return false;
-    while (const dirent* E = readdir(D.Handle)) {
-        const char* N = E->d_name;
-        if (N[0] == '.' && (N[1] == 0 || (N[1] == '.' && N[2] == 0))) continue;
-        TDirEntry Entry;
-        Entry.Name = N;
-        Entry.IsDirectory = EntryAttr(D.Handle, E) & faDirectory;
-        Entry.IsHidden = N[0] == '.';
-        Out.push_back(std::move(Entry));
-    }
-    std::sort(Out.begin(), Out.end(), [](const TDirEntry& A, const TDirEntry& B) { return A.Name < B.Name; });
-    return true;
 }

@@ -171,6 +171,8 @@ void TListBoxView::mouseDoubleClickEvent(QMouseEvent* Event) {
 
 void TListBoxView::scrollContentsBy(int Dx, int Dy) { viewport()->update(); }
 
+QColor TListBoxView::MarkColour(bool Selected) { return Selected ? QColor(255, 214, 150) : QColor(214, 96, 0); }
+
 void TListBoxView::resizeEvent(QResizeEvent* Event) {
     QAbstractScrollArea::resizeEvent(Event);
     UpdateScrollBar();
@@ -186,8 +188,9 @@ QString TListBoxView::CutText(int Row) const {
 bool TListBoxView::viewportEvent(QEvent* Event) {
     if (Event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(Event);
     const auto* Help = static_cast<QHelpEvent*>(Event);
-    const int Row = RowAt(Help->pos());
-    const QString Text = CutText(Row);
+    const int Row = FSource ? RowAt(Help->pos()) : -1;
+    const std::string Tip = Row >= 0 ? FSource->ToolTip(Row) : std::string();
+    const QString Text = Tip.empty() ? CutText(Row) : QString::fromUtf8(Tip.data(), qsizetype(Tip.size()));
     if (Text.isEmpty())
         QToolTip::hideText();
     else
@@ -208,9 +211,17 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         if (Selected) Painter.fillRect(Rect, palette().brush(QPalette::Highlight));
         Painter.setPen(palette().color(Selected ? QPalette::HighlightedText : QPalette::Text));
         const std::string Text = FSource->Strings(Row);
+        const QString Shown = QString::fromUtf8(Text.data(), qsizetype(Text.size()));
         // The plain form of drawText: no layout, which a row of one line does not need.
-        Painter.drawText(QPoint(Rect.left() + TextLeft, Rect.top() + Baseline),
-                         QString::fromUtf8(Text.data(), qsizetype(Text.size())));
+        Painter.drawText(QPoint(Rect.left() + TextLeft, Rect.top() + Baseline), Shown);
+        const std::string Mark = FSource->Mark(Row);
+        if (!Mark.empty()) {
+            Painter.setPen(MarkColour(Selected));
+            Painter.drawText(
+                QPoint(Rect.left() + TextLeft + fontMetrics().horizontalAdvance(Shown) + fontMetrics().height() / 2,
+                       Rect.top() + Baseline),
+                QString::fromUtf8(Mark.data(), qsizetype(Mark.size())));
+        }
         if (Row == FCurrent && hasFocus()) {
             Painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
             Painter.drawRect(Rect.adjusted(0, 0, -1, -1));

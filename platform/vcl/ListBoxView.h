@@ -6,6 +6,7 @@
 #include "platform/rtl/Platform.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 
 #include <functional>
 #include <string>
@@ -20,11 +21,18 @@ public:
     // The first item that begins with Text, ignoring the case of a to z; -1
     // when none does. The default looks at every item in turn.
     virtual int IndexOfPrefix(const std::string& Text) const;
+    // A short mark drawn after the item's text in the mark colour, and the tip
+    // shown while the pointer rests on the item; empty: none.
+    virtual std::string Mark(int Index) const { return {}; }
+    virtual std::string ToolTip(int Index) const { return {}; }
 };
 
 class PLATFORM_API TListBoxView : public QAbstractScrollArea {
 public:
     explicit TListBoxView(QWidget* Parent = nullptr);
+
+    // What marks stand out in, on a plain row and on a selected one.
+    static QColor MarkColour(bool Selected);
 
     // Shows Source (none: nothing) from the top, with nothing selected and no
     // current row. The source must not change until the next Reset.
@@ -32,6 +40,7 @@ public:
     // The source grew at its end; the selection stays.
     void Grown();
     int Count() const { return FCount; }
+    const TListSource* Source() const { return FSource; }
 
     bool MultiSelect() const { return FMultiSelect; }
     void SetMultiSelect(bool Value) { FMultiSelect = Value; }
@@ -58,7 +67,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
-    // A row too long for the list shows its whole text as a tip.
+    // A row's tip: what its source says of it, else the whole text of a row too long for the list.
     bool viewportEvent(QEvent* Event) override;
 
 private:

@@ -1,6 +1,6 @@
 // The catalogue against the plain model it replaces: a sorted, duplicate-
 // ignoring string list of names with a parallel list of paths.
-#include "finder/uUnitCatalogue.h"
+#include "finder/UnitCatalogue.h"
 #include "platform/rtl/Classes.h"
 
 #include <gtest/gtest.h>
@@ -34,12 +34,16 @@ std::vector<std::pair<std::string, std::string>> Contents(const TListModel& M) {
     return R;
 }
 
-std::vector<std::string> Filtered(const TUnitCatalogue& C, const std::string& Text) {
-    std::vector<uint32_t> Entries;
-    C.Filter(Text, Entries);
+std::vector<std::string> Rows(const TUnitCatalogue& C, const TMatches& M) {
     std::vector<std::string> R;
-    for (uint32_t E : Entries) R.emplace_back(C.UnitName(int(E)));
+    for (int Row = 0; Row < M.Count(); ++Row) R.emplace_back(C.UnitName(int(M.Entry(Row))));
     return R;
+}
+
+std::vector<std::string> Filtered(const TUnitCatalogue& C, const std::string& Text) {
+    TMatches M;
+    C.Filter(Text, M);
+    return Rows(C, M);
 }
 
 TEST(Catalogue, FirstFoundWinsUnderEveryLetterCase) {
@@ -82,41 +86,49 @@ TEST(Catalogue, FirstFoundWinsUnderEveryLetterCase) {
 }
 
 TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
-    std::mt19937 Random(7);
-    const std::string Letters = "aAbBcC_.1";
-    TUnitCatalogue C;
-    TListModel M;
-    for (int I = 0; I < 20000; ++I) {
-        std::string Name;
-        const int Length = 1 + int(Random() % 11);
-        for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
-        const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
-        const bool Keep = I % 3 != 0;
-        EXPECT_EQ(C.Add(Name, Dir, Keep), [&] {
-            const int Count = M.Names.Count();
-            M.Add(Name, Dir, Keep);
-            return M.Names.Count() > Count;
-        }());
-    }
-    ASSERT_EQ(Contents(C), Contents(M));
+    const bool Avx2 = TUnitCatalogue::UseAvx2();
+    for (bool Wide : {false, Avx2}) {
+        SCOPED_TRACE(Wide ? "32 bytes at a time" : "16 bytes at a time");
+        TUnitCatalogue::UseAvx2() = Wide;
+        std::mt19937 Random(7);
+        const std::string Letters = "aAbBcC_.1";
+        TUnitCatalogue C;
+        TListModel M;
+        for (int I = 0; I < 8000; ++I) {
+            std::string Name;
+            const int Length = 1 + int(Random() % 11);
+            for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
+            const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
+            const bool Keep = I % 3 != 0;
+            EXPECT_EQ(C.Add(Name, Dir, Keep), [&] {
+                const int Count = M.Names.Count();
+                M.Add(Name, Dir, Keep);
+                return M.Names.Count() > Count;
+            }());
+        }
+        ASSERT_EQ(Contents(C), Contents(M));
 
-    for (const std::string Text : {"a", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c", "1.aAbB", "cCcCcCcCcCcCcCcCcC"}) {
-        std::vector<std::string> Expected;
-        for (const std::string& Name : M.Names)
-            if (UpperCase(Name).find(UpperCase(Text)) != std::string::npos) Expected.push_back(Name);
-        EXPECT_EQ(Filtered(C, Text), Expected) << Text;
+        for (const std::string Text :
+             {"a", "B", "_", "AB", "_.", "c1", "bBb", "zz", ".", "a_B.c", "1.aAbB", "cCcCcCcCcCcCcCcCcC"}) {
+            std::vector<std::string> Expected;
+            for (const std::string& Name : M.Names)
+                if (UpperCase(Name).find(UpperCase(Text)) != std::string::npos) Expected.push_back(Name);
+            EXPECT_EQ(Filtered(C, Text), Expected) << Text;
 
-        std::vector<uint32_t> Entries;
-        C.Filter(Text, Entries);
-        int FirstPrefix = -1;
-        for (size_t I = 0; I < Expected.size() && FirstPrefix < 0; ++I)
-            if (SameText(Expected[I].substr(0, std::string(Text).size()), Text)) FirstPrefix = int(I);
-        EXPECT_EQ(C.IndexOfPrefix(Entries, Text), FirstPrefix) << Text;
-    }
-    for (int I = 0; I < M.Names.Count(); I += 97) {
-        const int Entry = C.IndexOf(LowerCase(M.Names[I]));
-        ASSERT_GE(Entry, 0);
-        EXPECT_EQ(C.UnitPath(Entry), M.Paths[size_t(I)]);
+            TMatches Matches;
+            C.Filter(Text, Matches);
+            for (const std::string& Prefix : {Text, Text.substr(0, 1), Text + "a", std::string("B")}) {
+                int FirstPrefix = -1;
+                for (size_t I = 0; I < Expected.size() && FirstPrefix < 0; ++I)
+                    if (SameText(Expected[I].substr(0, Prefix.size()), Prefix)) FirstPrefix = int(I);
+                EXPECT_EQ(Matches.IndexOfPrefix(Prefix), FirstPrefix) << Text << " " << Prefix;
+            }
+        }
+        for (int I = 0; I < M.Names.Count(); I += 97) {
+            const int Entry = C.IndexOf(LowerCase(M.Names[I]));
+            ASSERT_GE(Entry, 0);
+            EXPECT_EQ(C.UnitPath(Entry), M.Paths[size_t(I)]);
+        }
     }
 }
 
@@ -134,6 +146,77 @@ TEST(Catalogue, FiltersByTextInsideNames) {
     EXPECT_EQ(Filtered(C, "unitnamethatspansblocks.P"),
               std::vector<std::string>{"AVeryLongUnitNameThatSpansBlocks.pas"});
     EXPECT_EQ(Filtered(C, "pasclasses"), std::vector<std::string>{}) << "a match never spans two names";
+}
+
+// The rows of a filter are those of the catalogue when it ran, whatever is
+// added afterwards, also when runs split under them.
+TEST(Catalogue, AFiltersRowsStayWhileTheCatalogueGrows) {
+    std::mt19937 Random(3);
+    const auto Name = [&] {
+        std::string N;
+        for (int J = 0, L = 2 + int(Random() % 8); J < L; ++J) N += "abcxyz_"[Random() % 7];
+        return N;
+    };
+    TUnitCatalogue C;
+    for (int I = 0; I < 3000; ++I) C.Add(Name(), "/d/", true);
+    for (const std::string Text : {"a", "xy"}) {
+        TMatches Matches;
+        C.Filter(Text, Matches);
+        const std::vector<std::string> Before = Filtered(C, Text);
+        ASSERT_EQ(Rows(C, Matches), Before);
+        const int Prefix = Matches.IndexOfPrefix(Text);
+        for (int I = 0; I < 20000; ++I) C.Add(Name(), "/e/", true);
+        EXPECT_EQ(Rows(C, Matches), Before) << Text;
+        EXPECT_EQ(Matches.IndexOfPrefix(Text), Prefix) << Text;
+        for (int Row = Matches.Count() - 1; Row >= 0; Row -= 37)  // out of order, across runs
+            EXPECT_EQ(C.UnitName(int(Matches.Entry(Row))), Before[size_t(Row)]);
+    }
+}
+
+// Typing on narrows the previous filter's matches; what it lists is what a
+// filter of its own lists, also with entries added between two keys.
+TEST(Catalogue, ALongerTextNarrowsThePreviousMatches) {
+    std::mt19937 Random(5);
+    TUnitCatalogue C;
+    const auto AddSome = [&](int Count) {
+        for (int I = 0; I < Count; ++I) {
+            std::string N;
+            for (int J = 0, L = 2 + int(Random() % 9); J < L; ++J) N += "abAB_x."[Random() % 7];
+            C.Add(N + ".pas", "/d/", I % 2 == 0);
+        }
+    };
+    AddSome(4000);
+    TMatches Typing;
+    for (const std::string Text : {"a", "ab", "aba", "xaba", "xaba", "b_", "Ab_", "ab_x", "zab_x"}) {
+        C.Filter(Text, Typing);
+        EXPECT_EQ(Rows(C, Typing), Filtered(C, Text)) << Text;
+        AddSome(300);
+    }
+}
+
+TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
+    TUnitCatalogue C;
+    const std::pair<const char*, const char*> Adds[] = {
+        {"SysUtils.pas", "/a/"}, {"Classes.pas", "/a/"},  {"SYSUTILS.PAS", "/b/"},
+        {"sysutils.pas", "/b/"}, {"SysUtils.pas", "/a/"},  // the listed file found again: no copy
+        {"SysUtils.pas", "/c/"}, {"SYSUTILS.PAS", "/b/"}, {"Windows.pas", "/c/"},
+    };
+    for (const auto& [File, Dir] : Adds) C.Add(File, Dir, true);
+    const int Sys = C.IndexOf("sysutils.pas");
+    EXPECT_TRUE(C.Shadows(Sys));
+    EXPECT_EQ(C.UnitPaths(Sys),
+              (std::vector<std::string>{"/a/SysUtils.pas", "/b/SYSUTILS.PAS", "/b/sysutils.pas", "/c/SysUtils.pas"}))
+        << "the winner first, then every other file of the name, one folder's two spellings too";
+    for (const char* Unique : {"Classes.pas", "Windows.pas"}) {
+        EXPECT_FALSE(C.Shadows(C.IndexOf(Unique))) << Unique;
+        EXPECT_EQ(C.UnitPaths(C.IndexOf(Unique)).size(), 1u) << Unique;
+    }
+
+    // Without extensions, a compiled unit beside its source is one unit, not two copies.
+    TUnitCatalogue WithoutExtensions;
+    for (const auto& [File, Dir] : {std::pair{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}, {"FOO.DCU", "/b/"}})
+        WithoutExtensions.Add(File, Dir, false);
+    EXPECT_EQ(WithoutExtensions.UnitPaths(0), (std::vector<std::string>{"/a/Foo.dcu", "/b/FOO.DCU"}));
 }
 
 }  // namespace

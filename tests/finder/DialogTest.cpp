@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -321,6 +325,55 @@ TEST_F(DialogTest, TheSizingRuleMovesOnlyTheDraggedEdges) {
         F->WMSizing(Big);
         EXPECT_EQ(Large, (TRect{0, 0, 300, 250})) << "large enough: unchanged";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A name found in two folders stands out in the list: drawn with a mark in
+// the mark colour, its tip naming the file used and the one it shadows.
+TEST(ShadowedUnits, AreMarkedInTheListWithTheirCopiesInTheTip) {
+    TPrivateRegistry Registry;
+    TTempDir Tree;
+    const std::string A = Tree.Dir("a"), B = Tree.Dir("b");
+    Tree.File("a/SysUtils.pas");
+    Tree.File("a/MySysTools.pas");
+    Tree.File("b/SYSUTILS.PAS");
+    TFormPtr<TTestFinder> F = TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{A, B}}, .Extensions = {{".pas"}}});
+    F->WaitForScan();
+    F->Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F->Window()));
+    F->edUnitName->SetText("sys");
+    ASSERT_EQ(F->lbUnits->Count(), 2);
+    TListBoxView* View = F->lbUnits->View();
+    const TListSource* Source = View->Source();
+    EXPECT_EQ(Source->Mark(0), "");
+    EXPECT_EQ(Source->Mark(1), "\u00D72") << "SysUtils.pas, found twice";
+    EXPECT_EQ(Source->ToolTip(0), "");
+    EXPECT_EQ(Source->ToolTip(1), "SysUtils.pas is found 2 times; the first is used, the others are shadowed by it:\n" +
+                                      A + "SysUtils.pas\n" + B + "SYSUTILS.PAS");
+
+    // On screen: only the marked row has pixels of the mark colour.
+    const auto MarkPixels = [&](int Row) {
+        const QImage Shown = View->viewport()->grab().toImage();
+        const QColor Mark = TListBoxView::MarkColour(View->IsSelected(Row));
+        int Count = 0;
+        const QRect Rect = View->RowRect(Row);
+        for (int Y = Rect.top(); Y <= Rect.bottom(); ++Y)
+            for (int X = Rect.left(); X <= Rect.right(); ++X) Count += Shown.pixelColor(X, Y) == Mark;
+        return Count;
+    };
+    EXPECT_EQ(MarkPixels(0), 0);
+    EXPECT_GT(MarkPixels(1), 0) << "selected";
+    F->lbUnits->SetItemIndex(0);
+    EXPECT_GT(MarkPixels(1), 0) << "not selected";
+
+    // The pointer resting on the row shows the tip.
+    QHelpEvent Help(QEvent::ToolTip, View->RowRect(1).center(),
+                    View->viewport()->mapToGlobal(View->RowRect(1).center()));
+    QApplication::sendEvent(View->viewport(), &Help);
+    EXPECT_EQ(QToolTip::text().toStdString(), Source->ToolTip(1));
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ public:
             Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
         return Result;
     }
+    TEntries EntriesAsAdded() {
+        TCriticalSectionLock Lock(this->FCatalogueLock);
+        TEntries Result;
+        for (int Entry = 0; Entry < this->FCatalogue->Count(); ++Entry)
+            Result.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
+        return Result;
+    }
 };
 
 class TTestFinder : public TInspected<TFrmUnitFinder> {
@@ -76,6 +83,12 @@ private:
         if (FSetup.OnScan) FSetup.OnScan(Point);
     }
     TFinderSetup FSetup;
+};
+
+// Scans started while it lives read their folders on that many reader threads.
+struct TScanReaders {
+    explicit TScanReaders(int Count) { TVintrelsThread::Readers = Count; }
+    ~TScanReaders() { TVintrelsThread::Readers = -1; }
 };
 
 // Runs a whole scan and answers the catalogue.

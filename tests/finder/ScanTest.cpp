@@ -120,40 +120,47 @@ TEST_F(ScanTest, AStopAtEachCheckpointEndsTheRunQuietly) {
         {"after the first match", TScanPoint::Keep, false, 1},
         {"after the first match, walking subfolders", TScanPoint::Keep, true, 1},
     };
-    for (const TCase& Case : Cases) {
-        std::atomic<bool> Typed{false};
-        TTestFinder* Self = nullptr;
-        TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(
-            TFinderSetup{.Dirs = {{X}}, .Extensions = {{".pas"}}, .SubDirs = Case.SubDirs, .OnScan = [&](TScanPoint P) {
-                             while (!Typed) std::this_thread::yield();  // the user types first
-                             if (P == Case.Point) Self->RequestStop();
-                         }});
-        Self = Finder.get();
-        Finder->edUnitName->SetText("Unit");  // a refresh would list what was found
-        Typed = true;
-        Finder->WaitForScan();
-        EXPECT_EQ(Finder->Entries().size(), Case.EntriesLeft) << Case.Name;
-        EXPECT_EQ(Finder->lbUnits->Count(), 0) << Case.Name;
-        EXPECT_EQ(Finder->Caption(), "Find Unit  (Running..)") << Case.Name;
-    }
+    for (int Readers : {0, 4})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(Readers);
+            TScanReaders Count(Readers);
+            std::atomic<bool> Typed{false};
+            TTestFinder* Self = nullptr;
+            TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(TFinderSetup{
+                .Dirs = {{X}}, .Extensions = {{".pas"}}, .SubDirs = Case.SubDirs, .OnScan = [&](TScanPoint P) {
+                    while (!Typed) std::this_thread::yield();  // the user types first
+                    if (P == Case.Point) Self->RequestStop();
+                }});
+            Self = Finder.get();
+            Finder->edUnitName->SetText("Unit");  // a refresh would list what was found
+            Typed = true;
+            Finder->WaitForScan();
+            EXPECT_EQ(Finder->Entries().size(), Case.EntriesLeft) << Case.Name;
+            EXPECT_EQ(Finder->lbUnits->Count(), 0) << Case.Name;
+            EXPECT_EQ(Finder->Caption(), "Find Unit  (Running..)") << Case.Name;
+        }
 }
 
 TEST_F(ScanTest, StoppingWhileTheScanAsksForTheListDoesNotDeadlock) {
     Tree.File("x/Unit1.pas");
-    std::atomic<bool> AtEnd{false};
-    TFormPtr<TTestFinder> Finder =
-        TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Tree / "x/"}}, .OnScan = [&](TScanPoint P) {
-                                                    if (P != TScanPoint::ExtraEntries) return;
-                                                    AtEnd = true;
-                                                    // Past the last checkpoint: the dialog is stopping the scan by now.
-                                                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                                                }});
-    Finder->edUnitName->SetText("unit");
-    while (!AtEnd) std::this_thread::yield();
-    Finder->StopScan();  // serves the refresh and the caption while it waits
-    EXPECT_FALSE(Finder->Scanning());
-    EXPECT_EQ(Finder->lbUnits->Count(), 1);
-    EXPECT_EQ(Finder->Caption(), "Find Unit");
+    for (int Readers : {0, 4}) {
+        SCOPED_TRACE(Readers);
+        TScanReaders Count(Readers);
+        std::atomic<bool> AtEnd{false};
+        TFormPtr<TTestFinder> Finder =
+            TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Tree / "x/"}}, .OnScan = [&](TScanPoint P) {
+                                                        if (P != TScanPoint::ExtraEntries) return;
+                                                        AtEnd = true;
+                                                        // Past the last checkpoint: the dialog stops the scan now.
+                                                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                    }});
+        Finder->edUnitName->SetText("unit");
+        while (!AtEnd) std::this_thread::yield();
+        Finder->StopScan();  // serves the refresh and the caption while it waits
+        EXPECT_FALSE(Finder->Scanning());
+        EXPECT_EQ(Finder->lbUnits->Count(), 1);
+        EXPECT_EQ(Finder->Caption(), "Find Unit");
+    }
 }
 
 TEST_F(ScanTest, AFailureIsShownByTheThreadAndKeepsWhatWasFound) {

@@ -1,4 +1,6 @@
-// File search by pattern and attribute, and reading a directory's entries.
+// The directory reader's rules (order, hidden entries, links, what cannot be
+// read, a stop) and the file search's pattern rule.
+#include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/TempDir.h"
 
@@ -6,9 +8,12 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <map>
+
+#include <algorithm>
 
 namespace {
+
+using TNames = std::vector<std::string>;
 
 class FileSearch : public ::testing::Test {
 protected:
@@ -18,98 +23,89 @@ protected:
         mkdir((Dir / "Sub").c_str(), 0755);
         mkdir((Dir / ".git").c_str(), 0755);
         symlink("Sub", (Dir / "Link").c_str());
+        symlink("Unit1.pas", (Dir / "FileLink").c_str());
+        symlink("absent", (Dir / "Dangling").c_str());
         mkfifo((Dir / "pipe").c_str(), 0644);
-    }
-
-    std::vector<std::string> Find(const std::string& Pattern, int Mask) {
-        std::vector<std::string> Names;
-        TSearchRec F;
-        if (FindFirst(Dir.Root() + Pattern, Mask, F) == 0) {
-            do Names.push_back(F.Name);
-            while (FindNext(F) == 0);
-        }
-        FindClose(F);
-        return Names;
     }
 
     TTempDir Dir;
 };
 
-using TNames = std::vector<std::string>;
+TEST_F(FileSearch, ReaderListsEveryEntryByTheBytesOfTheNamesWithItsKind) {
+    TDirectoryReader Reader;
+    ASSERT_TRUE(Reader.Read(Dir.Root()));
+    TNames Summary;
+    TNames SubDirs;
+    for (size_t I = 0; I < Reader.Count(); ++I) {
+        const std::string Name(Reader.Name(I));
+        Summary.push_back(Name + (Reader.IsDirectory(I) ? "/" : "") + (Reader.IsHidden(I) ? " hidden" : "") +
+                          (Reader.IsSystem(I) ? " system" : ""));
+        if (Reader.IsSubDir(I)) SubDirs.push_back(Name);
+    }
+    EXPECT_EQ(Summary,
+              (TNames{"./", "../", ".git/ hidden", ".hidden.pas hidden", "Dangling system", "FileLink", "Link/",
+                      "Other.inc", "Sub/", "Unit1.pas", "Unit1.pas.bak", "noext", "pipe system", "unit2.PAS"}));
+    EXPECT_EQ(SubDirs, (TNames{"Link", "Sub"})) << "a walk goes into links to directories, not hidden ones";
+    struct stat St;
+    ASSERT_EQ(stat(Dir.Root().c_str(), &St), 0);
+    EXPECT_EQ(Reader.Identity(), std::make_pair(St.st_dev, St.st_ino));
+    TDirectoryReader Sub;
+    ASSERT_TRUE(Reader.Read(Dir / "Link"));
+    ASSERT_TRUE(Sub.Read(Dir / "Sub"));
+    EXPECT_EQ(Reader.Identity(), Sub.Identity()) << "through a link, the directory it points to";
+}
 
-TEST_F(FileSearch, PatternsAndMasks) {
-    struct TCase {
-        const char* Name;
-        const char* Pattern;
-        int Mask;
-        TNames Expected;
-    } Cases[] = {
-        {"extension in any case, mask 63 takes hidden", "*.pas", faAnyFile, {".hidden.pas", "Unit1.pas", "unit2.PAS"}},
-        {"pattern in capitals", "*.PAS", faAnyFile, {".hidden.pas", "Unit1.pas", "unit2.PAS"}},
-        {"question mark is one character", "?NIT1.pas", faAnyFile, {"Unit1.pas"}},
-        {"star inside", "u*.pas*", faAnyFile, {"Unit1.pas", "Unit1.pas.bak", "unit2.PAS"}},
-        {"mask 63 takes every entry",
-         "*",
-         faAnyFile,
-         {".", "..", ".git", ".hidden.pas", "Link", "Other.inc", "Sub", "Unit1.pas", "Unit1.pas.bak", "noext", "pipe",
-          "unit2.PAS"}},
-        {"mask 16: directories, no hidden or system entries",
-         "*.*",
-         faDirectory,
-         {".", "..", "Link", "Other.inc", "Sub", "Unit1.pas", "Unit1.pas.bak", "noext", "unit2.PAS"}},
-        {"mask 0: plain files only", "*", 0, {"Other.inc", "Unit1.pas", "Unit1.pas.bak", "noext", "unit2.PAS"}},
-        {"hidden without directories",
-         "*",
-         faHidden,
-         {".hidden.pas", "Other.inc", "Unit1.pas", "Unit1.pas.bak", "noext", "unit2.PAS"}},
-        {"name.* matches a name without extension", "noext.*", 0, {"noext"}},
-        {"no match", "*.dpr", faAnyFile, {}},
-    };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Name);
-        EXPECT_EQ(Find(C.Pattern, C.Mask), C.Expected);
+TEST_F(FileSearch, WhatCannotBeReadListsNothing) {
+    TDirectoryReader Reader;
+    ASSERT_TRUE(Reader.Read(Dir.Root()));
+    for (const std::string& Path : {Dir / "absent", Dir / "Unit1.pas", Dir / "Dangling"}) {
+        EXPECT_FALSE(Reader.Read(Path)) << Path;
+        EXPECT_EQ(Reader.Count(), 0u) << Path;
     }
 }
 
-TEST_F(FileSearch, AttributesAndSizes) {
-    chmod((Dir / "Other.inc").c_str(), 0444);
-    TSearchRec F;
-    std::map<std::string, std::pair<int, int64_t>> Found;
-    ASSERT_EQ(FindFirst(Dir.Root() + "*", faAnyFile, F), 0);
-    do Found[F.Name] = {F.Attr, F.Size};
-    while (FindNext(F) == 0);
-    FindClose(F);
-    EXPECT_EQ(Found["Unit1.pas"], std::make_pair(0, int64_t(5)));
-    EXPECT_EQ(Found["Other.inc"].first, faReadOnly);
-    EXPECT_EQ(Found[".hidden.pas"].first, faHidden);
-    EXPECT_EQ(Found["Sub"].first, faDirectory);
-    EXPECT_EQ(Found["Link"].first, faDirectory);
-    EXPECT_EQ(Found[".git"].first, faDirectory | faHidden);
-    EXPECT_EQ(Found["."].first, faDirectory);
-    EXPECT_EQ(Found["pipe"].first, faSysFile);
+TEST_F(FileSearch, ALargeDirectoryIsSortedAndAStopEndsItsRead) {
+    // More entries than one sort chunk, created in an order unlike the sorted one.
+    mkdir((Dir / "big").c_str(), 0755);
+    std::vector<std::string> Expected{".", ".."};
+    for (int I = 0; I < 10000; ++I) {
+        const std::string Name = std::to_string((I * 7919) % 10007) + (I % 2 ? "a" : "B");
+        WriteTextFile(Dir / ("big/" + Name), "");
+        Expected.push_back(Name);
+    }
+    std::sort(Expected.begin(), Expected.end());
+    TDirectoryReader Reader;
+    ASSERT_TRUE(Reader.Read(Dir / "big"));
+    int Checks = 0;
+    ASSERT_TRUE(Reader.Read(Dir / "big", [&] { return ++Checks, false; }));
+    TNames Names;
+    for (size_t I = 0; I < Reader.Count(); ++I) Names.emplace_back(Reader.Name(I));
+    EXPECT_EQ(Names, Expected);
+
+    for (int StopAt : {1, Checks}) {  // at the first read, and at the last merge
+        int Asked = 0;
+        EXPECT_FALSE(Reader.Read(Dir / "big", [&] { return ++Asked >= StopAt; })) << StopAt;
+        EXPECT_EQ(Reader.Count(), 0u);
+        EXPECT_EQ(Asked, StopAt) << "a stop is not asked again";
+    }
 }
 
-TEST_F(FileSearch, MissingDirectoryIsNoMatch) {
-    TSearchRec F;
-    EXPECT_NE(FindFirst(Dir.Root() + "absent/*.pas", faAnyFile, F), 0);
-    EXPECT_NE(FindNext(F), 0);
-    FindClose(F);
-    EXPECT_NE(FindFirst(Dir.Root() + "Unit1.pas/*", faAnyFile, F), 0);  // a file, not a directory
-    std::vector<TDirEntry> Entries{{"stale", false, false}};
-    EXPECT_FALSE(ListDirectory(Dir.Root() + "absent", Entries));
-    EXPECT_TRUE(Entries.empty());
-}
-
-TEST_F(FileSearch, ListDirectoryReadsEveryEntryOnce) {
-    std::vector<TDirEntry> Entries;
-    ASSERT_TRUE(ListDirectory(Dir.Root(), Entries));
-    std::vector<std::string> Summary;
-    for (const TDirEntry& E : Entries)
-        Summary.push_back(E.Name + (E.IsDirectory ? "/" : "") + (E.IsHidden ? " hidden" : ""));
-    EXPECT_EQ(Summary, (TNames{".git/ hidden", ".hidden.pas hidden", "Link/", "Other.inc", "Sub/", "Unit1.pas",
-                               "Unit1.pas.bak", "noext", "pipe", "unit2.PAS"}));
-    EXPECT_TRUE(MatchesMask("UNIT1.PAS", "*.pas"));
-    EXPECT_FALSE(MatchesMask("Unit1.pasx", "*.pas"));
+TEST(FilePattern, MatchesWithoutRegardToLetterCase) {
+    struct TCase {
+        const char* Name;
+        const char* Pattern;
+        bool Matches;
+    } Cases[] = {
+        {"UNIT1.PAS", "*.pas", true},
+        {"Unit1.pasx", "*.pas", false},
+        {"Unit1.pas", "?NIT1.pas", true},
+        {"Unit1.pas", "??NIT1.pas", false},
+        {"Unit1.pas.bak", "u*.pas*", true},
+        {"noext", "noext.*", true},
+        {"noext", "*.*", true},
+        {"a.b", "*.", false},
+    };
+    for (const TCase& C : Cases) EXPECT_EQ(MatchesMask(C.Name, C.Pattern), C.Matches) << C.Name << " " << C.Pattern;
 }
 
 }  // namespace

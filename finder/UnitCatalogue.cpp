@@ -1,0 +1,446 @@
+#include "finder/UnitCatalogue.h"
+
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// The other letter case of an upper-case letter, which a filter's pass looks for too.
+char Unfold(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+
+std::string FoldedCopy(std::string_view Text) {
+    std::string Upper(Text);
+    for (char& C : Upper) C = UpCase(C);
+    return Upper;
+}
+
+// Count bytes of Upper from From on, big-endian and padded with zeros, so that
+// keys compare as the bytes do; no name holds a NUL.
+uint64_t KeyOf(std::string_view Upper, size_t From, size_t Count) {
+    uint64_t Key = 0;
+    for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
+    return Key;
+}
+
+// Name, folded, against Upper from byte From on.
+int CompareFolded(std::string_view Name, std::string_view Upper, size_t From) {
+    for (size_t I = From;; ++I) {
+        if (I == Name.size() || I == Upper.size()) return I == Name.size() ? (I == Upper.size() ? 0 : -1) : 1;
+        const uint8_t A = uint8_t(UpCase(Name[I])), B = uint8_t(Upper[I]);
+        if (A != B) return A < B ? -1 : 1;
+    }
+}
+
+bool HoldsAt(const char* At, const std::string& Upper) {
+    for (size_t I = 0; I < Upper.size(); ++I)
+        if (UpCase(At[I]) != Upper[I]) return false;
+    return true;
+}
+
+template <int W>
+struct TVectors;
+template <>
+struct TVectors<16> {
+    typedef char TBytes __attribute__((vector_size(16)));
+    typedef uint64_t TWords __attribute__((vector_size(16)));
+};
+template <>
+struct TVectors<32> {
+    typedef char TBytes __attribute__((vector_size(32)));
+    typedef uint64_t TWords __attribute__((vector_size(32)));
+};
+
+// Every place of Base where the folded Upper (two characters or more) may
+// begin, W bytes at a time: where its first and last letters stand at the
+// right distance in either case. Each place found is checked in full and
+// handed to Hit, which answers where the search goes on. Written once for
+// any vector width; the processor's own width is chosen at run time.
+template <int W, class THit>
+[[gnu::always_inline]] inline void ScanText(const char* Base, size_t Size, const std::string& Upper, THit&& Hit) {
+    using TBytes = typename TVectors<W>::TBytes;
+    using TWords = typename TVectors<W>::TWords;
+    const size_t M = Upper.size();
+    const TBytes First = TBytes{} + Upper[0], FirstLower = TBytes{} + Unfold(Upper[0]);
+    const TBytes Last = TBytes{} + Upper[M - 1], LastLower = TBytes{} + Unfold(Upper[M - 1]);
+    size_t Pos = 0;
+    while (Pos + W + M - 1 <= Size) {
+        TBytes Starts, Ends;
+        std::memcpy(&Starts, Base + Pos, W);
+        std::memcpy(&Ends, Base + Pos + M - 1, W);
+        const TWords Candidates =
+            TWords(((Starts == First) | (Starts == FirstLower)) & ((Ends == Last) | (Ends == LastLower)));
+        size_t Next = Pos + W;
+        bool Found = false;
+        for (int I = 0; I < W / 8 && !Found; ++I)
+            for (uint64_t Bits = Candidates[I]; Bits && !Found;) {
+                const unsigned Byte = unsigned(__builtin_ctzll(Bits)) / 8;
+                Bits &= ~(uint64_t(0xFF) << (Byte * 8));
+                const size_t At = Pos + size_t(I) * 8 + Byte;
+                if ((Found = HoldsAt(Base + At, Upper))) Next = Hit(At);
+            }
+        Pos = Next;
+    }
+    while (Pos + M <= Size) Pos = HoldsAt(Base + Pos, Upper) ? Hit(Pos) : Pos + 1;
+}
+
+template <class THit>
+void ScanBaseline(const char* Base, size_t Size, const std::string& Upper, THit& Hit) {
+    ScanText<16>(Base, Size, Upper, Hit);
+}
+
+template <class THit>
+__attribute__((target("avx2"))) void ScanAvx2(const char* Base, size_t Size, const std::string& Upper, THit& Hit) {
+    ScanText<32>(Base, Size, Upper, Hit);
+}
+
+template <class T>
+size_t Bytes(const std::vector<T>& V) {
+    return V.capacity() * sizeof(T);
+}
+
+}  // namespace
+
+bool& TUnitCatalogue::UseAvx2() {
+    static bool Use = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return Use;
+}
+
+// ---- Order -------------------------------------------------------------------
+
+std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
+    const TEntry& E = FEntries[Entry];
+    return std::string_view(FText).substr(E.Text, E.NameLength);
+}
+
+TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, uint32_t Entry) {
+    return TSlot{KeyOf(Upper, 0, 8), uint32_t(KeyOf(Upper, 8, 4)), Entry};
+}
+
+int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const {
+    if (A.Key0 != B.Key0) return A.Key0 < B.Key0 ? -1 : 1;
+    if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
+    const std::string_view NameA = NameOf(A.Entry);
+    if (NameA.size() <= 12 && UpperB.size() <= 12) return 0;  // the keys held all of both
+    return CompareFolded(NameA, UpperB, 12);
+}
+
+TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
+    if (FOrder.empty()) return TPlace{0, 0, false};
+    const TSlot Key = SlotOf(Upper, 0);
+    const auto Below = [&](const TSlot& S) { return Compare(S, Key, Upper) < 0; };
+    // The first run whose last name is not below this one, else the last run.
+    size_t Order = size_t(std::partition_point(FLast.begin(), FLast.end(), Below) - FLast.begin());
+    if (Order == FLast.size()) --Order;
+    const std::vector<TSlot>& Slots = FRuns[FOrder[Order]].Slots;
+    const size_t At = size_t(std::partition_point(Slots.begin(), Slots.end(), Below) - Slots.begin());
+    return TPlace{Order, At, At < Slots.size() && Compare(Slots[At], Key, Upper) == 0};
+}
+
+TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(FoldedCopy(NameOf(Entry))); }
+
+bool TUnitCatalogue::Advance(TPlace& Place) const {
+    ++Place.At;
+    while (Place.Order < FOrder.size() && Place.At >= FRuns[FOrder[Place.Order]].Slots.size()) {
+        ++Place.Order;
+        Place.At = 0;
+    }
+    return Place.Order < FOrder.size();
+}
+
+void TUnitCatalogue::Count(TRun& Run, uint32_t Entry, int Delta) const {
+    uint64_t Seen[4] = {};
+    for (char C : NameOf(Entry)) {
+        const uint8_t U = uint8_t(UpCase(C));
+        const uint64_t Bit = uint64_t(1) << (U & 63);
+        if (!(Seen[U >> 6] & Bit)) Run.Holding[U] = uint16_t(Run.Holding[U] + Delta);
+        Seen[U >> 6] |= Bit;
+    }
+}
+
+void TUnitCatalogue::Insert(const TPlace& Place, const TSlot& Slot) {
+    if (FOrder.empty()) {
+        FRuns.emplace_back().Slots.reserve(RunCapacity + 1);
+        FOrder.push_back(0);
+        FLast.push_back(Slot);
+    }
+    const uint32_t Id = FOrder[Place.Order];
+    TRun& Run = FRuns[Id];
+    Run.Slots.insert(Run.Slots.begin() + std::ptrdiff_t(Place.At), Slot);
+    FRunOf[Slot.Entry] = Id;
+    Count(Run, Slot.Entry, 1);
+    if (Place.At + 1 == Run.Slots.size()) FLast[Place.Order] = Slot;
+    if (Run.Slots.size() <= RunCapacity) return;
+
+    // Split in halves; the upper half is a new run right after this one.
+    const uint32_t UpperId = uint32_t(FRuns.size());
+    TRun Upper;
+    Upper.Slots.reserve(RunCapacity + 1);
+    Upper.Slots.assign(Run.Slots.begin() + RunCapacity / 2, Run.Slots.end());
+    Run.Slots.resize(RunCapacity / 2);
+    for (const TSlot& Moved : Upper.Slots) {
+        Count(Upper, Moved.Entry, 1);
+        FRunOf[Moved.Entry] = UpperId;
+    }
+    for (size_t C = 0; C < Run.Holding.size(); ++C) Run.Holding[C] = uint16_t(Run.Holding[C] - Upper.Holding[C]);
+    const TSlot LowerLast = Run.Slots.back();
+    FRuns.push_back(std::move(Upper));  // Run is not used after this
+    FOrder.insert(FOrder.begin() + std::ptrdiff_t(Place.Order) + 1, UpperId);
+    FLast.insert(FLast.begin() + std::ptrdiff_t(Place.Order) + 1, FLast[Place.Order]);
+    FLast[Place.Order] = LowerLast;
+}
+
+// ---- Adding --------------------------------------------------------------------
+
+uint32_t TUnitCatalogue::DirIndex(std::string_view Dir) {
+    if (FDirs.empty() || FDirs.back() != Dir) FDirs.emplace_back(Dir);
+    return uint32_t(FDirs.size() - 1);
+}
+
+void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir) {
+    const TEntry& E = FEntries[Entry];
+    const std::string_view Listed = std::string_view(FText).substr(E.Text, E.FileLength);
+    // Another kind of file of the name (a compiled unit beside its source) is
+    // no copy, nor is the listed file found again (its folder listed twice, a
+    // project module in the project's folder). A copy found again is left to
+    // UnitPaths, so that a name found in many folders costs no search here.
+    if (Listed.size() != FileName.size() || !StartsText(Listed, FileName) ||
+        (Listed == FileName && FDirs[E.Dir] == Dir))
+        return;
+    const TCopy Copy{DirIndex(Dir), uint32_t(FCopyText.size()), uint16_t(FileName.size())};
+    FCopyText.append(FileName);
+    FShadows[Entry].push_back(Copy);
+}
+
+bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
+    std::string_view Name = FileName;
+    if (!KeepExtension) {
+        const size_t Dot = FileName.rfind('.');
+        if (Dot != std::string_view::npos) Name = FileName.substr(0, Dot);
+    }
+    if (FileName.size() > UINT16_MAX || FText.size() + FileName.size() + 1 > UINT32_MAX ||
+        FCopyText.size() + FileName.size() > UINT32_MAX)
+        throw std::length_error("The unit catalogue is full");
+
+    // Folded into a buffer kept from one name to the next: most names outgrow a string's own room.
+    FFolded.assign(Name);
+    for (char& C : FFolded) C = UpCase(C);
+    const std::string_view Upper = FFolded;
+    const TPlace Place = Find(Upper);
+    if (Place.Found) {
+        AddCopy(SlotAt(Place).Entry, FileName, Dir);
+        return false;
+    }
+    const uint32_t Entry = uint32_t(FEntries.size());
+    FEntries.push_back(TEntry{uint32_t(FText.size()), DirIndex(Dir), uint16_t(FileName.size()), uint16_t(Name.size())});
+    FText.append(FileName);
+    FText.push_back('\0');
+    FRunOf.push_back(0);
+    Insert(Place, SlotOf(Upper, Entry));
+    return true;
+}
+
+TUnitCatalogue::TUnitCatalogue() : FSerial(++LastSerial) {}
+
+void TUnitCatalogue::Clear() { *this = TUnitCatalogue(); }
+
+// ---- Reading -------------------------------------------------------------------
+
+int TUnitCatalogue::IndexOf(std::string_view Name) const {
+    const TPlace Place = Find(FoldedCopy(Name));
+    return Place.Found ? int(SlotAt(Place).Entry) : -1;
+}
+
+std::string_view TUnitCatalogue::UnitName(int Entry) const { return NameOf(uint32_t(Entry)); }
+
+std::string TUnitCatalogue::UnitPath(int Entry) const {
+    const TEntry& E = FEntries[size_t(Entry)];
+    std::string Path = FDirs[E.Dir];
+    Path.append(FText, E.Text, E.FileLength);
+    return Path;
+}
+
+std::vector<std::string> TUnitCatalogue::UnitPaths(int Entry) const {
+    std::vector<std::string> Paths{UnitPath(Entry)};
+    const auto Copies = FShadows.find(uint32_t(Entry));
+    if (Copies == FShadows.end()) return Paths;
+    for (const TCopy& C : Copies->second) {
+        std::string Path = FDirs[C.Dir] + FCopyText.substr(C.Text, C.FileLength);
+        if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(std::move(Path));
+    }
+    return Paths;
+}
+
+std::vector<int> TUnitCatalogue::SortedEntries() const {
+    std::vector<int> Sorted;
+    Sorted.reserve(FEntries.size());
+    for (uint32_t Id : FOrder)
+        for (const TSlot& Slot : FRuns[Id].Slots) Sorted.push_back(int(Slot.Entry));
+    return Sorted;
+}
+
+size_t TUnitCatalogue::MemoryUsed() const {
+    size_t Total = Bytes(FEntries) + FText.capacity() + Bytes(FRuns) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) +
+                   FCopyText.capacity();
+    for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
+    for (const TRun& Run : FRuns) Total += Bytes(Run.Slots);
+    // A node of the map and its list for each name found more than once.
+    for (const auto& [Entry, Copies] : FShadows) Total += 4 * sizeof(void*) + sizeof(Copies) + Bytes(Copies);
+    return Total + FShadows.bucket_count() * sizeof(void*);
+}
+
+// ---- Filter --------------------------------------------------------------------
+
+// One pass over the names of the entries from From on; a hit marks its entry,
+// counts it for its run and moves the search to the next name. A text found
+// only in the extension that the display name leaves out is no hit.
+void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                              std::vector<uint32_t>& PerRun) const {
+    const size_t N = FEntries.size();
+    if (From >= N) return;
+    const size_t Start = FEntries[From].Text;
+    size_t Entry = From;  // no hit lies in an entry before this one
+    auto Hit = [&](size_t At) {
+        const size_t Pos = Start + At;
+        // The entry holding Pos: a galloping search forward, as hits come in order.
+        size_t Step = 1;
+        while (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) {
+            Entry += Step;
+            Step <<= 1;
+        }
+        while (Step > 1) {
+            Step >>= 1;
+            if (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) Entry += Step;
+        }
+        const TEntry& E = FEntries[Entry];
+        if (Pos + Upper.size() <= size_t(E.Text) + E.NameLength) Mark(uint32_t(Entry), Hits, PerRun);
+        ++Entry;
+        return (Entry < N ? size_t(FEntries[Entry].Text) : FText.size()) - Start;
+    };
+    if (UseAvx2())
+        ScanAvx2(FText.data() + Start, FText.size() - Start, Upper, Hit);
+    else
+        ScanBaseline(FText.data() + Start, FText.size() - Start, Upper, Hit);
+}
+
+void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const {
+    Hits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+    ++PerRun[FRunOf[Entry]];
+}
+
+bool TUnitCatalogue::Holds(uint32_t Entry, const std::string& Upper) const {
+    const std::string_view Name = NameOf(Entry);
+    for (size_t At = 0; At + Upper.size() <= Name.size(); ++At)
+        if (HoldsAt(Name.data() + At, Upper)) return true;
+    return false;
+}
+
+void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
+    // A text that holds the one filtered before (typing on, as a rule) is only
+    // looked for in that filter's matches and in the entries added since.
+    const std::string Upper = FoldedCopy(Text);
+    // A name looked at alone costs about as much as a thousand bytes of the
+    // pass over all of them, so many matches are left to the pass.
+    const bool Narrow = Matches.FCatalogue == this && Matches.FSerial == FSerial && !Matches.FHits.empty() &&
+                        Upper.size() >= 2 && Upper.find(Matches.FText) != std::string::npos &&
+                        size_t(Matches.FCount) * 1000 < FText.size();
+    const std::vector<uint64_t> Before = Narrow ? std::move(Matches.FHits) : std::vector<uint64_t>();
+    const uint32_t BeforeLimit = Matches.FLimit;
+
+    Matches = TMatches();
+    Matches.FCatalogue = this;
+    Matches.FSerial = FSerial;
+    Matches.FLimit = uint32_t(FEntries.size());
+    Matches.FBefore.push_back(0);
+    if (Text.empty() || FEntries.empty() || Text.find('\0') != std::string_view::npos) return;
+    Matches.FText = Upper;
+
+    // How many matches each run holds: for one character the runs know, for a longer text the names tell.
+    std::vector<uint32_t> PerRun;
+    if (Upper.size() == 1) {
+        PerRun.reserve(FRuns.size());
+        for (const TRun& Run : FRuns) PerRun.push_back(Run.Holding[uint8_t(Upper[0])]);
+    } else {
+        PerRun.assign(FRuns.size(), 0);
+        Matches.FHits.assign((FEntries.size() + 63) / 64, 0);
+        if (Narrow) {
+            for (size_t Word = 0; Word < Before.size(); ++Word)
+                for (uint64_t Bits = Before[Word]; Bits; Bits &= Bits - 1) {
+                    const uint32_t Entry = uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits)));
+                    if (Holds(Entry, Upper)) Mark(Entry, Matches.FHits, PerRun);
+                }
+        }
+        MarkText(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerRun);
+    }
+    Matches.FBefore.clear();
+    for (uint32_t Id : FOrder) {
+        if (PerRun[Id] == 0) continue;
+        Matches.FFirst.push_back(FRuns[Id].Slots.front().Entry);
+        Matches.FBefore.push_back(Matches.FCount);
+        Matches.FCount += int(PerRun[Id]);
+    }
+    Matches.FBefore.push_back(Matches.FCount);
+}
+
+// ---- Matches -------------------------------------------------------------------
+
+bool TMatches::Matches(uint32_t Entry) const {
+    if (Entry >= FLimit) return false;
+    if (!FHits.empty()) return (FHits[Entry >> 6] >> (Entry & 63)) & 1;
+    for (char C : FCatalogue->NameOf(Entry))
+        if (UpCase(C) == FText[0]) return true;
+    return false;
+}
+
+// A run of the filter may have split since, and entries added after it lie
+// among its own; its matches are still the next ones from its first entry on.
+void TMatches::Resolve(size_t Run) const {
+    if (FResolved == Run) return;
+    FRunEntries.clear();
+    const size_t Want = size_t(FBefore[Run + 1] - FBefore[Run]);
+    TUnitCatalogue::TPlace Place = FCatalogue->Locate(FFirst[Run]);
+    do {
+        const uint32_t Entry = FCatalogue->SlotAt(Place).Entry;
+        if (Matches(Entry)) FRunEntries.push_back(Entry);
+    } while (FRunEntries.size() < Want && FCatalogue->Advance(Place));
+    FResolved = Run;
+}
+
+uint32_t TMatches::Entry(int Row) const {
+    const size_t Run = size_t(std::upper_bound(FBefore.begin(), FBefore.end() - 1, Row) - FBefore.begin()) - 1;
+    Resolve(Run);
+    return FRunEntries[size_t(Row - FBefore[Run])];
+}
+
+int TMatches::IndexOfPrefix(std::string_view Text) const {
+    if (FCount == 0) return -1;
+    // Names that begin with a text follow each other in the collation, from the
+    // first one not below the text; the first of them that matches is the one.
+    const std::string Upper = FoldedCopy(Text);
+    TUnitCatalogue::TPlace Place = FCatalogue->Find(Upper);
+    --Place.At;  // Advance steps onto the place found, or past the end of its run
+    uint32_t Found = UINT32_MAX;
+    while (Found == UINT32_MAX && FCatalogue->Advance(Place)) {
+        const uint32_t Entry = FCatalogue->SlotAt(Place).Entry;
+        if (!StartsText(Upper, FCatalogue->NameOf(Entry))) return -1;
+        if (Matches(Entry)) Found = Entry;
+    }
+    if (Found == UINT32_MAX) return -1;
+
+    // Its row: the last run of the filter whose first entry is not after it, and its place there.
+    const std::string FoundUpper = FoldedCopy(FCatalogue->NameOf(Found));
+    const TUnitCatalogue::TSlot Key = TUnitCatalogue::SlotOf(FoundUpper, Found);
+    const size_t Run = size_t(std::partition_point(FFirst.begin(), FFirst.end(),
+                                                   [&](uint32_t First) {
+                                                       const TUnitCatalogue::TSlot S = TUnitCatalogue::SlotOf(
+                                                           FoldedCopy(FCatalogue->NameOf(First)), First);
+                                                       return FCatalogue->Compare(S, Key, FoundUpper) <= 0;
+                                                   }) -
+                              FFirst.begin()) -
+                       1;
+    Resolve(Run);
+    const auto At = std::find(FRunEntries.begin(), FRunEntries.end(), Found);
+    return FBefore[Run] + int(At - FRunEntries.begin());
+}

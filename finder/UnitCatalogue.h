@@ -1,0 +1,162 @@
+#pragma once
+// A search dialog's catalogue: display names kept in the case-insensitive
+// collation (CompareText: bytes after folding a-z to A-Z), no two equal, each
+// with the full path of the file it stands for. The first file added under a
+// name keeps it; the later files of that name are remembered as the copies it
+// shadows.
+//
+// Entries are numbered in the order they were added and never move: their
+// text lives in one append-only buffer. The sorted order is a list of short
+// runs; each run holds, beside every entry number, the first 12 bytes of its
+// folded name, so a search probes contiguous memory and an insertion shifts
+// at most one run. A run also counts the characters of its names, so a filter
+// for one character is a sum over the runs.
+//
+// A filter does not list its matches: TMatches counts them per run and finds
+// the entries of a row when they are asked for, so a keystroke costs what is
+// shown, not what matches. Entries added after a filter are not among its
+// matches, and those before keep their rows.
+//
+// Not locked: the dialog that owns a catalogue guards it, also while a
+// TMatches of it is read.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TUnitCatalogue;
+
+// The entries of one catalogue whose display names contain a text ignoring the
+// case of a to z, in the collation's order. An empty text is in no name.
+class TMatches {
+public:
+    int Count() const { return FCount; }
+    // The entry at Row, 0 <= Row < Count.
+    uint32_t Entry(int Row) const;
+    // The first row whose name begins with Text ignoring the case of a to z; -1 when none does.
+    int IndexOfPrefix(std::string_view Text) const;
+
+private:
+    friend class TUnitCatalogue;
+    bool Matches(uint32_t Entry) const;
+    // Fills FRunEntries with the matches of the run Run of the filter.
+    void Resolve(size_t Run) const;
+
+    const TUnitCatalogue* FCatalogue = nullptr;
+    uint64_t FSerial = 0;
+    std::string FText;    // folded
+    uint32_t FLimit = 0;  // the entries at the time of the filter
+    int FCount = 0;
+    // Per run of the filter that holds matches: its first entry, and the matches before it.
+    std::vector<uint32_t> FFirst;
+    std::vector<int> FBefore;     // one more at the end: FCount
+    std::vector<uint64_t> FHits;  // a text of two characters or more: one bit per matching entry
+    mutable size_t FResolved = SIZE_MAX;
+    mutable std::vector<uint32_t> FRunEntries;
+};
+
+class TUnitCatalogue {
+public:
+    TUnitCatalogue();
+    // Adds the file FileName (a name with extension) found in Dir (ending in the
+    // delimiter) under its display name: the file name, or without KeepExtension
+    // the file name less everything from its last '.'. False when an equal
+    // display name is present: the file is then one of the copies it shadows
+    // when its file name is the listed one's ignoring letter case and it is not
+    // that very file.
+    bool Add(std::string_view FileName, std::string_view Dir, bool KeepExtension);
+    void Clear();
+
+    int Count() const { return int(FEntries.size()); }
+    // The entry whose display name equals Name ignoring the case of a to z; -1 when none.
+    int IndexOf(std::string_view Name) const;
+    std::string_view UnitName(int Entry) const;
+    std::string UnitPath(int Entry) const;
+    // Whether other files of the entry's name were found after it.
+    bool Shadows(int Entry) const { return FShadows.count(uint32_t(Entry)) != 0; }
+    // Every file found under the entry's name: the one listed first, then the
+    // ones it shadows in the order they were found.
+    std::vector<std::string> UnitPaths(int Entry) const;
+    // The entries in the collation's order.
+    std::vector<int> SortedEntries() const;
+
+    // Matches may hold this catalogue's previous filter, which a longer text
+    // holding that one narrows instead of reading every name again.
+    void Filter(std::string_view Text, TMatches& Matches) const;
+
+    // Whether a filter's pass reads 32 bytes at a time; true where the
+    // processor can. Tests turn it off to check the 16-byte pass too.
+    static bool& UseAvx2();
+
+    // Bytes held, for the benchmarks.
+    size_t MemoryUsed() const;
+
+private:
+    friend class TMatches;
+    struct TEntry {
+        uint32_t Text;  // offset of the file name in FText
+        uint32_t Dir;   // index in FDirs
+        uint16_t FileLength;
+        uint16_t NameLength;
+    };
+    // An entry in the sorted order, with the first 12 bytes of its folded name,
+    // big-endian: most comparisons end in the keys. 16 bytes a slot.
+    struct TSlot {
+        uint64_t Key0;
+        uint32_t Key1;
+        uint32_t Entry;
+    };
+    struct TRun {
+        std::vector<TSlot> Slots;
+        std::array<uint16_t, 256> Holding{};  // how many names hold each folded character
+    };
+    // Where a name is, or would go: the run's place in the order, the slot in it.
+    struct TPlace {
+        size_t Order;
+        size_t At;
+        bool Found;
+    };
+    struct TCopy {
+        uint32_t Dir;
+        uint32_t Text;  // in FCopyText
+        uint16_t FileLength;
+    };
+    static constexpr size_t RunCapacity = 512;
+
+    std::string_view NameOf(uint32_t Entry) const;
+    static TSlot SlotOf(std::string_view Upper, uint32_t Entry);
+    // Slot against a folded name and its slot's keys.
+    int Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const;
+    TPlace Find(std::string_view Upper) const;
+    TPlace Locate(uint32_t Entry) const;
+    const TSlot& SlotAt(const TPlace& Place) const { return FRuns[FOrder[Place.Order]].Slots[Place.At]; }
+    // The place after Place; false at the end.
+    bool Advance(TPlace& Place) const;
+    void Insert(const TPlace& Place, const TSlot& Slot);
+    void Count(TRun& Run, uint32_t Entry, int Delta) const;
+    void AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir);
+    uint32_t DirIndex(std::string_view Dir);
+    void MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                  std::vector<uint32_t>& PerRun) const;
+    void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const;
+    bool Holds(uint32_t Entry, const std::string& Upper) const;
+
+    // Tells a filter of this catalogue from one of an earlier one at the same address.
+    static inline std::atomic<uint64_t> LastSerial{0};
+    uint64_t FSerial;
+
+    std::vector<TEntry> FEntries;
+    std::string FText;  // file names, each followed by a NUL
+    std::vector<std::string> FDirs;
+    std::vector<TRun> FRuns;       // in the order made
+    std::vector<uint32_t> FOrder;  // FRuns in the collation's order
+    std::vector<TSlot> FLast;      // the last slot of each run, in FOrder's order
+    std::vector<uint32_t> FRunOf;  // each entry's run, an index in FRuns
+    // Only names found more than once have an entry here.
+    std::unordered_map<uint32_t, std::vector<TCopy>> FShadows;
+    std::string FCopyText;
+    std::string FFolded;  // Add's scratch
+};
