@@ -2,11 +2,19 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
+
+namespace {
+
+constexpr int TextLeft = 2;  // the gap before a row's text
+
+}  // namespace
 
 int TListSource::IndexOfPrefix(const std::string& Text) const {
     for (int I = 0, N = Count(); I < N; ++I)
@@ -168,6 +176,25 @@ void TListBoxView::resizeEvent(QResizeEvent* Event) {
     UpdateScrollBar();
 }
 
+QString TListBoxView::CutText(int Row) const {
+    if (!FSource || Row < 0 || Row >= FCount) return {};
+    const std::string Text = FSource->Strings(Row);
+    const QString Shown = QString::fromUtf8(Text.data(), qsizetype(Text.size()));
+    return TextLeft + fontMetrics().horizontalAdvance(Shown) > viewport()->width() ? Shown : QString();
+}
+
+bool TListBoxView::viewportEvent(QEvent* Event) {
+    if (Event->type() != QEvent::ToolTip) return QAbstractScrollArea::viewportEvent(Event);
+    const auto* Help = static_cast<QHelpEvent*>(Event);
+    const int Row = RowAt(Help->pos());
+    const QString Text = CutText(Row);
+    if (Text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(Help->globalPos(), Text, viewport(), RowRect(Row));
+    return true;
+}
+
 void TListBoxView::paintEvent(QPaintEvent* Event) {
     if (!FSource) return;
     QPainter Painter(viewport());
@@ -182,7 +209,7 @@ void TListBoxView::paintEvent(QPaintEvent* Event) {
         Painter.setPen(palette().color(Selected ? QPalette::HighlightedText : QPalette::Text));
         const std::string Text = FSource->Strings(Row);
         // The plain form of drawText: no layout, which a row of one line does not need.
-        Painter.drawText(QPoint(Rect.left() + 2, Rect.top() + Baseline),
+        Painter.drawText(QPoint(Rect.left() + TextLeft, Rect.top() + Baseline),
                          QString::fromUtf8(Text.data(), qsizetype(Text.size())));
         if (Row == FCurrent && hasFocus()) {
             Painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));

@@ -44,6 +44,8 @@ public:
     const std::vector<int>& SelectedRows() const { return FSelected; }
     QRect RowRect(int Row) const;  // in the viewport
     int RowAt(const QPoint& Point) const;
+    // The text of Row when it is cut at the list's right edge; empty otherwise.
+    QString CutText(int Row) const;
 
     // The user changed the selection or the current row, by mouse or keys.
     std::function<void()> OnSelect;
@@ -56,6 +58,8 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void scrollContentsBy(int Dx, int Dy) override;
+    // A row too long for the list shows its whole text as a tip.
+    bool viewportEvent(QEvent* Event) override;
 
 private:
     int RowHeight() const;
