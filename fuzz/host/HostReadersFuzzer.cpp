@@ -7,6 +7,7 @@
 // same; a value written into the input taken as an options file reads back
 // the same, and a value under another name stays as it was.
 
+#include "fuzz/FuzzSupport.h"
 #include "host/model/IniFile.h"
 #include "host/model/ProjectGroupFile.h"
 #include "host/model/ProjectSource.h"
@@ -15,42 +16,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What, const std::string& Detail) {
-    std::fprintf(stderr, "property broken: %s\n%s\n", What, Detail.c_str());
-    std::abort();
-}
-
-#define CHECK(Cond, Detail)                 \
-    do {                                    \
-        if (!(Cond)) Fail(#Cond, (Detail)); \
-    } while (0)
-
-// The input read as strings, each led by its length.
-class TReader {
-public:
-    explicit TReader(const std::string& Input) : FInput(Input) {}
-    bool AtEnd() const { return FAt >= FInput.size(); }
-    std::string Text() {
-        if (AtEnd()) return "";
-        const size_t Wanted = static_cast<unsigned char>(FInput[FAt++]) % 40;
-        const size_t Length = std::min(Wanted, FInput.size() - FAt);
-        std::string S = FInput.substr(FAt, Length);
-        FAt += Length;
-        return S;
-    }
-
-private:
-    const std::string& FInput;
-    size_t FAt = 0;
-};
 
 std::string Listed(const std::vector<std::string>& Files) {
     std::string R;
@@ -67,7 +37,7 @@ std::string Target(const std::string& File) {
 void CheckGroup(const std::string& Input) {
     ParseProjectGroup(Input);
     std::vector<std::string> Files, Targets;
-    for (TReader In(Input); !In.AtEnd();) {
+    for (TFuzzReader In(Input, 40); !In.AtEnd();) {
         const std::string File = In.Text();
         if (std::find(Targets.begin(), Targets.end(), Target(File)) != Targets.end()) continue;
         Targets.push_back(Target(File));
@@ -104,7 +74,7 @@ void CheckOptions(const std::string& Input) {
         const char* Shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         return std::string(Shm) + "/tolvane-host-fuzzer-" + std::to_string(getpid()) + ".ini";
     }();
-    TReader In(Input);
+    TFuzzReader In(Input, 40);
     if (In.AtEnd()) return;
     const std::string Section = In.Text(), Name = In.Text(), Value = In.Text();
     const std::string Text = In.AtEnd() ? std::string() : Input.substr(Input.size() / 2);

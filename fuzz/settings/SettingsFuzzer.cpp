@@ -6,26 +6,15 @@
 // as comma text reads back item for item, and comma text read and written once
 // reads back the same list.
 
+#include "fuzz/FuzzSupport.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/RegistryText.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-[[noreturn]] void Fail(const char* What, const std::string& Detail) {
-    std::fprintf(stderr, "property broken: %s\n%s\n", What, Detail.c_str());
-    std::abort();
-}
-
-#define CHECK(Cond, Detail)                 \
-    do {                                    \
-        if (!(Cond)) Fail(#Cond, (Detail)); \
-    } while (0)
 
 bool SameData(const TRegistryData& A, const TRegistryData& B) {
     if (A.Keys().size() != B.Keys().size()) return false;
@@ -62,31 +51,12 @@ void CheckRegistryText(const std::string& Input) {
     CHECK(RegistryText(Again) == Written, Written);
 }
 
-// The input read as records, each a byte saying what it is and its strings.
-class TReader {
-public:
-    explicit TReader(const std::string& Input) : FInput(Input) {}
-    bool AtEnd() const { return FAt >= FInput.size(); }
-    unsigned char Byte() { return AtEnd() ? 0 : static_cast<unsigned char>(FInput[FAt++]); }
-    std::string Text() {
-        const size_t Wanted = Byte() % 48;
-        const size_t Length = std::min(Wanted, FInput.size() - std::min(FAt, FInput.size()));
-        std::string S = FInput.substr(std::min(FAt, FInput.size()), Length);
-        FAt += Length;
-        return S;
-    }
-
-private:
-    const std::string& FInput;
-    size_t FAt = 0;
-};
-
 // As TRegistry writes: keys as OpenKey creates them (no control characters in
 // their names), values added or replaced by their name without regard to case.
 void CheckRegistryData(const std::string& Input) {
     TRegistryData Data;
     TRegKey* Key = nullptr;
-    TReader In(Input);
+    TFuzzReader In(Input, 48);
     while (!In.AtEnd()) {
         const unsigned char What = In.Byte() % 3;
         if (What == 0 || !Key) {
@@ -127,7 +97,7 @@ std::string Items(const TStringList& List) {
 
 void CheckCommaText(const std::string& Input) {
     TStringList Made;
-    for (TReader In(Input); !In.AtEnd();) Made.Add(In.Text());
+    for (TFuzzReader In(Input, 48); !In.AtEnd();) Made.Add(In.Text());
     TStringList Read;
     Read.SetCommaText(Made.CommaText());
     CHECK(Items(Read) == Items(Made), Made.CommaText() + "\n" + Items(Made) + "\n" + Items(Read));

@@ -85,21 +85,16 @@ void TEditText::EndUndoGroup() {
     FGroup = TStep{0, {}};
 }
 
-bool TEditText::Undo() {
-    if (FUndo.empty() || FGroupDepth > 0) return false;
-    TStep Step = std::move(FUndo.back());
-    FUndo.pop_back();
-    ApplyStep(Step, true);
-    FRedo.push_back(std::move(Step));
-    return true;
-}
+bool TEditText::Undo() { return Replay(FUndo, FRedo, true); }
 
-bool TEditText::Redo() {
-    if (FRedo.empty() || FGroupDepth > 0) return false;
-    TStep Step = std::move(FRedo.back());
-    FRedo.pop_back();
-    ApplyStep(Step, false);
-    FUndo.push_back(std::move(Step));
+bool TEditText::Redo() { return Replay(FRedo, FUndo, false); }
+
+bool TEditText::Replay(std::vector<TStep>& From, std::vector<TStep>& To, bool Reverse) {
+    if (From.empty() || FGroupDepth > 0) return false;
+    TStep Step = std::move(From.back());
+    From.pop_back();
+    ApplyStep(Step, Reverse);
+    To.push_back(std::move(Step));
     return true;
 }
 

@@ -75,6 +75,8 @@ private:
 
     void Apply(int Pos, int Len, const std::string& NewText);
     void ApplyStep(const TStep& Step, bool Reverse);
+    // Undo and Redo: the last step of From applied (backwards when Reverse) and moved to To.
+    bool Replay(std::vector<TStep>& From, std::vector<TStep>& To, bool Reverse);
     long TopSerial() const { return FUndo.empty() ? 0 : FUndo.back().Serial; }
     void MoveGap(int Pos) const;
     // The lone line breaks among the characters [From, To), each judged with its neighbours.

@@ -1,9 +1,8 @@
 #pragma once
-// Whole files as bytes. Reading takes regular files only, opened without
-// blocking and up to MaxFileSize, so that a FIFO or a device named by a
-// project cannot hang or flood the IDE. Writing replaces a file atomically:
-// a temporary file in the same folder, flushed to disk and renamed over the
-// original, so that the file is always either the old or the new version.
+// Whole files as bytes, in the IDE's own words. Reading takes regular files
+// only, up to MaxFileSize, so that a FIFO or a device named by a project cannot
+// hang or flood the IDE; writing replaces a file atomically. Both go through
+// platform/rtl/FileBytes, the system's one reader and writer of whole files.
 
 #include <cstdint>
 #include <string>

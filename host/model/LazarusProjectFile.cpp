@@ -65,6 +65,13 @@ TValueSpan ValueSpan(const QString& Text, qsizetype Offset) {
     return End < 0 ? TValueSpan{} : TValueSpan{Begin, End};
 }
 
+// What a unit's child element of this name holds, and where its value stands; none for other elements.
+std::pair<std::string*, TValueSpan*> UnitField(TUnitElement& Unit, const QString& Name) {
+    if (Name == "Filename") return {&Unit.Unit.FileName, &Unit.FileSpan};
+    if (Name == "UnitName") return {&Unit.Unit.UnitName, &Unit.NameSpan};
+    return {nullptr, nullptr};
+}
+
 TDocument ParseDocument(const QString& Text) {
     TDocument Document;
     QXmlStreamReader Reader(Text);
@@ -83,12 +90,11 @@ TDocument ParseDocument(const QString& Text) {
                     Document.Units.emplace_back();
                     Unit = &Document.Units.back();
                     UnitDepth = Path.size() + 1;
-                } else if (Unit && Path.size() == UnitDepth && Name == "Filename") {
-                    Unit->Unit.FileName = Value.toStdString();
-                    Unit->FileSpan = ValueSpan(Text, Reader.characterOffset());
-                } else if (Unit && Path.size() == UnitDepth && Name == "UnitName") {
-                    Unit->Unit.UnitName = Value.toStdString();
-                    Unit->NameSpan = ValueSpan(Text, Reader.characterOffset());
+                } else if (Unit && Path.size() == UnitDepth) {
+                    if (auto [Field, Span] = UnitField(*Unit, Name); Field) {
+                        *Field = Value.toStdString();
+                        *Span = ValueSpan(Text, Reader.characterOffset());
+                    }
                 }
                 Path.push_back(Name);
                 break;

@@ -1,5 +1,6 @@
 // Reading and safely replacing the per-user registry file.
 #include "platform/rtl/RegistryStore.h"
+#include "platform/rtl/FileBytes.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <fcntl.h>
@@ -17,44 +18,16 @@
 
 namespace {
 
-// A file descriptor closed on every way out.
-struct TFd {
-    int Fd;
-    explicit TFd(int F) : Fd(F) {}
-    ~TFd() {
-        if (Fd >= 0) close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-};
-
 bool MakeDirs(const std::string& Dir) {
     if (Dir.empty() || DirectoryExists(Dir)) return true;
     if (!MakeDirs(ExtractFileDir(ExcludeTrailingPathDelimiter(Dir)))) return false;
     return mkdir(Dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int Fd, const std::string& Text) {
-    size_t Done = 0;
-    while (Done < Text.size()) {
-        ssize_t N = write(Fd, Text.data() + Done, Text.size() - Done);
-        if (N < 0 && errno == EINTR) continue;
-        if (N <= 0) return false;
-        Done += size_t(N);
-    }
-    return true;
-}
-
 // The file that is really replaced: the target of a symbolic link.
 std::string TargetOf(const std::string& FileName) {
-    struct stat St;
-    if (lstat(FileName.c_str(), &St) == 0 && S_ISLNK(St.st_mode))
-        if (char* Real = realpath(FileName.c_str(), nullptr)) {
-            std::string R = Real;
-            std::free(Real);
-            return R;
-        }
-    return FileName;
+    std::string Target;
+    return FollowLinks(FileName, Target) ? Target : FileName;
 }
 
 // What tells one version of a file from another without reading it.
@@ -146,30 +119,17 @@ TParseCache& ParseCache() {
 std::shared_ptr<const TRegistryData> LoadFile(const std::string& FileName, const std::string& Path, bool TrustStamp) {
     static const auto Empty = std::make_shared<const TRegistryData>();
     const int64_t ReadAt = Now();
-    // Without blocking: a FIFO put in the file's place must not hang the IDE.
-    TFd F(open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (F.Fd < 0) {
-        if (errno == ENOENT) return Empty;
-        CannotRead(FileName, std::strerror(errno));
-    }
-    struct stat St;
-    if (fstat(F.Fd, &St) != 0) CannotRead(FileName, std::strerror(errno));
-    if (S_ISDIR(St.st_mode)) CannotRead(FileName, std::strerror(EISDIR));
-    if (!S_ISREG(St.st_mode)) CannotRead(FileName, "not a regular file");
-    const TFileStamp Stamp(St);
+    TFileReader F(Path);
+    if (F.Error() == ENOENT) return Empty;
+    if (F.Error()) CannotRead(FileName, std::strerror(F.Error()));
+    if (S_ISDIR(F.Status().st_mode)) CannotRead(FileName, std::strerror(EISDIR));
+    if (!F.IsRegular()) CannotRead(FileName, "not a regular file");
+    const TFileStamp Stamp(F.Status());
     if (TrustStamp)
         if (auto Data = ParseCache().ByStamp(FileName, Stamp)) return Data;
 
     std::string Text;
-    Text.reserve(size_t(St.st_size));
-    char Buffer[65536];
-    for (;;) {
-        ssize_t N = read(F.Fd, Buffer, sizeof Buffer);
-        if (N < 0 && errno == EINTR) continue;
-        if (N < 0) CannotRead(FileName, std::strerror(errno));
-        if (N == 0) break;
-        Text.append(Buffer, size_t(N));
-    }
+    if (!F.ReadAll(Text)) CannotRead(FileName, std::strerror(errno));
     if (auto Data = ParseCache().ByText(FileName, Stamp, Text, ReadAt)) return Data;
     ++Parses;
     auto Data = std::make_shared<const TRegistryData>(ParseRegistryText(Text, FileName));
@@ -214,35 +174,19 @@ bool TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
     const std::string Target = TargetOf(FFileName);
     const std::string Dir = ExtractFileDir(Target);
     if (!MakeDirs(Dir)) return false;
-    TFd Lock(open((Target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (Lock.Fd < 0) return false;
-    while (flock(Lock.Fd, LOCK_EX) != 0)
+    TFileHandle Lock(open((Target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (Lock.Get() < 0) return false;
+    while (flock(Lock.Get(), LOCK_EX) != 0)
         if (errno != EINTR) return false;
 
     TRegistryData Data = *LoadFile(FFileName, Target, false);
     if (!WritableFile(Target)) return false;
     if (!Change(Data)) return true;
 
-    mode_t Mode = 0600;
-    struct stat St;
-    if (stat(Target.c_str(), &St) == 0) Mode = St.st_mode & 07777;
-    const std::string Temp = Target + ".tmp";
     std::string Text = RegistryText(Data);
-    {
-        TFd Out(open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, Mode));
-        if (Out.Fd < 0) return false;
-        if (!WriteAll(Out.Fd, Text) || fchmod(Out.Fd, Mode) != 0 || fsync(Out.Fd) != 0) {
-            unlink(Temp.c_str());
-            return false;
-        }
-    }
     const int64_t WrittenAt = Now();
-    if (rename(Temp.c_str(), Target.c_str()) != 0) {
-        unlink(Temp.c_str());
-        return false;
-    }
-    TFd DirFd(open(Dir.empty() ? "." : Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (DirFd.Fd >= 0) fsync(DirFd.Fd);
+    if (!ReplaceFile(Target, Text, 0600).empty()) return false;
+    struct stat St;
     // What was written is the parse of the new file: the next read need not parse it.
     if (stat(Target.c_str(), &St) == 0)
         ParseCache().Keep(FFileName, TFileStamp(St), std::move(Text),

@@ -169,7 +169,9 @@ const TDialogCase DialogCases[] = {
      {200, 200}},
 };
 
-class WindowManagerTest : public ::testing::TestWithParam<TDialogCase> {
+// What every test here stands on: a real window manager, a registry of its own and the IDE.
+template <class TCase>
+class TOnRealDisplay : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override {
         if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
@@ -178,6 +180,12 @@ protected:
         IDE = std::make_unique<THostIDE>();
     }
 
+    TPrivateRegistry Registry;
+    std::unique_ptr<THostIDE> IDE;
+};
+
+class WindowManagerTest : public TOnRealDisplay<TDialogCase> {
+protected:
     // Opens the dialog as its command does, runs Step once it is framed, then
     // closes it with Cancel; freeing it saves its size.
     void OpenAndClose(const std::function<void(TFrmUnitFinder&)>& Step) {
@@ -196,9 +204,6 @@ protected:
         if (!Reg.OpenKey(SettingsKey, false)) return {};
         return {Reg.ReadInteger(WidthValueName(ClassName)), Reg.ReadInteger(HeightValueName(ClassName))};
     }
-
-    TPrivateRegistry Registry;
-    std::unique_ptr<THostIDE> IDE;
 };
 
 TEST_P(WindowManagerTest, EachOpeningHasTheOuterSizeTheLastOneSaved) {
@@ -294,18 +299,7 @@ const TAnyDialogCase AllDialogs[] = {
     {"TFrmSelectDir", Make<TFrmSelectDir>, true, {"edDirectory", "btnBrowse", "btnOK", "btnCancel"}},
 };
 
-class WindowManagerDialogTest : public ::testing::TestWithParam<TAnyDialogCase> {
-protected:
-    void SetUp() override {
-        if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
-        if (!TRealDisplayEnvironment::Display->Running())
-            GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
-        IDE = std::make_unique<THostIDE>();
-    }
-
-    TPrivateRegistry Registry;
-    std::unique_ptr<THostIDE> IDE;
-};
+class WindowManagerDialogTest : public TOnRealDisplay<TAnyDialogCase> {};
 
 // Where the window's client area was when it was first painted.
 class TFirstPlace : public QObject {

@@ -238,12 +238,18 @@ TEST(Reading, ProjectOptionsInAFifoNeitherHangNorAreReplaced) {
 
 // --- Files changed on disk ---------------------------------------------------
 
-TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
+// A unit on disk and open in the IDE, with a person to answer it.
+class DiskChanges : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(IDE.OpenFile(Pas)); }
+
     TTempDir Disk;
     std::string Pas = Disk.File("Unit1.pas", Unit1);
     TScriptedUser User;
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Pas));
+};
+
+TEST_F(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
     TSourceEditor& Editor = SourceOf(IDE, Pas);
 
     // Changed in place, in another line end style.
@@ -280,12 +286,7 @@ TEST(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
     EXPECT_TRUE(User.Questions.empty());
 }
 
-TEST(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
-    TTempDir Disk;
-    std::string Pas = Disk.File("Unit1.pas", Unit1);
-    TScriptedUser User;
-    THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Pas));
+TEST_F(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
     InterfacePtr<TModule> Module = IDE.FindOpenModule(Pas);
     TSourceEditor& Editor = Module->SourceEditor();
     const std::string Mine = "{ mine }";

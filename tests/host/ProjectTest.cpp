@@ -25,6 +25,14 @@ std::vector<std::string> Entries(const std::string& Text) {
 
 using Strings = std::vector<std::string>;
 
+// Opens the projects of Disk in IDE, the first as a new group and the others
+// added to it, and saves the group as All.bpg, the name the user gives.
+void SaveAsGroup(THostIDE& IDE, TScriptedUser& User, const TTempDir& Disk, const Strings& Projects) {
+    User.FileNames.push_back(Disk / "All.bpg");
+    for (size_t I = 0; I < Projects.size(); ++I) ASSERT_TRUE(IDE.OpenProject(Disk / Projects[I], I == 0));
+    ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
+}
+
 }  // namespace
 
 TEST(ProjectSource, ReadsTheEntriesOfTheUsesOrContainsClause) {
@@ -96,12 +104,9 @@ TEST(ProjectGroup, AProjectInAFolderWithABlankStaysInItsGroup) {
     Disk.File("App.dpr", "program App; begin end.");
     Disk.File("My Projects/Tool.dpr", "program Tool; begin end.");
     TScriptedUser User;
-    User.FileNames.push_back(Disk / "All.bpg");
     {
         THostIDE IDE;
-        ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
-        ASSERT_TRUE(IDE.OpenProject(Disk / "My Projects/Tool.dpr", false));
-        ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
+        ASSERT_NO_FATAL_FAILURE(SaveAsGroup(IDE, User, Disk, {"App.dpr", "My Projects/Tool.dpr"}));
     }
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Disk / "All.bpg"));
@@ -276,11 +281,8 @@ TEST(ProjectGroup, WritesItsMembershipWhenSaved) {
     Disk.File("App.dpr", "program App; begin end.");
     Disk.File("lib/Pkg.dpk", "package Pkg; end.");
     TScriptedUser User;
-    User.FileNames.push_back(Disk / "All.bpg");
     THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenProject(Disk / "App.dpr", true));
-    ASSERT_TRUE(IDE.OpenProject(Disk / "lib/Pkg.dpk", false));
+    ASSERT_NO_FATAL_FAILURE(SaveAsGroup(IDE, User, Disk, {"App.dpr", "lib/Pkg.dpk"}));
     EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "lib/Pkg.dpk");
-    ASSERT_TRUE(IDE.ProjectGroup()->Save(true, true));
     EXPECT_EQ(ParseProjectGroup(Disk.Read("All.bpg")), (Strings{"App.dpr", "lib/Pkg.dpk"}));
 }
