@@ -58,7 +58,6 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
          {"find-unit", "--library-path", "@", "--browsing-path", "", "Nowhere"},
          1,
          "Nowhere: not found"},
-        {"find-unit --all", {"find-unit", "--all", "Main"}, 2, "'--all' is not available"},
     };
     const bool Root = geteuid() == 0;  // root writes whatever the mode says
     for (const TBadCase& Case : Cases) {

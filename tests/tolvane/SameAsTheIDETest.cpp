@@ -306,6 +306,39 @@ TEST_F(SameAsTheIDE, FindUnitSelectsWhatTheDialogSelects) {
     EXPECT_EQ(Run.Out, std::vector<std::string>{Disk / "browse/Utils.pas"});
 }
 
+TEST_F(SameAsTheIDE, FindUnitAllListsEveryCopyTheWinnerFirst) {
+    // Utils twice in lib (two letter cases) and once in more; Single once.
+    Disk.File("lib/Utils.pas");
+    Disk.File("lib/UTILS.pas");
+    Disk.File("more/Utils.pas");
+    Disk.File("more/Single.pas");
+    const std::string LibraryPath = Disk / "lib" + ";" + Disk / "more";
+    IDE.SetLibraryPath(LibraryPath);
+    IDE.SetBrowsingPath("");
+    const std::string Winner = DialogSelection(IDE, Action("FindUnit"), "Utils");
+    const std::vector<std::string> Shadowed = {
+        Winner == Disk / "lib/Utils.pas" ? Disk / "lib/UTILS.pas" : Disk / "lib/Utils.pas", Disk / "more/Utils.pas"};
+    ASSERT_NE(Winner.find(Disk / "lib/"), std::string::npos);
+
+    TToolRun Run = RunTolvane({"find-unit", "--library-path", LibraryPath, "--browsing-path", "", "--all", "Utils"});
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_EQ(Run.Out, (std::vector<std::string>{Winner, Shadowed[0], Shadowed[1]}));
+
+    Run = RunTolvane({"find-unit", "--library-path", LibraryPath, "--browsing-path", "", "--all", "Single"});
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_EQ(Run.Out, std::vector<std::string>{Disk / "more/Single.pas"});
+
+    // In JSON the paths are an array, one path or many.
+    Run = RunTolvane(
+        {"find-unit", "--library-path", LibraryPath, "--browsing-path", "", "--all", "--json", "Utils", "Single"});
+    EXPECT_EQ(Run.Code, 0);
+    ASSERT_EQ(Run.Out.size(), 1u);
+    const std::string Expected = "{\"name\":\"Utils\",\"path\":\"" + Winner + "\",\"paths\":[\"" + Winner + "\",\"" +
+                                 Shadowed[0] + "\",\"" + Shadowed[1] + "\"]},{\"name\":\"Single\",\"path\":\"" +
+                                 Disk / "more/Single.pas" + "\",\"paths\":[\"" + Disk / "more/Single.pas" + "\"]}";
+    EXPECT_NE(Run.Out[0].find(Expected), std::string::npos) << Run.Out[0];
+}
+
 TEST_F(SameAsTheIDE, FindProjectOpensWhatTheProgramFinds) {
     Disk.File("projects/a/App.dpr", "program App;\nbegin\nend.\n");
     Disk.File("projects/a/b/Deep.dpk", "package Deep;\nend.\n");

@@ -73,7 +73,7 @@ void TReport::Finish() {
         Out += I ? ",{" : "{";
         if (!R.Name.empty()) {
             Out += "\"name\":" + Quoted(R.Name) + ",\"path\":" + Quoted(R.Paths.empty() ? "" : R.Paths[0]);
-            if (R.Paths.size() > 1) {
+            if (R.EveryPath || R.Paths.size() > 1) {
                 Out += ",\"paths\":[";
                 for (size_t J = 0; J < R.Paths.size(); ++J) Out += (J ? "," : "") + Quoted(R.Paths[J]);
                 Out += "]";

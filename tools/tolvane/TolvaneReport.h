@@ -19,6 +19,8 @@ struct TResultLine {
     // A search result: the name searched for and every path found, the winner first.
     std::string Name;
     std::vector<std::string> Paths;
+    // Paths asked for as every path found: --json then lists them even when there is one.
+    bool EveryPath = false;
 };
 
 class TReport {

@@ -33,6 +33,16 @@ public:
         return this->FChosenPaths.Count() > 0 ? this->FChosenPaths[0] : std::string();
     }
 
+    // Every file found under the name the dialog gives for Name, the one it
+    // gives first, then the ones that one shadows; empty when none is given.
+    std::vector<std::string> EveryPath(const std::string& Name) {
+        const std::string Path = ChosenPath(Name);
+        if (Path.empty()) return {};
+        // OK stopped the scan: the catalogue no longer grows.
+        const int Entry = this->FCatalogue->IndexOf(this->lbUnits->Items(this->lbUnits->SelectedItems().front()));
+        return Entry < 0 ? std::vector<std::string>{Path} : this->FCatalogue->UnitPaths(Entry);
+    }
+
     // Scans again, over Comma text directories instead of the stored ones.
     void ScanDirectories(const std::string& Comma) {
         this->StopScan();
@@ -52,18 +62,21 @@ private:
     std::optional<std::string> FExtensions;
 };
 
+// With All, every file of each name found, else the one that wins.
 template <class TDialog>
-int Report(TSession& Session, THiddenSearch<TDialog>& Search, const std::vector<std::string>& Names) {
+int Report(TSession& Session, THiddenSearch<TDialog>& Search, const std::vector<std::string>& Names, bool All) {
     Search.WaitForScan();
     for (const std::string& Name : Names) {
-        const std::string Path = Search.ChosenPath(Name);
-        if (Path.empty()) {
+        std::vector<std::string> Paths =
+            All ? Search.EveryPath(Name) : std::vector<std::string>{Search.ChosenPath(Name)};
+        if (Paths.empty() || Paths.front().empty()) {
             Session.Report().Problem(Name, "not found", ExitRefused);
             continue;
         }
         TResultLine Line;
         Line.Name = Name;
-        Line.Paths = {Path};
+        Line.Paths = std::move(Paths);
+        Line.EveryPath = All;
         Session.Report().Result(std::move(Line));
     }
     return Session.Report().ExitCode();
@@ -77,7 +90,6 @@ void NeedNames(const TArgs& Args) {
 
 int RunFindUnit(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
-    if (Args.Has("--all")) throw EUsage("'--all' is not available yet: this build keeps only the first file of a name");
     THostIDE& IDE = Session.IDE();
     // Where nobody has set a path, the one the IDE would start with; for this run only.
     for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
@@ -87,7 +99,7 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
     std::optional<std::string> Extensions;
     if (Args.Has("--extensions")) Extensions = Args.Value("--extensions");
     auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(Extensions);
-    return Report(Session, *Search, Args.Positional());
+    return Report(Session, *Search, Args.Positional(), Args.Has("--all"));
 }
 
 int RunFindProject(TSession& Session, const TArgs& Args) {
@@ -98,5 +110,5 @@ int RunFindProject(TSession& Session, const TArgs& Args) {
         for (const std::string& Dir : Args.Values("--path")) Dirs.Add(ExpandFileName(Dir));
         Search->ScanDirectories(Dirs.CommaText());
     }
-    return Report(Session, *Search, Args.Positional());
+    return Report(Session, *Search, Args.Positional(), false);
 }

@@ -47,7 +47,8 @@ const std::vector<TSubcommand>& Subcommands() {
          "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
          "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi or a .bpg group\n"
          "  --extensions LIST         comma-separated extensions instead of the configured ones\n"
-         "  --all                     every file of the name, the one that wins first\n",
+         "  --all                     every file of the name, the one that wins first, then the copies\n"
+         "                            it shadows (also one in another letter case); in --json an array\n",
          {{"--library-path", true},
           {"--browsing-path", true},
           {"--project", true},
