@@ -1,7 +1,5 @@
 #include "tests/finder/FinderTestSupport.h"
 
-#include "platform/vcl/Application.h"
-
 #include <gtest/gtest.h>
 
 void TTestFinder::GetSearchDirs(TStringList& List) {
@@ -37,12 +35,3 @@ TEntries ScanEntries(TFinderSetup Setup) {
     Finder->WaitForScan();
     return Finder->Entries();
 }
-
-TMessageBoxes::TMessageBoxes() {
-    Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
-        Shown.emplace_back(Caption, Text);
-        return IDOK;
-    };
-}
-
-TMessageBoxes::~TMessageBoxes() { Application->OnMessageBox = nullptr; }

@@ -93,10 +93,3 @@ struct TScanReaders {
 
 // Runs a whole scan and answers the catalogue.
 TEntries ScanEntries(TFinderSetup Setup);
-
-// Message boxes the scan thread showed: (caption, text); answered with OK.
-struct TMessageBoxes {
-    TMessageBoxes();
-    ~TMessageBoxes();
-    std::vector<std::pair<std::string, std::string>> Shown;
-};

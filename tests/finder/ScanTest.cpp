@@ -1,6 +1,7 @@
 // The scan over real folders: which file each name stands for, the walk, and
 // how a run ends when it is stopped or fails.
 #include "tests/finder/FinderTestSupport.h"
+#include "tests/support/ScriptedUser.h"
 
 #include "platform/rtl/Registry.h"
 #include "platform/vcl/Application.h"
@@ -165,7 +166,7 @@ TEST_F(ScanTest, StoppingWhileTheScanAsksForTheListDoesNotDeadlock) {
 
 TEST_F(ScanTest, AFailureIsShownByTheThreadAndKeepsWhatWasFound) {
     for (int I = 0; I < 5; ++I) Tree.File("x/Unit" + std::to_string(I) + ".pas");
-    TMessageBoxes Boxes;
+    TScriptedUser User;
     int Calls = 0;  // scan thread only
     TFormPtr<TTestFinder> Finder =
         TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Tree / "x/"}}, .OnScan = [&](TScanPoint P) {
@@ -173,8 +174,9 @@ TEST_F(ScanTest, AFailureIsShownByTheThreadAndKeepsWhatWasFound) {
                                                         throw Exception("The disk is on fire");
                                                 }});
     Finder->WaitForScan();
-    EXPECT_EQ(Boxes.Shown,
-              (std::vector<std::pair<std::string, std::string>>{{"Find Unit Thread", "The disk is on fire"}}));
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_EQ(User.Questions[0].Caption, "Find Unit Thread");
+    EXPECT_EQ(User.Questions[0].Text, "The disk is on fire");
     EXPECT_EQ(Finder->Entries().size(), 2u);
     EXPECT_EQ(Finder->Caption(), "Find Unit  (Running..)");
     // The dialog stays usable with what was found.
@@ -188,11 +190,11 @@ TEST_F(ScanTest, AWrongTypedFindExtensionsFailsTheScan) {
         ASSERT_TRUE(Reg.OpenKey(SettingsKey, true));
         Reg.WriteInteger(FindExtensionsValue, 7);
     }
-    TMessageBoxes Boxes;
+    TScriptedUser User;
     TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{Tree.Root()}}});
     Finder->WaitForScan();
-    ASSERT_EQ(Boxes.Shown.size(), 1u);
-    EXPECT_EQ(Boxes.Shown[0].first, "Find Unit Thread");
+    ASSERT_EQ(User.Questions.size(), 1u);
+    EXPECT_EQ(User.Questions[0].Caption, "Find Unit Thread");
 }
 
 }  // namespace
