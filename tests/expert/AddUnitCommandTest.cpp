@@ -38,7 +38,7 @@ protected:
         return IDE.FindOpenModule(File)->SourceEditor();
     }
 
-    // Scripts the picker: waits for the whole list under "a", selects the rows,
+    // Scripts the picker: waits for the scan's end, types "a", selects the rows,
     // lets Act choose the section, clicks OK. Records the section shown first.
     void Choose(std::vector<int> Rows, std::function<void(TForm&)> Act = nullptr) {
         Application->OnShowModal = [=, this](TObject& Object) {
@@ -46,9 +46,11 @@ protected:
             EXPECT_EQ(Form.ClassName(), "TFrmUnitAdder");
             Shown = dynamic_cast<TRadioButton&>(*Form.FindComponent("rbImplementation")).Checked() ? 1 : 0;
             Form.Window()->show();
+            // Typed into a scan still running, the list keeps its selected rows and
+            // is not filled in at the scan's end: the whole list needs the whole scan.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return Form.Caption() == "Add Unit"; }, 30000)) << "the scan ends";
             auto& List = dynamic_cast<TListBox&>(*Form.FindComponent("lbUnits"));
             QTest::keyClicks(dynamic_cast<TEdit&>(*Form.FindComponent("edUnitName")).Edit(), "a");
-            QTest::qWaitFor([&] { return List.Count() >= 3; }, 30000);
             EXPECT_EQ(List.Count(), 3);  // Alpha, Beta, Gamma
             List.SetSelected(0, false);
             for (int Row : Rows) List.SetSelected(Row, true);
