@@ -67,6 +67,9 @@ public:
         bool Wake = false;
         {
             std::unique_lock<std::mutex> Lock(FLock);
+            // The memory of the listing taken before was mostly allocated by a
+            // reader; a reader frees it too, which costs the consumer nothing.
+            if (FReaderCount > 0) FSpent.push_back(std::move(Listing));
             if (FSlots.empty()) return false;
             if (FSlots.front()->Reading && !FSlots.front()->Ready) {
                 FWaiting = true;
@@ -122,8 +125,11 @@ private:
             ++FTaken;
             const std::string Dir = Slot->Dir;
             const bool More = FIdle > 0 && NextToRead();
+            std::vector<TListing> Spent;
+            Spent.swap(FSpent);
             Lock.unlock();
             if (More) FWork.notify_one();
+            Spent.clear();
             TListing Listing{};
             std::exception_ptr Error;
             try {
@@ -148,6 +154,7 @@ private:
     std::condition_variable FWork;              // a folder to read, or the end
     std::condition_variable FReady;             // a folder was read
     std::deque<std::shared_ptr<TSlot>> FSlots;  // from the one the consumer takes next
+    std::vector<TListing> FSpent;               // taken by the consumer, for a reader to free
     size_t FTaken = 0;                          // slots from the first on that a reader has taken
     int FIdle = 0;                              // readers waiting for a folder
     bool FWaiting = false;                      // the consumer waits for the first folder
