@@ -30,7 +30,7 @@ public:
     // With no readers each folder is read in Next. Stop is the consumer's stop
     // request; the readers also stop when this object goes.
     TReadAhead(int Readers, TRead Read, TStop Stop)
-        : FRead(std::move(Read)), FStop(std::move(Stop)), FWindow(size_t(16 * Readers + 64)) {
+        : FRead(std::move(Read)), FStop(std::move(Stop)), FWindow(size_t(16 * Readers + 64)), FReaderCount(Readers) {
         for (int I = 0; I < Readers; ++I) FReaders.emplace_back([this] { ReadFolders(); });
     }
     ~TReadAhead() {
@@ -45,10 +45,17 @@ public:
     TReadAhead& operator=(const TReadAhead&) = delete;
 
     void Push(std::string Dir) {
+        std::vector<std::string> One;
+        One.push_back(std::move(Dir));
+        Push(std::move(One));
+    }
+    // Several folders at once, in their order: one lock, at most one wake.
+    void Push(std::vector<std::string> Dirs) {
+        if (Dirs.empty()) return;
         {
             std::lock_guard<std::mutex> Lock(FLock);
-            FSlots.push_back(std::make_shared<TSlot>(TSlot{std::move(Dir)}));
-            if (FIdle == 0) return;
+            for (std::string& Dir : Dirs) FSlots.push_back(std::make_shared<TSlot>(TSlot{std::move(Dir)}));
+            if (!AllIdle()) return;  // a reader awake takes them and wakes the others
         }
         FWork.notify_one();
     }
@@ -60,6 +67,9 @@ public:
         bool Wake = false;
         {
             std::unique_lock<std::mutex> Lock(FLock);
+            // The memory of the listing taken before was mostly allocated by a
+            // reader; a reader frees it too, which costs the consumer nothing.
+            if (FReaderCount > 0) FSpent.push_back(std::move(Listing));
             if (FSlots.empty()) return false;
             if (FSlots.front()->Reading && !FSlots.front()->Ready) {
                 FWaiting = true;
@@ -72,8 +82,8 @@ public:
                 --FTaken;
             else
                 Slot->Reading = true;  // read below, by this thread
-            // The window moved on: an idle reader may have a folder now.
-            Wake = FIdle > 0 && FSlots.size() >= FWindow;
+            // The window moved on: a folder for the readers, if none is awake to take it.
+            Wake = AllIdle() && FSlots.size() >= FWindow;
         }
         if (Wake) FWork.notify_one();
         // A folder no reader has taken yet is read here rather than waited for.
@@ -92,6 +102,12 @@ private:
         std::exception_ptr Error;
     };
 
+    // Waking a reader costs the waker a system call and more; the consumer does
+    // it only when no reader is awake. A reader that takes a folder wakes the
+    // next one while there are more, and one that finishes looks for more
+    // before it sleeps, so the wakes are the readers' own work.
+    bool AllIdle() const { return FIdle == FReaderCount; }
+
     // The first slot no reader has taken, within the window; null when none.
     // Slots are taken in order, so the taken ones are the first FTaken.
     std::shared_ptr<TSlot> NextToRead() { return FTaken < std::min(FSlots.size(), FWindow) ? FSlots[FTaken] : nullptr; }
@@ -108,7 +124,12 @@ private:
             Slot->Reading = true;
             ++FTaken;
             const std::string Dir = Slot->Dir;
+            const bool More = FIdle > 0 && NextToRead();
+            std::vector<TListing> Spent;
+            Spent.swap(FSpent);
             Lock.unlock();
+            if (More) FWork.notify_one();
+            Spent.clear();
             TListing Listing{};
             std::exception_ptr Error;
             try {
@@ -122,18 +143,18 @@ private:
             Slot->Ready = true;
             // Wakes the consumer only for the folder it waits for.
             if (FWaiting && !FSlots.empty() && Slot == FSlots.front()) FReady.notify_one();
-            // More work than the readers awake can take: one more reader.
-            if (FIdle > 0 && NextToRead()) FWork.notify_one();
         }
     }
 
     const TRead FRead;
     const TStop FStop;
     const size_t FWindow;
+    const int FReaderCount;
     std::mutex FLock;
     std::condition_variable FWork;              // a folder to read, or the end
     std::condition_variable FReady;             // a folder was read
     std::deque<std::shared_ptr<TSlot>> FSlots;  // from the one the consumer takes next
+    std::vector<TListing> FSpent;               // taken by the consumer, for a reader to free
     size_t FTaken = 0;                          // slots from the first on that a reader has taken
     int FIdle = 0;                              // readers waiting for a folder
     bool FWaiting = false;                      // the consumer waits for the first folder

@@ -179,7 +179,7 @@ struct TFolder {
     bool Opened = false;
     TDirectoryReader Reader;
     std::vector<std::vector<uint32_t>> Matches;  // per extension
-    std::vector<uint32_t> SubDirs;
+    std::vector<std::string> SubDirs;            // full paths, ending in the delimiter
 };
 
 }  // namespace
@@ -197,11 +197,14 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
         Folder.Dir = Dir;
         Folder.Opened = Folder.Reader.Read(Dir, Stop);
         Folder.Matches.resize(Matches.size());
+        const std::string Base = IncludeTrailingPathDelimiter(Dir);
         for (uint32_t I = 0; I < Folder.Reader.Count(); ++I) {
             if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
+            const std::string_view Name = Folder.Reader.Name(I);
             for (size_t X = 0; X < Matches.size(); ++X)
-                if (Matches[X](Folder.Reader.Name(I))) Folder.Matches[X].push_back(I);
-            if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(I);
+                if (Matches[X](Name)) Folder.Matches[X].push_back(I);
+            // Built here, so that the scan thread only queues them.
+            if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(Base + std::string(Name) + PathDelim);
         }
         return Folder;
     };
@@ -216,11 +219,8 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
     for (size_t Taken = 0; Ahead.Next(Folder); ++Taken) {
         if (Terminated()) return false;  // also a read that the stop cut short
         if (SubDirs && Folder.Opened && !Walked.insert(Folder.Reader.Identity()).second && Taken >= Listed) continue;
-        if (SubDirs) {
-            // Queued before this folder's names are added, so the readers go on meanwhile.
-            const std::string Base = IncludeTrailingPathDelimiter(Folder.Dir);
-            for (uint32_t I : Folder.SubDirs) Ahead.Push(Base + std::string(Folder.Reader.Name(I)) + PathDelim);
-        }
+        // Queued before this folder's names are added, so the readers go on meanwhile.
+        Ahead.Push(std::move(Folder.SubDirs));
         for (const std::vector<uint32_t>& Found : Folder.Matches)
             for (uint32_t I : Found) {
                 FFinder.AddEntry(Folder.Reader.Name(I), Folder.Dir);
