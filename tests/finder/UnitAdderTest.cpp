@@ -4,15 +4,21 @@
 
 #include "finder/uUnitAdder.h"
 #include "host/model/HostIDE.h"
+#include "platform/vcl/ListBoxView.h"
 #include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -23,6 +29,17 @@ public:
     void WaitForScan() {
         QTest::qWaitFor([&] { return Caption() == "Add Unit"; }, 30000);
         ASSERT_EQ(Caption(), "Add Unit");
+    }
+    // While set, each file the scan adds takes a little longer, so that the
+    // scan's additions overlap what a test does on the user-interface thread.
+    static inline std::atomic<bool> SlowScan = false;
+    static inline std::atomic<int> Added = 0;
+
+protected:
+    bool KeepExtension() override {  // scan thread, once per file added
+        ++Added;
+        if (SlowScan) std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return TFrmUnitAdder::KeepExtension();
     }
 };
 
@@ -180,3 +197,45 @@ TEST_F(UnitAdderTest, AChosenNameLosesOnlyAnExtensionTheFinderKnows) {
 }
 
 }  // namespace
+
+// The scan adds to the catalogue while the list reads it: each key, the rows
+// drawn with their marks, the tips and the path line run among its additions.
+// Under the sanitizers a read outside the catalogue's lock can show here, as a
+// race or a use after free, when it meets a container the scan is growing.
+TEST_F(UnitAdderTest, TypingWhileALargeFolderIsScanned) {
+    const int Names = 4000;  // each as .pas and .dcu: every name shadows a copy
+    for (int I = 0; I < Names; ++I) {
+        Tree.File("big/Unit" + std::to_string(I) + ".pas");
+        Tree.File("big/Unit" + std::to_string(I) + ".dcu");
+    }
+    IDE.SetLibraryPath(Tree / "big");
+    TTestAdder::SlowScan = true;
+    TTestAdder::Added = 0;
+    TFormPtr<TTestAdder> A = TForm::Create<TTestAdder>();
+    A->Window()->show();
+    A->edUnitName->SetFocus();
+    TListBoxView* View = A->lbUnits->View();
+    int TypedDuringTheScan = 0;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (; TTestAdder::Added < 2 * Names && std::chrono::steady_clock::now() < Deadline; ++TypedDuringTheScan) {
+        Type(*A, "u1");
+        QTest::keyClick(A->edUnitName->Edit(), Qt::Key_Down);
+        if (const TListSource* Source = View->Source(); Source && Source->Count() > 0) {
+            Source->Mark(0);
+            Source->ToolTip(0);
+        }
+        View->viewport()->grab();
+        QHelpEvent Help(QEvent::ToolTip, View->RowRect(0).center(),
+                        View->viewport()->mapToGlobal(View->RowRect(0).center()));
+        QApplication::sendEvent(View->viewport(), &Help);
+        A->lblFullPath->SetFocus();
+        A->edUnitName->SetText("");
+        A->edUnitName->SetFocus();
+    }
+    A->WaitForScan();
+    TTestAdder::SlowScan = false;
+    A->edUnitName->SetText("");
+    Type(*A, "unit");
+    EXPECT_EQ(A->lbUnits->Count(), Names);
+    RecordProperty("TypedDuringTheScan", TypedDuringTheScan);
+}
