@@ -50,10 +50,20 @@ std::string Ended(pid_t& Pid, const std::string& Program) {
     return Program + " ended at start";
 }
 
+// A server that shuts down may wait on a client that is this very process, no longer reading:
+// what has not ended two seconds after SIGTERM is killed.
 void Stop(pid_t& Pid) {
     if (Pid <= 0) return;
     kill(Pid, SIGTERM);
-    waitpid(Pid, nullptr, 0);
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (waitpid(Pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > Deadline) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Pid = -1;
 }
 
