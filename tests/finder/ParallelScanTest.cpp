@@ -177,7 +177,9 @@ TEST(ReadAhead, AStopReachesAReaderInTheMiddleOfAFolder) {
             [&] { return Stop.load(); });
         Ahead.Push("huge");
         Ahead.Push("never taken");
-        while (Started < 2) std::this_thread::yield();
+        // One reader inside the first folder is the case; the other is woken only by a reader
+        // that still finds work queued when it takes its folder, which it may not.
+        while (Started < 1) std::this_thread::yield();
         Stop = true;
         ASSERT_TRUE(Ahead.Next(Listing));
         EXPECT_EQ(Listing, "cut short");
