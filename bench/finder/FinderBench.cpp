@@ -98,6 +98,11 @@ void BM_Find(benchmark::State& State) {
 }
 BENCHMARK(BM_Find)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// The walk and the scan run over the same trees (0: Free Pascal's sources), so each figure has its peer.
+void OverTheTrees(benchmark::internal::Benchmark* B) {
+    B->Arg(0)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+}
+
 // Breadth-first on one thread, one getdents64 read of every folder into a
 // buffer, nothing sorted, nothing matched, no catalogue: the kernel's share.
 void BM_GetdentsWalk(benchmark::State& State) {
@@ -125,14 +130,7 @@ void BM_GetdentsWalk(benchmark::State& State) {
     }
     State.counters["entries"] = double(Entries);
 }
-BENCHMARK(BM_GetdentsWalk)
-    ->Arg(0)
-    ->Arg(10000)
-    ->Arg(200000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_GetdentsWalk)->Apply(OverTheTrees);
 
 // The whole scan of a tree (0: Free Pascal's sources), the catalogue built;
 // per file beside, for the scaling from 10,000 to 1,000,000 files.
@@ -152,14 +150,7 @@ void BM_Scan(benchmark::State& State) {
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                            benchmark::Counter::OneK::kIs1000);
 }
-BENCHMARK(BM_Scan)
-    ->Arg(0)
-    ->Arg(10000)
-    ->Arg(200000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2);
+BENCHMARK(BM_Scan)->Apply(OverTheTrees);
 
 // ---- Insertion ------------------------------------------------------------------
 
