@@ -2,26 +2,34 @@
 // Folders read ahead on reader threads and handed to one consumer in exactly
 // the order they were pushed, so that what the consumer builds does not depend
 // on which reader finished first. The consumer pushes, the readers read at
-// most Window folders beyond the one it waits for, and a reader's exception
-// reaches the consumer when it takes that folder.
+// most a window of folders from the one it takes next, and a reader's
+// exception reaches the consumer when it takes that folder.
 //
 // Push and Next are called on the consumer's thread; Read runs on a reader
 // thread, or on the consumer's inside Next for a folder that no reader has
 // taken yet (every folder, without readers).
-#include <algorithm>
+//
+// The consumer is the one thread every folder passes through, so its part
+// takes no lock and frees nothing: the folders within the window sit in a
+// ring of slots, a reader claims the next one with one atomic step and
+// publishes its listing with another; the consumer swaps the listing it is
+// done with into the slot, where the reader of that slot's next folder frees
+// it, with the folder's path.
 #include <atomic>
-#include <condition_variable>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 template <class TListing>
 class TReadAhead {
+    static constexpr size_t CacheLine = 64;
+
 public:
     using TStop = std::function<bool()>;
     // Lists one folder; asks Stop between its steps and answers early when it says so.
@@ -30,134 +38,158 @@ public:
     // With no readers each folder is read in Next. Stop is the consumer's stop
     // request; the readers also stop when this object goes.
     TReadAhead(int Readers, TRead Read, TStop Stop)
-        : FRead(std::move(Read)), FStop(std::move(Stop)), FWindow(size_t(16 * Readers + 64)), FReaderCount(Readers) {
+        : FRead(std::move(Read)),
+          FStop(std::move(Stop)),
+          FReaderCount(uint32_t(Readers)),
+          FMask(std::bit_ceil(uint32_t(16 * Readers + 64)) - 1),
+          FSlots(new TSlot[FMask + 1]) {
         for (int I = 0; I < Readers; ++I) FReaders.emplace_back([this] { ReadFolders(); });
     }
     ~TReadAhead() {
-        {
-            std::lock_guard<std::mutex> Lock(FLock);
-            FClosing = true;
-        }
-        FWork.notify_all();
+        FClosing.store(true);
+        FWake.fetch_add(1);
+        FWake.notify_all();
         for (std::thread& Reader : FReaders) Reader.join();
     }
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
 
     void Push(std::string Dir) {
-        std::vector<std::string> One;
-        One.push_back(std::move(Dir));
-        Push(std::move(One));
+        Queue(std::move(Dir));
+        Publish();
     }
-    // Several folders at once, in their order: one lock, at most one wake.
-    void Push(std::vector<std::string> Dirs) {
+    // Several folders at once, in their order, moved out of Dirs: at most one
+    // wake. Dirs keeps its memory, which the consumer did not allocate.
+    void Push(std::vector<std::string>& Dirs) {
         if (Dirs.empty()) return;
-        {
-            std::lock_guard<std::mutex> Lock(FLock);
-            for (std::string& Dir : Dirs) FSlots.push_back(std::make_shared<TSlot>(TSlot{std::move(Dir)}));
-            if (!AllIdle()) return;  // a reader awake takes them and wakes the others
-        }
-        FWork.notify_one();
+        for (std::string& Dir : Dirs) Queue(std::move(Dir));
+        Publish();
     }
 
     // The listing of the next folder in push order, once it is read; false when
     // every pushed folder has been taken. Rethrows the exception of its read.
+    // The listing Listing held before is handed to a reader, which frees it.
     bool Next(TListing& Listing) {
-        std::shared_ptr<TSlot> Slot;
-        bool Wake = false;
-        {
-            std::unique_lock<std::mutex> Lock(FLock);
-            // The memory of the listing taken before was mostly allocated by a
-            // reader; a reader frees it too, which costs the consumer nothing.
-            if (FReaderCount > 0) FSpent.push_back(std::move(Listing));
-            if (FSlots.empty()) return false;
-            if (FSlots.front()->Reading && !FSlots.front()->Ready) {
-                FWaiting = true;
-                FReady.wait(Lock, [this] { return FSlots.front()->Ready; });
-                FWaiting = false;
+        if (FFront == FEnd) return false;
+        TSlot& Slot = FSlots[FFront & FMask];
+        uint32_t Front = FFront;
+        if (Slot.Ready.load() == 0) {
+            if (FClaimed.compare_exchange_strong(Front, Front + 1)) {
+                // No reader has taken it: read here rather than waited for.
+                const std::string Dir = std::move(Slot.Dir);
+                Take();
+                Listing = FRead(Dir, FStop);
+                return true;
             }
-            Slot = std::move(FSlots.front());
-            FSlots.pop_front();
-            if (Slot->Reading)
-                --FTaken;
-            else
-                Slot->Reading = true;  // read below, by this thread
-            // The window moved on: a folder for the readers, if none is awake to take it.
-            Wake = AllIdle() && FSlots.size() >= FWindow;
+            FWaiting.store(true);
+            while (Slot.Ready.load() == 0) Slot.Ready.wait(0);
+            FWaiting.store(false);
         }
-        if (Wake) FWork.notify_one();
-        // A folder no reader has taken yet is read here rather than waited for.
-        if (!Slot->Ready) return Listing = FRead(Slot->Dir, FStop), true;
-        if (Slot->Error) std::rethrow_exception(Slot->Error);
-        Listing = std::move(Slot->Listing);
+        Slot.Ready.store(0, std::memory_order_relaxed);  // published again only with the slot's next folder
+        std::swap(Listing, Slot.Listing);
+        const std::exception_ptr Error = std::move(Slot.Error);
+        Take();
+        if (Error) std::rethrow_exception(Error);
         return true;
     }
 
 private:
-    struct TSlot {
+    // One a cache line, so that readers finishing neighbouring folders do not
+    // write to the same line.
+    struct alignas(CacheLine) TSlot {
         std::string Dir;
-        bool Reading = false;
-        bool Ready = false;
         TListing Listing{};
         std::exception_ptr Error;
+        std::atomic<uint32_t> Ready{0};
     };
 
-    // Waking a reader costs the waker a system call and more; the consumer does
-    // it only when no reader is awake. A reader that takes a folder wakes the
-    // next one while there are more, and one that finishes looks for more
-    // before it sleeps, so the wakes are the readers' own work.
-    bool AllIdle() const { return FIdle == FReaderCount; }
+    uint32_t Window() const { return FMask + 1; }
 
-    // The first slot no reader has taken, within the window; null when none.
-    // Slots are taken in order, so the taken ones are the first FTaken.
-    std::shared_ptr<TSlot> NextToRead() { return FTaken < std::min(FSlots.size(), FWindow) ? FSlots[FTaken] : nullptr; }
+    // Into the ring when it has room, else behind it.
+    void Queue(std::string&& Dir) {
+        if (FBacklog.empty() && FEnd - FFront < Window())
+            FSlots[FEnd++ & FMask].Dir = std::move(Dir);
+        else
+            FBacklog.push_back(std::move(Dir));
+    }
+
+    // The front slot was taken: its place in the ring goes to the next folder waiting.
+    void Take() {
+        ++FFront;
+        if (FBacklog.empty()) return;
+        FSlots[FEnd++ & FMask].Dir = std::move(FBacklog.front());
+        FBacklog.pop_front();
+        Publish();
+    }
+
+    // The queued slots become the readers'. Waking a reader costs the waker a
+    // system call and more; the consumer does it only when every reader
+    // sleeps. A reader that takes a folder wakes the next one while there are
+    // more, and one that finishes looks for more before it sleeps, so the
+    // wakes are the readers' own work. A reader counts itself sleeping before
+    // it looks a last time, so either it sees the folders or it is counted.
+    void Publish() {
+        FPublished.store(FEnd);
+        if (FReaderCount > 0 && FSleeping.load() == FReaderCount) Wake();
+    }
+    void Wake() {
+        FWake.fetch_add(1);
+        FWake.notify_one();
+    }
+
+    // Claims the next published slot no reader has; false when there is none.
+    bool Claim(uint32_t& Seq) {
+        Seq = FClaimed.load();
+        while (int32_t(FPublished.load() - Seq) > 0)
+            if (FClaimed.compare_exchange_weak(Seq, Seq + 1)) return true;
+        return false;
+    }
 
     void ReadFolders() {
         const TStop Stop = [this] { return FClosing.load() || FStop(); };
-        std::unique_lock<std::mutex> Lock(FLock);
-        for (;;) {
-            std::shared_ptr<TSlot> Slot;
-            ++FIdle;
-            FWork.wait(Lock, [&] { return FClosing || (Slot = NextToRead()) != nullptr; });
-            --FIdle;
-            if (FClosing) return;
-            Slot->Reading = true;
-            ++FTaken;
-            const std::string Dir = Slot->Dir;
-            const bool More = FIdle > 0 && NextToRead();
-            std::vector<TListing> Spent;
-            Spent.swap(FSpent);
-            Lock.unlock();
-            if (More) FWork.notify_one();
-            Spent.clear();
+        while (!FClosing.load()) {
+            uint32_t Seq;
+            if (!Claim(Seq)) {
+                const uint32_t Seen = FWake.load();
+                FSleeping.fetch_add(1);
+                const bool Found = !FClosing.load() && Claim(Seq);
+                if (!Found && !FClosing.load()) FWake.wait(Seen);
+                FSleeping.fetch_sub(1);
+                if (!Found) continue;
+            }
+            if (FSleeping.load() > 0 && int32_t(FPublished.load() - FClaimed.load()) > 0) Wake();
+            TSlot& Slot = FSlots[Seq & FMask];
             TListing Listing{};
             std::exception_ptr Error;
             try {
-                Listing = FRead(Dir, Stop);
+                Listing = FRead(Slot.Dir, Stop);
             } catch (...) {
                 Error = std::current_exception();
             }
-            Lock.lock();
-            Slot->Listing = std::move(Listing);
-            Slot->Error = Error;
-            Slot->Ready = true;
-            // Wakes the consumer only for the folder it waits for.
-            if (FWaiting && !FSlots.empty() && Slot == FSlots.front()) FReady.notify_one();
+            // The listing the consumer left here is freed on this thread.
+            Slot.Listing = std::move(Listing);
+            Slot.Error = Error;
+            std::string().swap(Slot.Dir);
+            Slot.Ready.store(1);
+            if (FWaiting.load()) Slot.Ready.notify_one();
         }
     }
 
     const TRead FRead;
     const TStop FStop;
-    const size_t FWindow;
-    const int FReaderCount;
-    std::mutex FLock;
-    std::condition_variable FWork;              // a folder to read, or the end
-    std::condition_variable FReady;             // a folder was read
-    std::deque<std::shared_ptr<TSlot>> FSlots;  // from the one the consumer takes next
-    std::vector<TListing> FSpent;               // taken by the consumer, for a reader to free
-    size_t FTaken = 0;                          // slots from the first on that a reader has taken
-    int FIdle = 0;                              // readers waiting for a folder
-    bool FWaiting = false;                      // the consumer waits for the first folder
-    std::atomic<bool> FClosing{false};          // changed under FLock, read by a reading reader without it
-    std::vector<std::thread> FReaders;          // last: they start once everything above exists
+    const uint32_t FReaderCount;
+    const uint32_t FMask;  // the window, a power of two, less one
+    const std::unique_ptr<TSlot[]> FSlots;
+    // The consumer's own: positions in push order, and the folders beyond the window.
+    uint32_t FFront = 0;  // the folder Next takes
+    uint32_t FEnd = 0;    // the first slot not yet filled
+    std::deque<std::string> FBacklog;
+    // Shared with the readers.
+    alignas(CacheLine) std::atomic<uint32_t> FPublished{0};
+    alignas(CacheLine) std::atomic<uint32_t> FClaimed{0};
+    alignas(CacheLine) std::atomic<uint32_t> FSleeping{0};
+    std::atomic<uint32_t> FWake{0};     // changed to wake sleeping readers
+    std::atomic<bool> FWaiting{false};  // the consumer waits for its front slot
+    std::atomic<bool> FClosing{false};
+    std::vector<std::thread> FReaders;  // last: they start once everything above exists
 };

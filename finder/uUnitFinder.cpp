@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <unordered_set>
 
 // The list box's items after a filter: matches of one catalogue, in its order,
 // each row's entry found when it is shown. Read on the user-interface thread;
@@ -79,12 +78,6 @@ std::string IDERoot() {
     const std::string Exe = ExecutableFileName();
     return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
 }
-
-struct TIdentityHash {
-    size_t operator()(const std::pair<dev_t, ino_t>& Id) const {
-        return std::hash<uint64_t>()(uint64_t(Id.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(Id.second));
-    }
-};
 
 // Whether the file search for Dir + "*" + Extension takes Name.
 class TExtensionMatch {
@@ -172,14 +165,73 @@ int TVintrelsThread::ReaderCount() {
 
 namespace {
 
-// What a scan takes from one folder, worked out on a reader thread: the
-// matches of each extension and the subfolders, each in name order.
+// What a scan takes from one folder, worked out on a reader thread and laid
+// out for the scan thread, which reads it once, front to back, on another
+// core: the matched names in one block in the order they are added.
 struct TFolder {
     std::string Dir;
     bool Opened = false;
+    std::pair<dev_t, ino_t> Identity{};
+    std::string Names;                 // each followed by a NUL: every match of the first extension, then the next's
+    std::vector<std::string> SubDirs;  // full paths, ending in the delimiter, in name order
+};
+
+TFolder ReadFolder(const std::string& Dir, const std::vector<TExtensionMatch>& Matches, bool SubDirs,
+                   const TDirectoryReader::TStop& Stop) {
     TDirectoryReader Reader;
-    std::vector<std::vector<uint32_t>> Matches;  // per extension
-    std::vector<std::string> SubDirs;            // full paths, ending in the delimiter
+    TFolder Folder;
+    Folder.Dir = Dir;
+    Folder.Opened = Reader.Read(Dir, Stop);
+    Folder.Identity = Reader.Identity();
+    const uint32_t Count = uint32_t(Reader.Count());
+    for (const TExtensionMatch& Match : Matches)
+        for (uint32_t I = 0; I < Count; ++I) {
+            if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
+            const std::string_view Name = Reader.Name(I);
+            if (Match(Name)) Folder.Names.append(Name) += '\0';
+        }
+    if (SubDirs) {
+        const std::string Base = IncludeTrailingPathDelimiter(Dir);
+        for (uint32_t I = 0; I < Count; ++I)
+            if (Reader.IsSubDir(I)) Folder.SubDirs.push_back(Base + std::string(Reader.Name(I)) + PathDelim);
+    }
+    return Folder;
+}
+
+// The directories a walk has been in, by device and inode: open addressing in
+// one array, since the scan thread asks once a folder.
+class TWalked {
+public:
+    // False when Id was there already.
+    bool Insert(std::pair<dev_t, ino_t> Id) {
+        if (2 * (FCount + 1) > FTable.size()) Grow();
+        for (size_t At = Hash(Id);; ++At) {
+            auto& Slot = FTable[At & (FTable.size() - 1)];
+            if (Slot == Id) return false;
+            if (Slot == Empty) {
+                Slot = Id;
+                ++FCount;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Inode 0 is no directory's.
+    static constexpr std::pair<dev_t, ino_t> Empty{0, 0};
+    static size_t Hash(std::pair<dev_t, ino_t> Id) {
+        const uint64_t H = (uint64_t(Id.second) ^ uint64_t(Id.first) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+        return size_t(H ^ (H >> 31));
+    }
+    void Grow() {
+        std::vector<std::pair<dev_t, ino_t>> Old(std::max<size_t>(64, 2 * FTable.size()), Empty);
+        Old.swap(FTable);
+        FCount = 0;
+        for (const auto& Id : Old)
+            if (Id != Empty) Insert(Id);
+    }
+    std::vector<std::pair<dev_t, ino_t>> FTable;
+    size_t FCount = 0;
 };
 
 }  // namespace
@@ -192,40 +244,31 @@ struct TFolder {
 bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions) {
     std::vector<TExtensionMatch> Matches;
     for (const std::string& Extension : Extensions) Matches.emplace_back(Extension);
-    const auto Read = [&Matches, SubDirs](const std::string& Dir, const TDirectoryReader::TStop& Stop) {
-        TFolder Folder;
-        Folder.Dir = Dir;
-        Folder.Opened = Folder.Reader.Read(Dir, Stop);
-        Folder.Matches.resize(Matches.size());
-        const std::string Base = IncludeTrailingPathDelimiter(Dir);
-        for (uint32_t I = 0; I < Folder.Reader.Count(); ++I) {
-            if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
-            const std::string_view Name = Folder.Reader.Name(I);
-            for (size_t X = 0; X < Matches.size(); ++X)
-                if (Matches[X](Name)) Folder.Matches[X].push_back(I);
-            // Built here, so that the scan thread only queues them.
-            if (SubDirs && Folder.Reader.IsSubDir(I)) Folder.SubDirs.push_back(Base + std::string(Name) + PathDelim);
-        }
-        return Folder;
-    };
-    TReadAhead<TFolder> Ahead(ReaderCount(), Read, [this] { return Terminated(); });
+    TReadAhead<TFolder> Ahead(
+        ReaderCount(),
+        [&Matches, SubDirs](const std::string& Dir, const TDirectoryReader::TStop& Stop) {
+            return ReadFolder(Dir, Matches, SubDirs, Stop);
+        },
+        [this] { return Terminated(); });
     const size_t Listed = Dirs.size();
-    for (std::string& Dir : Dirs) Ahead.Push(std::move(Dir));
+    Ahead.Push(Dirs);
 
     // A symbolic link can lead the walk back to a directory it has been in; such
     // a directory is not searched again (a listed one is, as listed).
-    std::unordered_set<std::pair<dev_t, ino_t>, TIdentityHash> Walked;
+    TWalked Walked;
     TFolder Folder;
     for (size_t Taken = 0; Ahead.Next(Folder); ++Taken) {
         if (Terminated()) return false;  // also a read that the stop cut short
-        if (SubDirs && Folder.Opened && !Walked.insert(Folder.Reader.Identity()).second && Taken >= Listed) continue;
+        if (SubDirs && Folder.Opened && !Walked.Insert(Folder.Identity) && Taken >= Listed) continue;
         // Queued before this folder's names are added, so the readers go on meanwhile.
-        Ahead.Push(std::move(Folder.SubDirs));
-        for (const std::vector<uint32_t>& Found : Folder.Matches)
-            for (uint32_t I : Found) {
-                FFinder.AddEntry(Folder.Reader.Name(I), Folder.Dir);
-                if (Terminated()) return false;
-            }
+        Ahead.Push(Folder.SubDirs);
+        const std::string_view Names = Folder.Names;
+        for (size_t At = 0; At < Names.size();) {
+            const size_t End = Names.find('\0', At);
+            FFinder.AddEntry(Names.substr(At, End - At), Folder.Dir);
+            if (Terminated()) return false;
+            At = End + 1;
+        }
         if (Terminated()) return false;
     }
     return true;
