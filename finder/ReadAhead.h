@@ -17,18 +17,21 @@
 // it, with the folder's path.
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 template <class TListing>
 class TReadAhead {
     static constexpr size_t CacheLine = 64;
+    static constexpr std::chrono::microseconds SpinTime{100};
 
 public:
     using TStop = std::function<bool()>;
@@ -40,10 +43,13 @@ public:
     TReadAhead(int Readers, TRead Read, TStop Stop)
         : FRead(std::move(Read)),
           FStop(std::move(Stop)),
-          FReaderCount(uint32_t(Readers)),
           FMask(std::bit_ceil(uint32_t(16 * Readers + 64)) - 1),
           FSlots(new TSlot[FMask + 1]) {
-        for (int I = 0; I < Readers; ++I) FReaders.emplace_back([this] { ReadFolders(); });
+        // A reader that cannot be started leaves its folders to the others, or to the consumer.
+        FReaders.reserve(size_t(Readers));
+        try {
+            for (int I = 0; I < Readers; ++I) FReaders.emplace_back([this] { ReadFolders(); });
+        } catch (const std::system_error&) {}
     }
     ~TReadAhead() {
         FClosing.store(true);
@@ -81,6 +87,10 @@ public:
                 Listing = FRead(Dir, FStop);
                 return true;
             }
+            // A reader is at it. Most folders take it tens of microseconds, less
+            // than falling asleep and being woken take on some machines.
+            const auto Until = std::chrono::steady_clock::now() + SpinTime;
+            while (Slot.Ready.load() == 0 && std::chrono::steady_clock::now() < Until) std::this_thread::yield();
             FWaiting.store(true);
             while (Slot.Ready.load() == 0) Slot.Ready.wait(0);
             FWaiting.store(false);
@@ -130,7 +140,8 @@ private:
     // it looks a last time, so either it sees the folders or it is counted.
     void Publish() {
         FPublished.store(FEnd);
-        if (FReaderCount > 0 && FSleeping.load() == FReaderCount) Wake();
+        const uint32_t Running = FRunning.load();
+        if (Running > 0 && FSleeping.load() == Running) Wake();
     }
     void Wake() {
         FWake.fetch_add(1);
@@ -146,6 +157,7 @@ private:
     }
 
     void ReadFolders() {
+        FRunning.fetch_add(1);
         const TStop Stop = [this] { return FClosing.load() || FStop(); };
         while (!FClosing.load()) {
             uint32_t Seq;
@@ -177,7 +189,6 @@ private:
 
     const TRead FRead;
     const TStop FStop;
-    const uint32_t FReaderCount;
     const uint32_t FMask;  // the window, a power of two, less one
     const std::unique_ptr<TSlot[]> FSlots;
     // The consumer's own: positions in push order, and the folders beyond the window.
@@ -191,5 +202,7 @@ private:
     std::atomic<uint32_t> FWake{0};     // changed to wake sleeping readers
     std::atomic<bool> FWaiting{false};  // the consumer waits for its front slot
     std::atomic<bool> FClosing{false};
-    std::vector<std::thread> FReaders;  // last: they start once everything above exists
+    alignas(CacheLine) std::atomic<uint32_t> FRunning{0};  // readers started
+    // Last: they start once everything above exists.
+    std::vector<std::thread> FReaders;
 };

@@ -119,7 +119,8 @@ TEST(ReadAhead, FoldersComeInPushOrderWhateverTheirReadersTake) {
             Readers,
             [&](const std::string& Dir, const TNamesAhead::TStop&) {
                 // Later folders are quicker, so readers finish out of order.
-                std::this_thread::sleep_for(std::chrono::microseconds(50 * (Dir.size() % 7)));
+                const size_t Delay = Dir[0] == 'd' ? 50 * (Dir.size() % 7) : 10 * (Dir.back() % 3);
+                std::this_thread::sleep_for(std::chrono::microseconds(Delay));
                 ++Reads;
                 return "read " + Dir;
             },
@@ -130,14 +131,19 @@ TEST(ReadAhead, FoldersComeInPushOrderWhateverTheirReadersTake) {
             Ahead.Push(Dir);
             Expected.push_back("read " + Dir);
         }
+        // As a walk queues subfolders: one, then more than the readers may read ahead.
+        std::vector<std::string> Late;
+        for (int I = 0; I < 700; ++I) Late.push_back("late" + std::to_string(I));
         Expected.push_back("read pushed late");
+        for (const std::string& Dir : Late) Expected.push_back("read " + Dir);
         std::string Listing;
         for (int I = 0; Ahead.Next(Listing); ++I) {
             Taken.push_back(Listing);
-            if (I == 5) Ahead.Push("pushed late");  // as a walk queues subfolders
+            if (I == 5) Ahead.Push("pushed late");
+            if (I == 6) Ahead.Push(Late);
         }
         EXPECT_EQ(Taken, Expected) << Readers;
-        EXPECT_EQ(Reads, 21);
+        EXPECT_EQ(Reads, 721);
     }
 }
 
