@@ -209,9 +209,30 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::str
     if (Listed.size() != FileName.size() || !StartsText(Listed, FileName) ||
         (Listed == FileName && FDirs[E.Dir] == Dir))
         return;
-    const TCopy Copy{DirIndex(Dir), uint32_t(FCopyText.size()), uint16_t(FileName.size())};
+    const uint32_t Copy = uint32_t(FCopies.size());
+    FCopies.push_back(TCopy{DirIndex(Dir), uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
     FCopyText.append(FileName);
-    FShadows[Entry].push_back(Copy);
+    if (Shadows(int(Entry))) {
+        TChain& Chain = FChains[ChainAt(Entry)];
+        FCopies[Chain.Last].Next = Copy;
+        Chain.Last = Copy;
+        return;
+    }
+    if ((FChainCount + 1) * 2 > FChains.size()) {
+        std::vector<TChain> Old(std::max<size_t>(64, FChains.size() * 2), TChain{0, 0, 0});
+        Old.swap(FChains);
+        for (const TChain& Chain : Old)
+            if (Chain.Key != 0) FChains[ChainAt(Chain.Key - 1)] = Chain;
+    }
+    FChains[ChainAt(Entry)] = TChain{Entry + 1, Copy, Copy};
+    ++FChainCount;
+}
+
+size_t TUnitCatalogue::ChainAt(uint32_t Entry) const {
+    const size_t Mask = FChains.size() - 1;
+    size_t At = size_t(Entry * 0x9E3779B97F4A7C15ull >> 40) & Mask;
+    while (FChains[At].Key != 0 && FChains[At].Key != Entry + 1) At = (At + 1) & Mask;
+    return At;
 }
 
 bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
@@ -264,9 +285,9 @@ std::string TUnitCatalogue::UnitPath(int Entry) const {
 
 std::vector<std::string> TUnitCatalogue::UnitPaths(int Entry) const {
     std::vector<std::string> Paths{UnitPath(Entry)};
-    const auto Copies = FShadows.find(uint32_t(Entry));
-    if (Copies == FShadows.end()) return Paths;
-    for (const TCopy& C : Copies->second) {
+    if (!Shadows(Entry)) return Paths;
+    for (uint32_t Copy = FChains[ChainAt(uint32_t(Entry))].First; Copy != NoCopy; Copy = FCopies[Copy].Next) {
+        const TCopy& C = FCopies[Copy];
         std::string Path = FDirs[C.Dir] + FCopyText.substr(C.Text, C.FileLength);
         if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(std::move(Path));
     }
@@ -286,9 +307,7 @@ size_t TUnitCatalogue::MemoryUsed() const {
                    FCopyText.capacity();
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     for (const TRun& Run : FRuns) Total += Bytes(Run.Slots);
-    // A node of the map and its list for each name found more than once.
-    for (const auto& [Entry, Copies] : FShadows) Total += 4 * sizeof(void*) + sizeof(Copies) + Bytes(Copies);
-    return Total + FShadows.bucket_count() * sizeof(void*);
+    return Total + Bytes(FCopies) + Bytes(FChains);
 }
 
 // ---- Filter --------------------------------------------------------------------

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TUnitCatalogue;
@@ -76,7 +75,9 @@ public:
     std::string_view UnitName(int Entry) const;
     std::string UnitPath(int Entry) const;
     // Whether other files of the entry's name were found after it.
-    bool Shadows(int Entry) const { return FShadows.count(uint32_t(Entry)) != 0; }
+    bool Shadows(int Entry) const {
+        return !FChains.empty() && FChains[ChainAt(uint32_t(Entry))].Key == uint32_t(Entry) + 1;
+    }
     // Every file found under the entry's name: the one listed first, then the
     // ones it shadows in the order they were found.
     std::vector<std::string> UnitPaths(int Entry) const;
@@ -122,7 +123,18 @@ private:
     struct TCopy {
         uint32_t Dir;
         uint32_t Text;  // in FCopyText
+        uint32_t Next;  // the entry's next copy in FCopies, or NoCopy
         uint16_t FileLength;
+    };
+    static constexpr uint32_t NoCopy = UINT32_MAX;
+    // The copies of one entry, first and last, in a table keyed by entry
+    // number plus one (0: a free place); open addressing, linear probing. A
+    // scan finds most names many times over, and a node allocated for each
+    // name found twice cost more than the rest of keeping the copy.
+    struct TChain {
+        uint32_t Key;
+        uint32_t First;
+        uint32_t Last;
     };
     static constexpr size_t RunCapacity = 512;
 
@@ -138,6 +150,8 @@ private:
     void Insert(const TPlace& Place, const TSlot& Slot);
     void Count(TRun& Run, uint32_t Entry, int Delta) const;
     void AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir);
+    // Where the entry's chain is, or the free place where it would go; FChains is not empty.
+    size_t ChainAt(uint32_t Entry) const;
     uint32_t DirIndex(std::string_view Dir);
     void MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                   std::vector<uint32_t>& PerRun) const;
@@ -155,8 +169,10 @@ private:
     std::vector<uint32_t> FOrder;  // FRuns in the collation's order
     std::vector<TSlot> FLast;      // the last slot of each run, in FOrder's order
     std::vector<uint32_t> FRunOf;  // each entry's run, an index in FRuns
-    // Only names found more than once have an entry here.
-    std::unordered_map<uint32_t, std::vector<TCopy>> FShadows;
+    // Only names found more than once have a chain.
+    std::vector<TCopy> FCopies;
+    std::vector<TChain> FChains;
+    size_t FChainCount = 0;
     std::string FCopyText;
     std::string FFolded;  // Add's scratch
 };

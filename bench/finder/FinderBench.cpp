@@ -173,7 +173,8 @@ std::vector<std::string> MadeNames(size_t Count, uint32_t Seed) {
 void BM_Insert(benchmark::State& State) {
     const std::vector<std::string> Held = MadeNames(size_t(State.range(0)), 1);
     std::vector<std::string> More = MadeNames(100000, 2);
-    for (std::string& Name : More) Name = "N" + Name;  // none is in Held
+    // None is in Held, and they fall all over its order, as a scan's names do.
+    for (std::string& Name : More) Name.insert(Name.size() - 4, "n");
     size_t Memory = 0;
     for (auto _ : State) {
         State.PauseTiming();
