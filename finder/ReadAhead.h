@@ -126,22 +126,35 @@ private:
     // The front slot was taken: its place in the ring goes to the next folder waiting.
     void Take() {
         ++FFront;
-        if (FBacklog.empty()) return;
-        FSlots[FEnd++ & FMask].Dir = std::move(FBacklog.front());
-        FBacklog.pop_front();
+        if (!FBacklog.empty()) {
+            FSlots[FEnd++ & FMask].Dir = std::move(FBacklog.front());
+            FBacklog.pop_front();
+        }
         Publish();
     }
 
-    // The queued slots become the readers'. Waking a reader costs the waker a
-    // system call and more; the consumer does it only when every reader
-    // sleeps. A reader that takes a folder wakes the next one while there are
-    // more, and one that finishes looks for more before it sleeps, so the
-    // wakes are the readers' own work. A reader counts itself sleeping before
-    // it looks a last time, so either it sees the folders or it is counted.
+    // The queued slots become the readers'. Every store here and every look at
+    // what the readers share costs the consumer a cache miss, and a wake a
+    // system call and more, so it publishes a batch of slots at a time, unless
+    // few published ones are left ahead of it, and wakes a reader only when
+    // every reader sleeps and less than half the window is read ahead. A
+    // reader that takes a folder wakes another while there are more folders
+    // than readers awake, and one that finishes looks for more before it
+    // sleeps, so most wakes are the readers' own work. No folder waits for a
+    // wake: the consumer reads one that no reader has taken itself. A reader
+    // counts itself sleeping before it looks a last time, so either it sees
+    // the folders or it is counted.
     void Publish() {
-        FPublished.store(FEnd);
+        if (FEnd != FShown && (FEnd - FShown >= FBatch || FShown - FFront < FBatch)) {
+            FShown = FEnd;
+            FPublished.store(FEnd);
+        } else if (FFront % FBatch != 0) {
+            return;  // the readers are looked at once a batch, also when nothing new is queued
+        }
         const uint32_t Running = FRunning.load();
-        if (Running > 0 && FSleeping.load() == Running) Wake();
+        if (Running == 0 || FSleeping.load() != Running) return;
+        const uint32_t Claimed = FClaimed.load();
+        if (Claimed != FShown && Claimed - FFront < Window() / 2) Wake();
     }
     void Wake() {
         FWake.fetch_add(1);
@@ -169,7 +182,9 @@ private:
                 FSleeping.fetch_sub(1);
                 if (!Found) continue;
             }
-            if (FSleeping.load() > 0 && int32_t(FPublished.load() - FClaimed.load()) > 0) Wake();
+            const uint32_t Sleeping = FSleeping.load();
+            if (Sleeping > 0 && int32_t(FPublished.load() - FClaimed.load()) > int32_t(FRunning.load() - Sleeping))
+                Wake();
             TSlot& Slot = FSlots[Seq & FMask];
             TListing Listing{};
             std::exception_ptr Error;
@@ -194,13 +209,15 @@ private:
     // The consumer's own: positions in push order, and the folders beyond the window.
     uint32_t FFront = 0;  // the folder Next takes
     uint32_t FEnd = 0;    // the first slot not yet filled
+    uint32_t FShown = 0;  // what FPublished holds
+    const uint32_t FBatch = Window() / 16;
     std::deque<std::string> FBacklog;
     // Shared with the readers.
     alignas(CacheLine) std::atomic<uint32_t> FPublished{0};
     alignas(CacheLine) std::atomic<uint32_t> FClaimed{0};
     alignas(CacheLine) std::atomic<uint32_t> FSleeping{0};
-    std::atomic<uint32_t> FWake{0};     // changed to wake sleeping readers
-    std::atomic<bool> FWaiting{false};  // the consumer waits for its front slot
+    alignas(CacheLine) std::atomic<uint32_t> FWake{0};     // changed to wake sleeping readers
+    alignas(CacheLine) std::atomic<bool> FWaiting{false};  // the consumer waits for its front slot
     std::atomic<bool> FClosing{false};
     alignas(CacheLine) std::atomic<uint32_t> FRunning{0};  // readers started
     // Last: they start once everything above exists.
