@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -312,36 +314,78 @@ size_t TUnitCatalogue::MemoryUsed() const {
 
 // ---- Filter --------------------------------------------------------------------
 
-// One pass over the names of the entries from From on; a hit marks its entry,
-// counts it for its run and moves the search to the next name. A text found
-// only in the extension that the display name leaves out is no hit.
-void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+// One pass over the names of the entries from From to To; a hit marks its
+// entry, counts it for its run and moves the search to the next name. A text
+// found only in the extension that the display name leaves out is no hit.
+void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
                               std::vector<uint32_t>& PerRun) const {
-    const size_t N = FEntries.size();
-    if (From >= N) return;
+    if (From >= To) return;
     const size_t Start = FEntries[From].Text;
+    const size_t End = To < FEntries.size() ? size_t(FEntries[To].Text) : FText.size();
     size_t Entry = From;  // no hit lies in an entry before this one
     auto Hit = [&](size_t At) {
         const size_t Pos = Start + At;
         // The entry holding Pos: a galloping search forward, as hits come in order.
         size_t Step = 1;
-        while (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) {
+        while (Entry + Step < To && FEntries[Entry + Step].Text <= Pos) {
             Entry += Step;
             Step <<= 1;
         }
         while (Step > 1) {
             Step >>= 1;
-            if (Entry + Step < N && FEntries[Entry + Step].Text <= Pos) Entry += Step;
+            if (Entry + Step < To && FEntries[Entry + Step].Text <= Pos) Entry += Step;
         }
         const TEntry& E = FEntries[Entry];
         if (Pos + Upper.size() <= size_t(E.Text) + E.NameLength) Mark(uint32_t(Entry), Hits, PerRun);
         ++Entry;
-        return (Entry < N ? size_t(FEntries[Entry].Text) : FText.size()) - Start;
+        return (Entry < To ? size_t(FEntries[Entry].Text) : End) - Start;
     };
     if (UseAvx2())
-        ScanAvx2(FText.data() + Start, FText.size() - Start, Upper, Hit);
+        ScanAvx2(FText.data() + Start, End - Start, Upper, Hit);
     else
-        ScanBaseline(FText.data() + Start, FText.size() - Start, Upper, Hit);
+        ScanBaseline(FText.data() + Start, End - Start, Upper, Hit);
+}
+
+// The pass over a large catalogue outruns what one core reads from memory:
+// it is cut into parts of whole words of Hits, one a thread, each counting
+// into runs of its own.
+void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                                     std::vector<uint32_t>& PerRun) const {
+    const size_t N = FEntries.size();
+    if (From >= N) return;
+    constexpr size_t BytesAPart = 2 << 20;  // below this, starting a thread costs more than it saves
+    const size_t Bytes = FText.size() - FEntries[From].Text;
+    const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, std::min<size_t>(MaxFilterThreads(), 16));
+    if (Parts == 1) return MarkText(Upper, From, N, Hits, PerRun);
+    // Bounds by text, rounded to whole words of Hits.
+    std::vector<size_t> Bounds{From};
+    for (size_t P = 1; P < Parts; ++P) {
+        const size_t Byte = FEntries[From].Text + Bytes * P / Parts;
+        const size_t Entry = size_t(std::partition_point(FEntries.begin() + std::ptrdiff_t(From), FEntries.end(),
+                                                         [&](const TEntry& E) { return E.Text < Byte; }) -
+                                    FEntries.begin());
+        Bounds.push_back(std::max(Bounds.back(), std::min(N, Entry / 64 * 64)));
+    }
+    Bounds.push_back(N);
+    std::vector<std::vector<uint32_t>> Counts(Parts - 1, std::vector<uint32_t>(PerRun.size(), 0));
+    std::vector<std::thread> Threads;
+    for (size_t P = 1; P < Parts; ++P) {
+        const auto Part = [&, P] { MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counts[P - 1]); };
+        try {
+            Threads.emplace_back(Part);
+        } catch (const std::system_error&) {
+            Part();  // no thread to be had: this one does the part
+        }
+    }
+    MarkText(Upper, Bounds[0], Bounds[1], Hits, PerRun);
+    for (std::thread& Thread : Threads) Thread.join();
+    for (const std::vector<uint32_t>& Part : Counts)
+        for (size_t Run = 0; Run < PerRun.size(); ++Run) PerRun[Run] += Part[Run];
+}
+
+size_t& TUnitCatalogue::MaxFilterThreads() {
+    static size_t Threads = std::max(1u, std::thread::hardware_concurrency());
+    return Threads;
 }
 
 void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const {
@@ -391,7 +435,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
                     if (Holds(Entry, Upper)) Mark(Entry, Matches.FHits, PerRun);
                 }
         }
-        MarkText(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerRun);
+        MarkTextInParts(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerRun);
     }
     Matches.FBefore.clear();
     for (uint32_t Id : FOrder) {

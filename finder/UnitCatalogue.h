@@ -92,6 +92,10 @@ public:
     // processor can. Tests turn it off to check the 16-byte pass too.
     static bool& UseAvx2();
 
+    // How many threads a filter's pass over a large catalogue may use; the
+    // machine's cores unless a test sets it.
+    static size_t& MaxFilterThreads();
+
     // Bytes held, for the benchmarks.
     size_t MemoryUsed() const;
 
@@ -153,8 +157,10 @@ private:
     // Where the entry's chain is, or the free place where it would go; FChains is not empty.
     size_t ChainAt(uint32_t Entry) const;
     uint32_t DirIndex(std::string_view Dir);
-    void MarkText(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+    void MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
                   std::vector<uint32_t>& PerRun) const;
+    void MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
+                         std::vector<uint32_t>& PerRun) const;
     void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const;
     bool Holds(uint32_t Entry, const std::string& Upper) const;
 

@@ -194,6 +194,44 @@ TEST(Catalogue, ALongerTextNarrowsThePreviousMatches) {
     }
 }
 
+// A catalogue large enough that a filter's pass is cut into parts on several
+// threads lists what one pass lists, also when it narrows a filter over the
+// entries added since.
+TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
+    std::mt19937 Random(11);
+    TUnitCatalogue C;
+    const auto AddSome = [&](int Count) {
+        for (int I = 0; I < Count; ++I) {
+            std::string N;
+            for (int J = 0, L = 4 + int(Random() % 20); J < L; ++J) N += "abcdefgxyzAQ_."[Random() % 14];
+            C.Add(N, "/d/", true);
+        }
+    };
+    struct TThreads {
+        size_t Saved = TUnitCatalogue::MaxFilterThreads();
+        ~TThreads() { TUnitCatalogue::MaxFilterThreads() = Saved; }
+    } Restore;
+    const auto Listed = [&](const std::string& Text, size_t Threads, TMatches& M) {
+        TUnitCatalogue::MaxFilterThreads() = Threads;
+        C.Filter(Text, M);
+        std::vector<uint32_t> Rows;
+        for (int Row = 0; Row < M.Count(); ++Row) Rows.push_back(M.Entry(Row));
+        return Rows;
+    };
+    AddSome(320000);  // some 4.6 MB of names: two parts
+    for (const std::string Text : {"ab", "q_", "zz.x", "gA"}) {
+        TMatches One, Parts;
+        EXPECT_EQ(Listed(Text, 1, One), Listed(Text, 4, Parts)) << Text;
+        EXPECT_EQ(One.IndexOfPrefix(Text), Parts.IndexOfPrefix(Text)) << Text;
+    }
+    TMatches One, Parts;
+    Listed("qqq", 1, One);
+    Listed("qqq", 4, Parts);
+    AddSome(320000);
+    EXPECT_EQ(Listed("qqqa", 1, One), Listed("qqqa", 4, Parts));
+    EXPECT_GT(One.Count(), 0);
+}
+
 TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
     TUnitCatalogue C;
     const std::pair<const char*, const char*> Adds[] = {
@@ -211,6 +249,17 @@ TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
         EXPECT_FALSE(C.Shadows(C.IndexOf(Unique))) << Unique;
         EXPECT_EQ(C.UnitPaths(C.IndexOf(Unique)).size(), 1u) << Unique;
     }
+
+    // Many names found many times: each keeps its own copies, in order, as the table of them grows.
+    TUnitCatalogue Many;
+    for (int Dir = 0; Dir < 3; ++Dir)
+        for (int Name = 0; Name < 500; ++Name)
+            Many.Add("U" + std::to_string(Name) + ".pas", "/" + std::to_string(Dir) + "/", true);
+    for (int Name = 0; Name < 500; Name += 61)
+        EXPECT_EQ(
+            Many.UnitPaths(Many.IndexOf("u" + std::to_string(Name) + ".pas")),
+            (std::vector<std::string>{"/0/U" + std::to_string(Name) + ".pas", "/1/U" + std::to_string(Name) + ".pas",
+                                      "/2/U" + std::to_string(Name) + ".pas"}));
 
     // Without extensions, a compiled unit beside its source is one unit, not two copies.
     TUnitCatalogue WithoutExtensions;
