@@ -169,18 +169,23 @@ namespace {
 // out for the scan thread, which reads it once, front to back, on another
 // core: the matched names in one block in the order they are added.
 struct TFolder {
-    std::string Dir;
+    // The folder's path, then every match of the first extension, then the
+    // next's, each followed by a NUL.
+    std::string Text;
+    size_t DirLength = 0;
     bool Opened = false;
     std::pair<dev_t, ino_t> Identity{};
-    std::string Names;                 // each followed by a NUL: every match of the first extension, then the next's
     std::vector<std::string> SubDirs;  // full paths, ending in the delimiter, in name order
+
+    std::string_view Dir() const { return std::string_view(Text).substr(0, DirLength); }
 };
 
 TFolder ReadFolder(const std::string& Dir, const std::vector<TExtensionMatch>& Matches, bool SubDirs,
                    const TDirectoryReader::TStop& Stop) {
     TDirectoryReader Reader;
     TFolder Folder;
-    Folder.Dir = Dir;
+    Folder.Text.append(Dir) += '\0';
+    Folder.DirLength = Dir.size();
     Folder.Opened = Reader.Read(Dir, Stop);
     Folder.Identity = Reader.Identity();
     const uint32_t Count = uint32_t(Reader.Count());
@@ -188,7 +193,7 @@ TFolder ReadFolder(const std::string& Dir, const std::vector<TExtensionMatch>& M
         for (uint32_t I = 0; I < Count; ++I) {
             if (I % 4096 == 4095 && Stop()) return TFolder();  // a folder of a million files takes a while
             const std::string_view Name = Reader.Name(I);
-            if (Match(Name)) Folder.Names.append(Name) += '\0';
+            if (Match(Name)) Folder.Text.append(Name) += '\0';
         }
     if (SubDirs) {
         const std::string Base = IncludeTrailingPathDelimiter(Dir);
@@ -262,10 +267,10 @@ bool TVintrelsThread::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, co
         if (SubDirs && Folder.Opened && !Walked.Insert(Folder.Identity) && Taken >= Listed) continue;
         // Queued before this folder's names are added, so the readers go on meanwhile.
         Ahead.Push(Folder.SubDirs);
-        const std::string_view Names = Folder.Names;
-        for (size_t At = 0; At < Names.size();) {
-            const size_t End = Names.find('\0', At);
-            FFinder.AddEntry(Names.substr(At, End - At), Folder.Dir);
+        const std::string_view Text = Folder.Text, Dir = Folder.Dir();
+        for (size_t At = Dir.size() + 1; At < Text.size();) {
+            const size_t End = Text.find('\0', At);
+            FFinder.AddEntry(Text.substr(At, End - At), Dir);
             if (Terminated()) return false;
             At = End + 1;
         }
