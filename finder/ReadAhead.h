@@ -64,8 +64,9 @@ public:
         Queue(std::move(Dir));
         Publish();
     }
-    // Several folders at once, in their order, moved out of Dirs: at most one
-    // wake. Dirs keeps its memory, which the consumer did not allocate.
+    // Several folders at once, in their order: at most one wake. They are
+    // moved out of Dirs, which keeps its memory; a listing's goes back to a
+    // reader with the listing.
     void Push(std::vector<std::string>& Dirs) {
         if (Dirs.empty()) return;
         for (std::string& Dir : Dirs) Queue(std::move(Dir));
@@ -104,8 +105,8 @@ public:
     }
 
 private:
-    // One a cache line, so that readers finishing neighbouring folders do not
-    // write to the same line.
+    // Aligned to cache lines, so that readers finishing neighbouring folders
+    // do not write to the same line.
     struct alignas(CacheLine) TSlot {
         std::string Dir;
         TListing Listing{};
