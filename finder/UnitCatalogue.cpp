@@ -214,10 +214,10 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::str
     const uint32_t Copy = uint32_t(FCopies.size());
     FCopies.push_back(TCopy{DirIndex(Dir), uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
     FCopyText.append(FileName);
-    if (Shadows(int(Entry))) {
-        TChain& Chain = FChains[ChainAt(Entry)];
-        FCopies[Chain.Last].Next = Copy;
-        Chain.Last = Copy;
+    size_t At = FChains.empty() ? 0 : ChainAt(Entry);
+    if (!FChains.empty() && FChains[At].Key == Entry + 1) {
+        FCopies[FChains[At].Last].Next = Copy;
+        FChains[At].Last = Copy;
         return;
     }
     if ((FChainCount + 1) * 2 > FChains.size()) {
@@ -225,8 +225,9 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::str
         Old.swap(FChains);
         for (const TChain& Chain : Old)
             if (Chain.Key != 0) FChains[ChainAt(Chain.Key - 1)] = Chain;
+        At = ChainAt(Entry);
     }
-    FChains[ChainAt(Entry)] = TChain{Entry + 1, Copy, Copy};
+    FChains[At] = TChain{Entry + 1, Copy, Copy};
     ++FChainCount;
 }
 
@@ -364,7 +365,7 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
         const size_t Entry = size_t(std::partition_point(FEntries.begin() + std::ptrdiff_t(From), FEntries.end(),
                                                          [&](const TEntry& E) { return E.Text < Byte; }) -
                                     FEntries.begin());
-        Bounds.push_back(std::max(Bounds.back(), std::min(N, Entry / 64 * 64)));
+        Bounds.push_back(std::max(Bounds.back(), Entry / 64 * 64));
     }
     Bounds.push_back(N);
     std::vector<std::vector<uint32_t>> Counts(Parts - 1, std::vector<uint32_t>(PerRun.size(), 0));
