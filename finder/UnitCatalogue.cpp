@@ -117,28 +117,44 @@ std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
     return std::string_view(FText).substr(E.Text, E.NameLength);
 }
 
-TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, uint32_t Entry) {
-    return TSlot{KeyOf(Upper, 0, 8), uint32_t(KeyOf(Upper, 8, 4)), Entry};
+TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, size_t Skip, uint32_t Entry) {
+    return TSlot{KeyOf(Upper, Skip, 8), uint32_t(KeyOf(Upper, Skip + 8, 4)), Entry};
 }
 
-int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const {
+int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const {
     if (A.Key0 != B.Key0) return A.Key0 < B.Key0 ? -1 : 1;
     if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
-    const std::string_view NameA = NameOf(A.Entry);
-    if (NameA.size() <= 12 && UpperB.size() <= 12) return 0;  // the keys held all of both
-    return CompareFolded(NameA, UpperB, 12);
+    // Equal keys that end in a NUL end both names: no name holds one.
+    if ((A.Key1 & 0xFF) == 0) return 0;
+    return CompareFolded(NameOf(A.Entry), UpperB, Skip + 12);
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
     if (FOrder.empty()) return TPlace{0, 0, false};
-    const TSlot Key = SlotOf(Upper, 0);
-    const auto Below = [&](const TSlot& S) { return Compare(S, Key, Upper) < 0; };
+    const TSlot Key = SlotOf(Upper, 0, 0);
     // The first run whose last name is not below this one, else the last run.
-    size_t Order = size_t(std::partition_point(FLast.begin(), FLast.end(), Below) - FLast.begin());
+    size_t Order = size_t(std::partition_point(FLast.begin(), FLast.end(),
+                                               [&](const TSlot& S) { return Compare(S, Key, Upper, 0) < 0; }) -
+                          FLast.begin());
     if (Order == FLast.size()) --Order;
-    const std::vector<TSlot>& Slots = FRuns[FOrder[Order]].Slots;
-    const size_t At = size_t(std::partition_point(Slots.begin(), Slots.end(), Below) - Slots.begin());
-    return TPlace{Order, At, At < Slots.size() && Compare(Slots[At], Key, Upper) == 0};
+    // The name lies between the run's bounds, so it begins with the bytes its keys skip.
+    const TRun& Run = FRuns[FOrder[Order]];
+    const TSlot RunKey = Run.Skip ? SlotOf(Upper, Run.Skip, 0) : Key;
+    // The guides below the name's first key, and those not above it, bound
+    // the stretch of slots where it is or would go.
+    const size_t Size = Run.Slots.size();
+    size_t Below = 0, NotAbove = 0;
+    for (size_t G = 0; G * GuideStep < Size; ++G) {
+        Below += Run.Guides[G] < RunKey.Key0;
+        NotAbove += Run.Guides[G] <= RunKey.Key0;
+    }
+    const auto From = Run.Slots.begin() + std::ptrdiff_t(Below ? (Below - 1) * GuideStep + 1 : 0);
+    const auto To = Run.Slots.begin() + std::ptrdiff_t(std::min(Size, NotAbove * GuideStep));
+    for (auto Line = From; Line < To && Line < From + 64; Line += 4) __builtin_prefetch(&*Line);
+    const size_t At =
+        size_t(std::partition_point(From, To, [&](const TSlot& S) { return Compare(S, RunKey, Upper, Run.Skip) < 0; }) -
+               Run.Slots.begin());
+    return TPlace{Order, At, At < Size && Compare(Run.Slots[At], RunKey, Upper, Run.Skip) == 0};
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(FoldedCopy(NameOf(Entry))); }
@@ -152,46 +168,83 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
     return Place.Order < FOrder.size();
 }
 
-void TUnitCatalogue::Count(TRun& Run, uint32_t Entry, int Delta) const {
-    uint64_t Seen[4] = {};
-    for (char C : NameOf(Entry)) {
-        const uint8_t U = uint8_t(UpCase(C));
+void TUnitCatalogue::Count(TRun& Run, std::string_view Upper) {
+    // The name's characters as a set first: a set kept in memory would make
+    // every character wait on the one before.
+    uint64_t Seen0 = 0, Seen1 = 0, Seen2 = 0, Seen3 = 0;
+    for (const char C : Upper) {
+        const uint8_t U = uint8_t(C);
         const uint64_t Bit = uint64_t(1) << (U & 63);
-        if (!(Seen[U >> 6] & Bit)) Run.Holding[U] = uint16_t(Run.Holding[U] + Delta);
-        Seen[U >> 6] |= Bit;
+        Seen0 |= U < 64 ? Bit : 0;
+        Seen1 |= (U >> 6) == 1 ? Bit : 0;
+        Seen2 |= (U >> 6) == 2 ? Bit : 0;
+        Seen3 |= (U >> 6) == 3 ? Bit : 0;
     }
+    const uint64_t Seen[4] = {Seen0, Seen1, Seen2, Seen3};
+    for (size_t W = 0; W < 4; ++W)
+        for (uint64_t Bits = Seen[W]; Bits; Bits &= Bits - 1) ++Run.Holding[W * 64 + size_t(__builtin_ctzll(Bits))];
 }
 
-void TUnitCatalogue::Insert(const TPlace& Place, const TSlot& Slot) {
+void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry) {
     if (FOrder.empty()) {
         FRuns.emplace_back().Slots.reserve(RunCapacity + 1);
         FOrder.push_back(0);
-        FLast.push_back(Slot);
+        FLast.push_back(SlotOf(Upper, 0, Entry));
     }
     const uint32_t Id = FOrder[Place.Order];
     TRun& Run = FRuns[Id];
-    Run.Slots.insert(Run.Slots.begin() + std::ptrdiff_t(Place.At), Slot);
-    FRunOf[Slot.Entry] = Id;
-    Count(Run, Slot.Entry, 1);
-    if (Place.At + 1 == Run.Slots.size()) FLast[Place.Order] = Slot;
-    if (Run.Slots.size() <= RunCapacity) return;
+    Run.Slots.insert(Run.Slots.begin() + std::ptrdiff_t(Place.At), SlotOf(Upper, Run.Skip, Entry));
+    Guide(Run, Place.At);
+    FRunOf[Entry] = Id;
+    Count(Run, Upper);
+    // Only the last run grows at its end, and it skips nothing.
+    if (Place.At + 1 == Run.Slots.size()) FLast[Place.Order] = SlotOf(Upper, 0, Entry);
+    if (Run.Slots.size() > RunCapacity) Split(Place.Order);
+}
 
-    // Split in halves; the upper half is a new run right after this one.
-    const uint32_t UpperId = uint32_t(FRuns.size());
+void TUnitCatalogue::Guide(TRun& Run, size_t At) {
+    for (size_t G = (At + GuideStep - 1) / GuideStep; G * GuideStep < Run.Slots.size(); ++G)
+        Run.Guides[G] = Run.Slots[G * GuideStep].Key0;
+}
+
+void TUnitCatalogue::Split(size_t Order) {
+    const uint32_t Id = FOrder[Order], UpperId = uint32_t(FRuns.size());
     TRun Upper;
     Upper.Slots.reserve(RunCapacity + 1);
-    Upper.Slots.assign(Run.Slots.begin() + RunCapacity / 2, Run.Slots.end());
-    Run.Slots.resize(RunCapacity / 2);
-    for (const TSlot& Moved : Upper.Slots) {
-        Count(Upper, Moved.Entry, 1);
-        FRunOf[Moved.Entry] = UpperId;
+    std::vector<TSlot>& Slots = FRuns[Id].Slots;
+    const size_t Half = Slots.size() / 2;
+    Upper.Slots.assign(Slots.begin() + std::ptrdiff_t(Half), Slots.end());
+    Slots.resize(Half);
+    // The upper half's names lie above the lower half's last, up to the run's
+    // last, and begin with what those two share; a last run's names go on
+    // without a bound. The lower half keeps its skip, which its names share still.
+    const std::string LowerLast = FoldedCopy(NameOf(Slots.back().Entry));
+    if (Order + 1 < FOrder.size()) {
+        const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
+        const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
+        Upper.Skip = uint16_t(Differ.first - LowerLast.begin());
     }
-    for (size_t C = 0; C < Run.Holding.size(); ++C) Run.Holding[C] = uint16_t(Run.Holding[C] - Upper.Holding[C]);
-    const TSlot LowerLast = Run.Slots.back();
-    FRuns.push_back(std::move(Upper));  // Run is not used after this
-    FOrder.insert(FOrder.begin() + std::ptrdiff_t(Place.Order) + 1, UpperId);
-    FLast.insert(FLast.begin() + std::ptrdiff_t(Place.Order) + 1, FLast[Place.Order]);
-    FLast[Place.Order] = LowerLast;
+    // The moved names are read anyway, to count their characters, so their
+    // keys are made again after the new skip. Their text is scattered over
+    // the catalogue: it is fetched some names ahead.
+    std::vector<TSlot>& Moved = Upper.Slots;
+    std::string Name;
+    for (size_t I = 0; I < Moved.size(); ++I) {
+        if (I + 32 < Moved.size()) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
+        if (I + 16 < Moved.size()) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
+        Name.assign(NameOf(Moved[I].Entry));
+        for (char& C : Name) C = UpCase(C);
+        Count(Upper, Name);
+        Moved[I] = SlotOf(Name, Upper.Skip, Moved[I].Entry);
+        FRunOf[Moved[I].Entry] = UpperId;
+    }
+    Guide(Upper, 0);
+    TRun& Lower = FRuns[Id];
+    for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint16_t(Lower.Holding[C] - Upper.Holding[C]);
+    FRuns.push_back(std::move(Upper));  // Lower is not used after this
+    FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
+    FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
+    FLast[Order] = SlotOf(LowerLast, 0, FRuns[Id].Slots.back().Entry);
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -262,7 +315,7 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     FText.append(FileName);
     FText.push_back('\0');
     FRunOf.push_back(0);
-    Insert(Place, SlotOf(Upper, Entry));
+    Insert(Place, Upper, Entry);
     return true;
 }
 
@@ -495,12 +548,12 @@ int TMatches::IndexOfPrefix(std::string_view Text) const {
 
     // Its row: the last run of the filter whose first entry is not after it, and its place there.
     const std::string FoundUpper = FoldedCopy(FCatalogue->NameOf(Found));
-    const TUnitCatalogue::TSlot Key = TUnitCatalogue::SlotOf(FoundUpper, Found);
+    const TUnitCatalogue::TSlot Key = TUnitCatalogue::SlotOf(FoundUpper, 0, Found);
     const size_t Run = size_t(std::partition_point(FFirst.begin(), FFirst.end(),
                                                    [&](uint32_t First) {
                                                        const TUnitCatalogue::TSlot S = TUnitCatalogue::SlotOf(
-                                                           FoldedCopy(FCatalogue->NameOf(First)), First);
-                                                       return FCatalogue->Compare(S, Key, FoundUpper) <= 0;
+                                                           FoldedCopy(FCatalogue->NameOf(First)), 0, First);
+                                                       return FCatalogue->Compare(S, Key, FoundUpper, 0) <= 0;
                                                    }) -
                               FFirst.begin()) -
                        1;

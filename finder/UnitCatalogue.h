@@ -7,9 +7,11 @@
 //
 // Entries are numbered in the order they were added and never move: their
 // text lives in one append-only buffer. The sorted order is a list of short
-// runs; each run holds, beside every entry number, the first 12 bytes of its
-// folded name, so a search probes contiguous memory and an insertion shifts
-// at most one run. A run also counts the characters of its names, so a filter
+// runs; each run holds, beside every entry number, 12 bytes of its folded
+// name, so a search probes contiguous memory and an insertion shifts at most
+// one run. The bytes are the ones after those that every name the run can
+// hold shares: names with a long common beginning are told apart by their
+// keys, not by reading the names. A run also counts the characters of its names, so a filter
 // for one character is a sum over the runs.
 //
 // A filter does not list its matches: TMatches counts them per run and finds
@@ -114,9 +116,18 @@ private:
         uint32_t Key1;
         uint32_t Entry;
     };
+    static constexpr size_t RunCapacity = 256, GuideStep = 16;
     struct TRun {
         std::vector<TSlot> Slots;
+        // The first key of every GuideStep-th slot. A search reads these few
+        // cache lines and then one stretch of slots, instead of one line a
+        // probe: in a large catalogue every probe of a run waits on memory.
+        std::array<uint64_t, RunCapacity / GuideStep + 1> Guides{};
         std::array<uint16_t, 256> Holding{};  // how many names hold each folded character
+        // Every name from the last of the run before (not included) up to the
+        // last of this one begins with the same Skip bytes; its keys start after
+        // them. The first and the last run have none.
+        uint16_t Skip = 0;
     };
     // Where a name is, or would go: the run's place in the order, the slot in it.
     struct TPlace {
@@ -140,19 +151,23 @@ private:
         uint32_t First;
         uint32_t Last;
     };
-    static constexpr size_t RunCapacity = 512;
 
     std::string_view NameOf(uint32_t Entry) const;
-    static TSlot SlotOf(std::string_view Upper, uint32_t Entry);
-    // Slot against a folded name and its slot's keys.
-    int Compare(const TSlot& A, const TSlot& B, std::string_view UpperB) const;
+    // The slot of a folded name, keyed from byte Skip on.
+    static TSlot SlotOf(std::string_view Upper, size_t Skip, uint32_t Entry);
+    // Slot against a folded name and its slot's keys, both from byte Skip on.
+    int Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const;
     TPlace Find(std::string_view Upper) const;
     TPlace Locate(uint32_t Entry) const;
     const TSlot& SlotAt(const TPlace& Place) const { return FRuns[FOrder[Place.Order]].Slots[Place.At]; }
     // The place after Place; false at the end.
     bool Advance(TPlace& Place) const;
-    void Insert(const TPlace& Place, const TSlot& Slot);
-    void Count(TRun& Run, uint32_t Entry, int Delta) const;
+    void Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry);
+    // Guides the run's slots from slot At on.
+    static void Guide(TRun& Run, size_t At);
+    // Splits the run at Order in halves; the upper half is a new run right after it.
+    void Split(size_t Order);
+    static void Count(TRun& Run, std::string_view Upper);
     void AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir);
     // Where the entry's chain is, or the free place where it would go; FChains is not empty.
     size_t ChainAt(uint32_t Entry) const;

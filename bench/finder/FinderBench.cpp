@@ -172,9 +172,17 @@ std::vector<std::string> MadeNames(size_t Count, uint32_t Seed) {
 // new names added to it, per name.
 void BM_Insert(benchmark::State& State) {
     const std::vector<std::string> Held = MadeNames(size_t(State.range(0)), 1);
-    std::vector<std::string> More = MadeNames(100000, 2);
     // None is in Held, and they fall all over its order, as a scan's names do.
-    for (std::string& Name : More) Name.insert(Name.size() - 4, "n");
+    // They lie one after the other, as a folder's listing does, so that what
+    // is measured is the catalogue, not reading the names from all over the heap.
+    std::string Listing;
+    std::vector<std::string_view> More;
+    for (std::string& Name : MadeNames(100000, 2)) Listing += Name.insert(Name.size() - 4, "n");
+    for (size_t At = 0; At < Listing.size();) {
+        const size_t Dot = Listing.find('.', At);
+        More.push_back(std::string_view(Listing).substr(At, Dot + 4 - At));
+        At = Dot + 4;
+    }
     size_t Memory = 0;
     for (auto _ : State) {
         State.PauseTiming();
@@ -182,7 +190,7 @@ void BM_Insert(benchmark::State& State) {
         for (const std::string& Name : Held) Catalogue->Add(Name, "/held/", true);
         Memory = Catalogue->MemoryUsed();
         State.ResumeTiming();
-        for (const std::string& Name : More) Catalogue->Add(Name, "/more/", true);
+        for (const std::string_view Name : More) Catalogue->Add(Name, "/more/", true);
         State.PauseTiming();
         Catalogue.reset();
         State.ResumeTiming();

@@ -87,15 +87,19 @@ TEST(Catalogue, FirstFoundWinsUnderEveryLetterCase) {
 
 TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
     const bool Avx2 = TUnitCatalogue::UseAvx2();
-    for (bool Wide : {false, Avx2}) {
-        SCOPED_TRACE(Wide ? "32 bytes at a time" : "16 bytes at a time");
+    // Names that share long beginnings are told apart past what the order keeps of them.
+    for (const auto& [Wide, Stems] :
+         {std::pair{false, std::vector<std::string>{""}}, std::pair{Avx2, std::vector<std::string>{""}},
+          std::pair{Avx2, std::vector<std::string>{"", "a", "aA.bbbbbbbbbb_", "aA.bbbbbbbbbbbbbbbb", "C"}}}) {
+        SCOPED_TRACE(std::string(Wide ? "32 bytes at a time" : "16 bytes at a time") + ", " +
+                     std::to_string(Stems.size()) + " stems");
         TUnitCatalogue::UseAvx2() = Wide;
         std::mt19937 Random(7);
         const std::string Letters = "aAbBcC_.1";
         TUnitCatalogue C;
         TListModel M;
         for (int I = 0; I < 8000; ++I) {
-            std::string Name;
+            std::string Name = Stems[Random() % Stems.size()];
             const int Length = 1 + int(Random() % 11);
             for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
             const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
