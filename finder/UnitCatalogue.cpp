@@ -3,7 +3,10 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -97,6 +100,78 @@ template <class THit>
 __attribute__((target("avx2"))) void ScanAvx2(const char* Base, size_t Size, const std::string& Upper, THit& Hit) {
     ScanText<32>(Base, Size, Upper, Hit);
 }
+
+// Threads kept for the filter's passes over large catalogues, started on the
+// first such pass and kept until the process ends: starting a dozen threads
+// for every keystroke cost as much as the pass over a million names itself.
+class TPassThreads {
+public:
+    static TPassThreads& Instance() {
+        static TPassThreads Threads;
+        return Threads;
+    }
+
+    // Runs Part(0) to Part(Parts - 1), this thread taking its share, and
+    // returns when all are done. Without threads to be had this thread does them all.
+    void Run(size_t Parts, const std::function<void(size_t)>& Part) {
+        const std::lock_guard<std::mutex> OnePassAtATime(FPassLock);
+        std::unique_lock<std::mutex> Lock(FLock);
+        FPart = &Part;
+        FParts = Parts;
+        FNext = FFinished = 0;
+        FWake.notify_all();
+        TakeParts(Lock);
+        FDone.wait(Lock, [&] { return FFinished == FParts; });
+        FPart = nullptr;
+        FParts = FNext = FFinished = 0;
+    }
+
+private:
+    TPassThreads() {
+        const size_t Count = std::min(std::max(1u, std::thread::hardware_concurrency()), 16u) - 1;
+        for (size_t I = 0; I < Count; ++I) try {
+                FThreads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // the threads that did start share the parts
+            }
+    }
+    ~TPassThreads() {
+        {
+            const std::lock_guard<std::mutex> Lock(FLock);
+            FStopping = true;
+        }
+        FWake.notify_all();
+        for (std::thread& Thread : FThreads) Thread.join();
+    }
+
+    // The parts nobody took yet, one at a time, outside the lock.
+    void TakeParts(std::unique_lock<std::mutex>& Lock) {
+        while (FNext < FParts) {
+            const size_t Part = FNext++;
+            Lock.unlock();
+            (*FPart)(Part);
+            Lock.lock();
+            if (++FFinished == FParts) FDone.notify_all();
+        }
+    }
+
+    void Work() {
+        std::unique_lock<std::mutex> Lock(FLock);
+        for (;;) {
+            FWake.wait(Lock, [&] { return FStopping || FNext < FParts; });
+            if (FStopping) return;
+            TakeParts(Lock);
+        }
+    }
+
+    std::mutex FPassLock;
+    std::mutex FLock;
+    std::condition_variable FWake, FDone;
+    const std::function<void(size_t)>* FPart = nullptr;
+    size_t FParts = 0, FNext = 0, FFinished = 0;
+    bool FStopping = false;
+    std::vector<std::thread> FThreads;
+};
 
 template <class T>
 size_t Bytes(const std::vector<T>& V) {
@@ -401,13 +476,13 @@ void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, 
 }
 
 // The pass over a large catalogue outruns what one core reads from memory:
-// it is cut into parts of whole words of Hits, one a thread, each counting
-// into runs of its own.
+// it is cut into parts of whole words of Hits, shared among the kept threads,
+// each part counting into runs of its own.
 void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                                      std::vector<uint32_t>& PerRun) const {
     const size_t N = FEntries.size();
     if (From >= N) return;
-    constexpr size_t BytesAPart = 2 << 20;  // below this, starting a thread costs more than it saves
+    constexpr size_t BytesAPart = 1 << 20;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
     const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, std::min<size_t>(MaxFilterThreads(), 16));
     if (Parts == 1) return MarkText(Upper, From, N, Hits, PerRun);
@@ -422,17 +497,8 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
     }
     Bounds.push_back(N);
     std::vector<std::vector<uint32_t>> Counts(Parts - 1, std::vector<uint32_t>(PerRun.size(), 0));
-    std::vector<std::thread> Threads;
-    for (size_t P = 1; P < Parts; ++P) {
-        const auto Part = [&, P] { MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counts[P - 1]); };
-        try {
-            Threads.emplace_back(Part);
-        } catch (const std::system_error&) {
-            Part();  // no thread to be had: this one does the part
-        }
-    }
-    MarkText(Upper, Bounds[0], Bounds[1], Hits, PerRun);
-    for (std::thread& Thread : Threads) Thread.join();
+    TPassThreads::Instance().Run(
+        Parts, [&](size_t P) { MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, P == 0 ? PerRun : Counts[P - 1]); });
     for (const std::vector<uint32_t>& Part : Counts)
         for (size_t Run = 0; Run < PerRun.size(); ++Run) PerRun[Run] += Part[Run];
 }
