@@ -2,6 +2,8 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -12,9 +14,6 @@
 #include <thread>
 
 namespace {
-
-// The other letter case of an upper-case letter, which a filter's pass looks for too.
-char Unfold(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
 
 std::string FoldedCopy(std::string_view Text) {
     std::string Upper(Text);
@@ -50,42 +49,53 @@ struct TVectors;
 template <>
 struct TVectors<16> {
     typedef char TBytes __attribute__((vector_size(16)));
-    typedef uint64_t TWords __attribute__((vector_size(16)));
 };
 template <>
 struct TVectors<32> {
     typedef char TBytes __attribute__((vector_size(32)));
-    typedef uint64_t TWords __attribute__((vector_size(32)));
 };
 
+// One bit a byte of a comparison's result. Reading the result's words back
+// from memory instead stalled every step of the pass on the store.
+[[gnu::always_inline]] inline uint32_t MoveMask(TVectors<16>::TBytes Bytes) {
+    return uint32_t(_mm_movemask_epi8(__m128i(Bytes)));
+}
+// Not always_inline, which would have to agree with its caller's target: it
+// is inlined where the pass for AVX2 is compiled.
+__attribute__((target("avx2"))) inline uint32_t MoveMask(TVectors<32>::TBytes Bytes) {
+    return uint32_t(_mm256_movemask_epi8(__m256i(Bytes)));
+}
+
 // Every place of Base where the folded Upper (two characters or more) may
-// begin, W bytes at a time: where its first and last letters stand at the
-// right distance in either case. Each place found is checked in full and
-// handed to Hit, which answers where the search goes on. Written once for
-// any vector width; the processor's own width is chosen at run time.
+// begin, W bytes at a time: where its first, second and last characters
+// stand at the right distances, compared with the bit that tells a letter's
+// case set (which finds a few places too many, never too few). Each place
+// found is checked in full and handed to Hit, which answers where the search
+// goes on. Written once for any vector width; the processor's own width is
+// chosen at run time.
 template <int W, class THit>
 [[gnu::always_inline]] inline void ScanText(const char* Base, size_t Size, const std::string& Upper, THit&& Hit) {
     using TBytes = typename TVectors<W>::TBytes;
-    using TWords = typename TVectors<W>::TWords;
     const size_t M = Upper.size();
-    const TBytes First = TBytes{} + Upper[0], FirstLower = TBytes{} + Unfold(Upper[0]);
-    const TBytes Last = TBytes{} + Upper[M - 1], LastLower = TBytes{} + Unfold(Upper[M - 1]);
+    const TBytes Case = TBytes{} + char(0x20);
+    const TBytes First = TBytes{} + char(Upper[0] | 0x20), Second = TBytes{} + char(Upper[1] | 0x20),
+                 Last = TBytes{} + char(Upper[M - 1] | 0x20);
     size_t Pos = 0;
     while (Pos + W + M - 1 <= Size) {
-        TBytes Starts, Ends;
+        TBytes Starts, Seconds, Ends;
         std::memcpy(&Starts, Base + Pos, W);
+        std::memcpy(&Seconds, Base + Pos + 1, W);
         std::memcpy(&Ends, Base + Pos + M - 1, W);
-        const TWords Candidates =
-            TWords(((Starts == First) | (Starts == FirstLower)) & ((Ends == Last) | (Ends == LastLower)));
         size_t Next = Pos + W;
-        bool Found = false;
-        for (int I = 0; I < W / 8 && !Found; ++I)
-            for (uint64_t Bits = Candidates[I]; Bits && !Found;) {
-                const unsigned Byte = unsigned(__builtin_ctzll(Bits)) / 8;
-                Bits &= ~(uint64_t(0xFF) << (Byte * 8));
-                const size_t At = Pos + size_t(I) * 8 + Byte;
-                if ((Found = HoldsAt(Base + At, Upper))) Next = Hit(At);
+        for (uint32_t Candidates =
+                 MoveMask(TBytes(((Starts | Case) == First) & ((Seconds | Case) == Second) & ((Ends | Case) == Last)));
+             Candidates; Candidates &= Candidates - 1) {
+            const size_t At = Pos + size_t(__builtin_ctz(Candidates));
+            if (HoldsAt(Base + At, Upper)) {
+                Next = Hit(At);
+                break;
             }
+        }
         Pos = Next;
     }
     while (Pos + M <= Size) Pos = HoldsAt(Base + Pos, Upper) ? Hit(Pos) : Pos + 1;
@@ -111,16 +121,24 @@ public:
         return Threads;
     }
 
-    // Runs Part(0) to Part(Parts - 1), this thread taking its share, and
-    // returns when all are done. Without threads to be had this thread does them all.
-    void Run(size_t Parts, const std::function<void(size_t)>& Part) {
+    // Runs Part(0, Taker) to Part(Parts - 1, Taker) on at most Takers
+    // threads, this one (Taker 0) among them, each taking the next part when
+    // done with one, and returns when all are done. A thread held up elsewhere
+    // keeps only the part it is on from the others. Without threads to be had
+    // this thread does them all.
+    void Run(size_t Parts, size_t Takers, const std::function<void(size_t, size_t)>& Part) {
         const std::lock_guard<std::mutex> OnePassAtATime(FPassLock);
         std::unique_lock<std::mutex> Lock(FLock);
         FPart = &Part;
         FParts = Parts;
         FNext = FFinished = 0;
+        FTakers = 1;
+        FMaxTakers = Takers;
+        // Woken under the lock, the threads would only wait for it.
+        Lock.unlock();
         FWake.notify_all();
-        TakeParts(Lock);
+        Lock.lock();
+        TakeParts(Lock, 0);
         FDone.wait(Lock, [&] { return FFinished == FParts; });
         FPart = nullptr;
         FParts = FNext = FFinished = 0;
@@ -145,11 +163,11 @@ private:
     }
 
     // The parts nobody took yet, one at a time, outside the lock.
-    void TakeParts(std::unique_lock<std::mutex>& Lock) {
+    void TakeParts(std::unique_lock<std::mutex>& Lock, size_t Taker) {
         while (FNext < FParts) {
             const size_t Part = FNext++;
             Lock.unlock();
-            (*FPart)(Part);
+            (*FPart)(Part, Taker);
             Lock.lock();
             if (++FFinished == FParts) FDone.notify_all();
         }
@@ -158,17 +176,17 @@ private:
     void Work() {
         std::unique_lock<std::mutex> Lock(FLock);
         for (;;) {
-            FWake.wait(Lock, [&] { return FStopping || FNext < FParts; });
+            FWake.wait(Lock, [&] { return FStopping || (FNext < FParts && FTakers < FMaxTakers); });
             if (FStopping) return;
-            TakeParts(Lock);
+            TakeParts(Lock, FTakers++);
         }
     }
 
     std::mutex FPassLock;
     std::mutex FLock;
     std::condition_variable FWake, FDone;
-    const std::function<void(size_t)>* FPart = nullptr;
-    size_t FParts = 0, FNext = 0, FFinished = 0;
+    const std::function<void(size_t, size_t)>* FPart = nullptr;
+    size_t FParts = 0, FNext = 0, FFinished = 0, FTakers = 0, FMaxTakers = 0;
     bool FStopping = false;
     std::vector<std::thread> FThreads;
 };
@@ -476,16 +494,17 @@ void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, 
 }
 
 // The pass over a large catalogue outruns what one core reads from memory:
-// it is cut into parts of whole words of Hits, shared among the kept threads,
-// each part counting into runs of its own.
+// it is cut into parts of whole words of Hits, a few for each thread that
+// may take them, each thread counting into runs of its own.
 void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                                      std::vector<uint32_t>& PerRun) const {
     const size_t N = FEntries.size();
     if (From >= N) return;
-    constexpr size_t BytesAPart = 1 << 20;  // below this, waking a thread costs more than it saves
+    constexpr size_t BytesAPart = 512 << 10;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
-    const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, std::min<size_t>(MaxFilterThreads(), 16));
-    if (Parts == 1) return MarkText(Upper, From, N, Hits, PerRun);
+    const size_t Takers = std::clamp<size_t>(MaxFilterThreads(), 1, 16);
+    const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * Takers);
+    if (Parts == 1 || Takers == 1) return MarkText(Upper, From, N, Hits, PerRun);
     // Bounds by text, rounded to whole words of Hits.
     std::vector<size_t> Bounds{From};
     for (size_t P = 1; P < Parts; ++P) {
@@ -496,11 +515,14 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
         Bounds.push_back(std::max(Bounds.back(), Entry / 64 * 64));
     }
     Bounds.push_back(N);
-    std::vector<std::vector<uint32_t>> Counts(Parts - 1, std::vector<uint32_t>(PerRun.size(), 0));
-    TPassThreads::Instance().Run(
-        Parts, [&](size_t P) { MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, P == 0 ? PerRun : Counts[P - 1]); });
-    for (const std::vector<uint32_t>& Part : Counts)
-        for (size_t Run = 0; Run < PerRun.size(); ++Run) PerRun[Run] += Part[Run];
+    std::vector<std::vector<uint32_t>> Counts(Takers - 1);  // sized by the taker's first part
+    TPassThreads::Instance().Run(Parts, Takers, [&](size_t P, size_t Taker) {
+        std::vector<uint32_t>& Counted = Taker == 0 ? PerRun : Counts[Taker - 1];
+        if (Counted.empty()) Counted.assign(PerRun.size(), 0);
+        MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counted);
+    });
+    for (const std::vector<uint32_t>& Counted : Counts)
+        for (size_t Run = 0; Run < Counted.size(); ++Run) PerRun[Run] += Counted[Run];
 }
 
 size_t& TUnitCatalogue::MaxFilterThreads() {
