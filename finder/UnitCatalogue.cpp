@@ -195,6 +195,10 @@ template <class T>
 size_t Bytes(const std::vector<T>& V) {
     return V.capacity() * sizeof(T);
 }
+template <class T>
+size_t Bytes(const std::vector<T, THugePages<T>>& V) {
+    return THugePages<T>::Held(V.size() * sizeof(T), V.capacity() * sizeof(T));
+}
 
 }  // namespace
 
@@ -231,30 +235,32 @@ TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
                           FLast.begin());
     if (Order == FLast.size()) --Order;
     // The name lies between the run's bounds, so it begins with the bytes its keys skip.
-    const TRun& Run = FRuns[FOrder[Order]];
+    const uint32_t Id = FOrder[Order];
+    const TRun& Run = FRuns[Id];
+    const TSlot* const Slots = SlotsOf(Id);
     const TSlot RunKey = Run.Skip ? SlotOf(Upper, Run.Skip, 0) : Key;
     // The guides below the name's first key, and those not above it, bound
     // the stretch of slots where it is or would go.
-    const size_t Size = Run.Slots.size();
+    const size_t Size = Run.Size;
     size_t Below = 0, NotAbove = 0;
     for (size_t G = 0; G * GuideStep < Size; ++G) {
         Below += Run.Guides[G] < RunKey.Key0;
         NotAbove += Run.Guides[G] <= RunKey.Key0;
     }
-    const auto From = Run.Slots.begin() + std::ptrdiff_t(Below ? (Below - 1) * GuideStep + 1 : 0);
-    const auto To = Run.Slots.begin() + std::ptrdiff_t(std::min(Size, NotAbove * GuideStep));
-    for (auto Line = From; Line < To && Line < From + 64; Line += 4) __builtin_prefetch(&*Line);
+    const TSlot* const From = Slots + (Below ? (Below - 1) * GuideStep + 1 : 0);
+    const TSlot* const To = Slots + std::min(Size, NotAbove * GuideStep);
+    for (const TSlot* Line = From; Line < To && Line < From + 64; Line += 4) __builtin_prefetch(Line);
     const size_t At =
         size_t(std::partition_point(From, To, [&](const TSlot& S) { return Compare(S, RunKey, Upper, Run.Skip) < 0; }) -
-               Run.Slots.begin());
-    return TPlace{Order, At, At < Size && Compare(Run.Slots[At], RunKey, Upper, Run.Skip) == 0};
+               Slots);
+    return TPlace{Order, At, At < Size && Compare(Slots[At], RunKey, Upper, Run.Skip) == 0};
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(FoldedCopy(NameOf(Entry))); }
 
 bool TUnitCatalogue::Advance(TPlace& Place) const {
     ++Place.At;
-    while (Place.Order < FOrder.size() && Place.At >= FRuns[FOrder[Place.Order]].Slots.size()) {
+    while (Place.Order < FOrder.size() && Place.At >= FRuns[FOrder[Place.Order]].Size) {
         ++Place.Order;
         Place.At = 0;
     }
@@ -280,38 +286,45 @@ void TUnitCatalogue::Count(TRun& Run, std::string_view Upper) {
 
 void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry) {
     if (FOrder.empty()) {
-        FRuns.emplace_back().Slots.reserve(RunCapacity + 1);
+        FRuns.emplace_back();
+        FSlots.resize(RunSlots);
         FOrder.push_back(0);
         FLast.push_back(SlotOf(Upper, 0, Entry));
     }
     const uint32_t Id = FOrder[Place.Order];
     TRun& Run = FRuns[Id];
-    Run.Slots.insert(Run.Slots.begin() + std::ptrdiff_t(Place.At), SlotOf(Upper, Run.Skip, Entry));
-    Guide(Run, Place.At);
+    TSlot* const Slots = SlotsOf(Id);
+    std::memmove(Slots + Place.At + 1, Slots + Place.At, (Run.Size - Place.At) * sizeof(TSlot));
+    Slots[Place.At] = SlotOf(Upper, Run.Skip, Entry);
+    ++Run.Size;
+    Guide(Id, Place.At);
     FRunOf[Entry] = Id;
     Count(Run, Upper);
     // Only the last run grows at its end, and it skips nothing.
-    if (Place.At + 1 == Run.Slots.size()) FLast[Place.Order] = SlotOf(Upper, 0, Entry);
-    if (Run.Slots.size() > RunCapacity) Split(Place.Order);
+    if (Place.At + 1 == Run.Size) FLast[Place.Order] = SlotOf(Upper, 0, Entry);
+    if (Run.Size > RunCapacity) Split(Place.Order);
 }
 
-void TUnitCatalogue::Guide(TRun& Run, size_t At) {
-    for (size_t G = (At + GuideStep - 1) / GuideStep; G * GuideStep < Run.Slots.size(); ++G)
-        Run.Guides[G] = Run.Slots[G * GuideStep].Key0;
+void TUnitCatalogue::Guide(uint32_t Run, size_t At) {
+    const TSlot* const Slots = SlotsOf(Run);
+    for (size_t G = (At + GuideStep - 1) / GuideStep; G * GuideStep < FRuns[Run].Size; ++G)
+        FRuns[Run].Guides[G] = Slots[G * GuideStep].Key0;
 }
 
 void TUnitCatalogue::Split(size_t Order) {
     const uint32_t Id = FOrder[Order], UpperId = uint32_t(FRuns.size());
-    TRun Upper;
-    Upper.Slots.reserve(RunCapacity + 1);
-    std::vector<TSlot>& Slots = FRuns[Id].Slots;
-    const size_t Half = Slots.size() / 2;
-    Upper.Slots.assign(Slots.begin() + std::ptrdiff_t(Half), Slots.end());
-    Slots.resize(Half);
+    FRuns.emplace_back();
+    FSlots.resize(FRuns.size() * RunSlots);
+    TRun &Lower = FRuns[Id], &Upper = FRuns[UpperId];
+    const size_t Half = Lower.Size / 2;
+    Upper.Size = uint16_t(Lower.Size - Half);
+    Lower.Size = uint16_t(Half);
+    TSlot* const Moved = SlotsOf(UpperId);
+    std::memcpy(Moved, SlotsOf(Id) + Half, Upper.Size * sizeof(TSlot));
     // The upper half's names lie above the lower half's last, up to the run's
     // last, and begin with what those two share; a last run's names go on
     // without a bound. The lower half keeps its skip, which its names share still.
-    const std::string LowerLast = FoldedCopy(NameOf(Slots.back().Entry));
+    const std::string LowerLast = FoldedCopy(NameOf(SlotsOf(Id)[Half - 1].Entry));
     if (Order + 1 < FOrder.size()) {
         const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
         const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
@@ -320,24 +333,21 @@ void TUnitCatalogue::Split(size_t Order) {
     // The moved names are read anyway, to count their characters, so their
     // keys are made again after the new skip. Their text is scattered over
     // the catalogue: it is fetched some names ahead.
-    std::vector<TSlot>& Moved = Upper.Slots;
     std::string Name;
-    for (size_t I = 0; I < Moved.size(); ++I) {
-        if (I + 32 < Moved.size()) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
-        if (I + 16 < Moved.size()) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
+    for (size_t I = 0; I < Upper.Size; ++I) {
+        if (I + 32 < Upper.Size) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
+        if (I + 16 < Upper.Size) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
         Name.assign(NameOf(Moved[I].Entry));
         for (char& C : Name) C = UpCase(C);
         Count(Upper, Name);
         Moved[I] = SlotOf(Name, Upper.Skip, Moved[I].Entry);
         FRunOf[Moved[I].Entry] = UpperId;
     }
-    Guide(Upper, 0);
-    TRun& Lower = FRuns[Id];
+    Guide(UpperId, 0);
     for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint16_t(Lower.Holding[C] - Upper.Holding[C]);
-    FRuns.push_back(std::move(Upper));  // Lower is not used after this
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
     FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
-    FLast[Order] = SlotOf(LowerLast, 0, FRuns[Id].Slots.back().Entry);
+    FLast[Order] = SlotOf(LowerLast, 0, SlotsOf(Id)[Half - 1].Entry);
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -428,7 +438,7 @@ std::string_view TUnitCatalogue::UnitName(int Entry) const { return NameOf(uint3
 std::string TUnitCatalogue::UnitPath(int Entry) const {
     const TEntry& E = FEntries[size_t(Entry)];
     std::string Path = FDirs[E.Dir];
-    Path.append(FText, E.Text, E.FileLength);
+    Path.append(FText.data() + E.Text, E.FileLength);
     return Path;
 }
 
@@ -447,15 +457,14 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
     std::vector<int> Sorted;
     Sorted.reserve(FEntries.size());
     for (uint32_t Id : FOrder)
-        for (const TSlot& Slot : FRuns[Id].Slots) Sorted.push_back(int(Slot.Entry));
+        for (size_t At = 0; At < FRuns[Id].Size; ++At) Sorted.push_back(int(SlotsOf(Id)[At].Entry));
     return Sorted;
 }
 
 size_t TUnitCatalogue::MemoryUsed() const {
-    size_t Total = Bytes(FEntries) + FText.capacity() + Bytes(FRuns) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) +
-                   FCopyText.capacity();
+    size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + Bytes(FRuns) +
+                   Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) + FCopyText.capacity();
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
-    for (const TRun& Run : FRuns) Total += Bytes(Run.Slots);
     return Total + Bytes(FCopies) + Bytes(FChains);
 }
 
@@ -582,7 +591,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     Matches.FBefore.clear();
     for (uint32_t Id : FOrder) {
         if (PerRun[Id] == 0) continue;
-        Matches.FFirst.push_back(FRuns[Id].Slots.front().Entry);
+        Matches.FFirst.push_back(SlotsOf(Id)[0].Entry);
         Matches.FBefore.push_back(Matches.FCount);
         Matches.FCount += int(PerRun[Id]);
     }

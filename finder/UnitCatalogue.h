@@ -21,6 +21,8 @@
 //
 // Not locked: the dialog that owns a catalogue guards it, also while a
 // TMatches of it is read.
+#include "finder/HugePages.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -116,13 +118,15 @@ private:
         uint32_t Key1;
         uint32_t Entry;
     };
-    static constexpr size_t RunCapacity = 256, GuideStep = 16;
+    // A run's slots lie in FSlots, RunSlots of them for each run: one more
+    // than it keeps, for the slot inserted before it splits.
+    static constexpr size_t RunSlots = 256, RunCapacity = RunSlots - 1, GuideStep = 16;
     struct TRun {
-        std::vector<TSlot> Slots;
+        uint16_t Size = 0;  // slots
         // The first key of every GuideStep-th slot. A search reads these few
         // cache lines and then one stretch of slots, instead of one line a
         // probe: in a large catalogue every probe of a run waits on memory.
-        std::array<uint64_t, RunCapacity / GuideStep + 1> Guides{};
+        std::array<uint64_t, RunSlots / GuideStep> Guides{};
         std::array<uint16_t, 256> Holding{};  // how many names hold each folded character
         // Every name from the last of the run before (not included) up to the
         // last of this one begins with the same Skip bytes; its keys start after
@@ -159,12 +163,14 @@ private:
     int Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const;
     TPlace Find(std::string_view Upper) const;
     TPlace Locate(uint32_t Entry) const;
-    const TSlot& SlotAt(const TPlace& Place) const { return FRuns[FOrder[Place.Order]].Slots[Place.At]; }
+    TSlot* SlotsOf(uint32_t Run) { return FSlots.data() + Run * RunSlots; }
+    const TSlot* SlotsOf(uint32_t Run) const { return FSlots.data() + Run * RunSlots; }
+    const TSlot& SlotAt(const TPlace& Place) const { return SlotsOf(FOrder[Place.Order])[Place.At]; }
     // The place after Place; false at the end.
     bool Advance(TPlace& Place) const;
     void Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry);
     // Guides the run's slots from slot At on.
-    static void Guide(TRun& Run, size_t At);
+    void Guide(uint32_t Run, size_t At);
     // Splits the run at Order in halves; the upper half is a new run right after it.
     void Split(size_t Order);
     static void Count(TRun& Run, std::string_view Upper);
@@ -183,13 +189,14 @@ private:
     static inline std::atomic<uint64_t> LastSerial{0};
     uint64_t FSerial;
 
-    std::vector<TEntry> FEntries;
-    std::string FText;  // file names, each followed by a NUL
+    std::vector<TEntry, THugePages<TEntry>> FEntries;
+    std::basic_string<char, std::char_traits<char>, THugePages<char>> FText;  // file names, each followed by a NUL
     std::vector<std::string> FDirs;
-    std::vector<TRun> FRuns;       // in the order made
-    std::vector<uint32_t> FOrder;  // FRuns in the collation's order
-    std::vector<TSlot> FLast;      // the last slot of each run, in FOrder's order
-    std::vector<uint32_t> FRunOf;  // each entry's run, an index in FRuns
+    std::vector<TRun, THugePages<TRun>> FRuns;  // in the order made
+    std::vector<TSlot, THugePages<TSlot>> FSlots;
+    std::vector<uint32_t> FOrder;                        // FRuns in the collation's order
+    std::vector<TSlot> FLast;                            // the last slot of each run, in FOrder's order
+    std::vector<uint32_t, THugePages<uint32_t>> FRunOf;  // each entry's run, an index in FRuns
     // Only names found more than once have a chain.
     std::vector<TCopy> FCopies;
     std::vector<TChain> FChains;
