@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,12 @@ std::string FoldedCopy(std::string_view Text) {
 // Count bytes of Upper from From on, big-endian and padded with zeros, so that
 // keys compare as the bytes do; no name holds a NUL.
 uint64_t KeyOf(std::string_view Upper, size_t From, size_t Count) {
+    static_assert(std::endian::native == std::endian::little);
+    if (From + 8 <= Upper.size()) {  // most keys: one load
+        uint64_t Bytes;
+        std::memcpy(&Bytes, Upper.data() + From, 8);
+        return __builtin_bswap64(Bytes) >> (64 - 8 * Count);
+    }
     uint64_t Key = 0;
     for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
     return Key;
