@@ -16,9 +16,16 @@
 
 namespace {
 
-std::string FoldedCopy(std::string_view Text) {
-    std::string Upper(Text);
+// Text folded into Upper, a buffer kept from one name to the next where names
+// are folded one after another: most outgrow a string's own room.
+void Fold(std::string_view Text, std::string& Upper) {
+    Upper.assign(Text);
     for (char& C : Upper) C = UpCase(C);
+}
+
+std::string FoldedCopy(std::string_view Text) {
+    std::string Upper;
+    Fold(Text, Upper);
     return Upper;
 }
 
@@ -331,7 +338,8 @@ void TUnitCatalogue::Split(size_t Order) {
     // The upper half's names lie above the lower half's last, up to the run's
     // last, and begin with what those two share; a last run's names go on
     // without a bound. The lower half keeps its skip, which its names share still.
-    const std::string LowerLast = FoldedCopy(NameOf(SlotsOf(Id)[Half - 1].Entry));
+    const uint32_t LowerLastEntry = SlotsOf(Id)[Half - 1].Entry;
+    const std::string LowerLast = FoldedCopy(NameOf(LowerLastEntry));
     if (Order + 1 < FOrder.size()) {
         const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
         const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
@@ -344,8 +352,7 @@ void TUnitCatalogue::Split(size_t Order) {
     for (size_t I = 0; I < Upper.Size; ++I) {
         if (I + 32 < Upper.Size) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
         if (I + 16 < Upper.Size) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
-        Name.assign(NameOf(Moved[I].Entry));
-        for (char& C : Name) C = UpCase(C);
+        Fold(NameOf(Moved[I].Entry), Name);
         Count(Upper, Name);
         Moved[I] = SlotOf(Name, Upper.Skip, Moved[I].Entry);
         FRunOf[Moved[I].Entry] = UpperId;
@@ -354,7 +361,7 @@ void TUnitCatalogue::Split(size_t Order) {
     for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint16_t(Lower.Holding[C] - Upper.Holding[C]);
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
     FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
-    FLast[Order] = SlotOf(LowerLast, 0, SlotsOf(Id)[Half - 1].Entry);
+    FLast[Order] = SlotOf(LowerLast, 0, LowerLastEntry);
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -411,9 +418,7 @@ bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
         FCopyText.size() + FileName.size() > UINT32_MAX)
         throw std::length_error("The unit catalogue is full");
 
-    // Folded into a buffer kept from one name to the next: most names outgrow a string's own room.
-    FFolded.assign(Name);
-    for (char& C : FFolded) C = UpCase(C);
+    Fold(Name, FFolded);
     const std::string_view Upper = FFolded;
     const TPlace Place = Find(Upper);
     if (Place.Found) {

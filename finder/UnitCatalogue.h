@@ -11,8 +11,8 @@
 // name, so a search probes contiguous memory and an insertion shifts at most
 // one run. The bytes are the ones after those that every name the run can
 // hold shares: names with a long common beginning are told apart by their
-// keys, not by reading the names. A run also counts the characters of its names, so a filter
-// for one character is a sum over the runs.
+// keys, not by reading the names. A run also counts the characters of its
+// names, so a filter for one character is a sum over the runs.
 //
 // A filter does not list its matches: TMatches counts them per run and finds
 // the entries of a row when they are asked for, so a keystroke costs what is
@@ -111,8 +111,8 @@ private:
         uint16_t FileLength;
         uint16_t NameLength;
     };
-    // An entry in the sorted order, with the first 12 bytes of its folded name,
-    // big-endian: most comparisons end in the keys. 16 bytes a slot.
+    // An entry in the sorted order, with 12 bytes of its folded name from its
+    // run's skip on, big-endian: most comparisons end in the keys. 16 bytes a slot.
     struct TSlot {
         uint64_t Key0;
         uint32_t Key1;
