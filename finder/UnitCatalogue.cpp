@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -19,8 +20,19 @@ namespace {
 // Text folded into Upper, a buffer kept from one name to the next where names
 // are folded one after another: most outgrow a string's own room.
 void Fold(std::string_view Text, std::string& Upper) {
-    Upper.assign(Text);
-    for (char& C : Upper) C = UpCase(C);
+    Upper.resize(Text.size());
+    char* const To = Upper.data();
+    size_t I = 0;
+    // Sixteen bytes at a time: the names waiting are folded together, and a
+    // name is folded again whenever its run splits.
+    typedef char TBytes __attribute__((vector_size(16)));
+    for (; I + 16 <= Text.size(); I += 16) {
+        TBytes Bytes;
+        std::memcpy(&Bytes, Text.data() + I, 16);
+        Bytes -= TBytes(((Bytes >= 'a') & (Bytes <= 'z')) & 0x20);
+        std::memcpy(To + I, &Bytes, 16);
+    }
+    for (; I < Text.size(); ++I) To[I] = UpCase(Text[I]);
 }
 
 std::string FoldedCopy(std::string_view Text) {
@@ -232,7 +244,11 @@ TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, size_t Skip
     return TSlot{KeyOf(Upper, Skip, 8), uint32_t(KeyOf(Upper, Skip + 8, 4)), Entry};
 }
 
-int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const {
+inline TUnitCatalogue::TBound TUnitCatalogue::BoundOf(std::string_view Upper, uint32_t Entry) {
+    return TBound{SlotOf(Upper, 0, Entry), SlotOf(Upper, 12, Entry)};
+}
+
+inline int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const {
     if (A.Key0 != B.Key0) return A.Key0 < B.Key0 ? -1 : 1;
     if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
     // Equal keys that end in a NUL end both names: no name holds one.
@@ -242,12 +258,29 @@ int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view Upp
 
 TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
     if (FOrder.empty()) return TPlace{0, 0, false};
-    const TSlot Key = SlotOf(Upper, 0, 0);
+    const TSought Name = SoughtOf(Upper);
+    return FindIn(RunFor(Name), Name.Key, Upper);
+}
+
+bool TUnitCatalogue::BoundBelow(const TBound& Bound, const TSought& Name) const {
+    if (Bound.Head.Key0 != Name.Key.Key0) return Bound.Head.Key0 < Name.Key.Key0;
+    if (Bound.Head.Key1 != Name.Key.Key1) return Bound.Head.Key1 < Name.Key.Key1;
+    return (Bound.Head.Key1 & 0xFF) != 0 && Compare(Bound.More, Name.More, Name.Upper, 12) < 0;
+}
+
+TUnitCatalogue::TSought TUnitCatalogue::SoughtOf(std::string_view Upper) {
+    return TSought{SlotOf(Upper, 0, 0), SlotOf(Upper, 12, 0), Upper};
+}
+
+size_t TUnitCatalogue::RunFor(const TSought& Name) const {
     // The first run whose last name is not below this one, else the last run.
-    size_t Order = size_t(std::partition_point(FLast.begin(), FLast.end(),
-                                               [&](const TSlot& S) { return Compare(S, Key, Upper, 0) < 0; }) -
-                          FLast.begin());
-    if (Order == FLast.size()) --Order;
+    const size_t Order =
+        size_t(std::partition_point(FLast.begin(), FLast.end(), [&](const TBound& B) { return BoundBelow(B, Name); }) -
+               FLast.begin());
+    return Order == FLast.size() ? Order - 1 : Order;
+}
+
+TUnitCatalogue::TStretch TUnitCatalogue::StretchIn(size_t Order, const TSlot& Key, std::string_view Upper) const {
     // The name lies between the run's bounds, so it begins with the bytes its keys skip.
     const uint32_t Id = FOrder[Order];
     const TRun& Run = FRuns[Id];
@@ -264,10 +297,18 @@ TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
     const TSlot* const From = Slots + (Below ? (Below - 1) * GuideStep + 1 : 0);
     const TSlot* const To = Slots + std::min(Size, NotAbove * GuideStep);
     for (const TSlot* Line = From; Line < To && Line < From + 64; Line += 4) __builtin_prefetch(Line);
+    return TStretch{From, To, RunKey};
+}
+
+TUnitCatalogue::TPlace TUnitCatalogue::FindIn(size_t Order, const TSlot& Key, std::string_view Upper) const {
+    const TRun& Run = FRuns[FOrder[Order]];
+    const TSlot* const Slots = SlotsOf(FOrder[Order]);
+    const TStretch S = StretchIn(Order, Key, Upper);
     const size_t At =
-        size_t(std::partition_point(From, To, [&](const TSlot& S) { return Compare(S, RunKey, Upper, Run.Skip) < 0; }) -
+        size_t(std::partition_point(S.From, S.To,
+                                    [&](const TSlot& Slot) { return Compare(Slot, S.Key, Upper, Run.Skip) < 0; }) -
                Slots);
-    return TPlace{Order, At, At < Size && Compare(Slots[At], RunKey, Upper, Run.Skip) == 0};
+    return TPlace{Order, At, At < Run.Size && Compare(Slots[At], S.Key, Upper, Run.Skip) == 0};
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(FoldedCopy(NameOf(Entry))); }
@@ -283,7 +324,20 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
 
 void TUnitCatalogue::Count(TRun& Run, std::string_view Upper) {
     // The name's characters as a set first: a set kept in memory would make
-    // every character wait on the one before.
+    // every character wait on the one before. Folded names hold hardly any
+    // character outside space to underscore, which one word holds.
+    constexpr uint8_t Low = 0x20;
+    uint64_t Seen = 0;
+    uint8_t Outside = 0;
+    for (const char C : Upper) {
+        const uint8_t At = uint8_t(uint8_t(C) - Low);
+        Seen |= uint64_t(1) << (At & 63);
+        Outside |= At & 0xC0;
+    }
+    if (Outside == 0) {
+        for (; Seen; Seen &= Seen - 1) ++Run.Holding[Low + size_t(__builtin_ctzll(Seen))];
+        return;
+    }
     uint64_t Seen0 = 0, Seen1 = 0, Seen2 = 0, Seen3 = 0;
     for (const char C : Upper) {
         const uint8_t U = uint8_t(C);
@@ -293,9 +347,9 @@ void TUnitCatalogue::Count(TRun& Run, std::string_view Upper) {
         Seen2 |= (U >> 6) == 2 ? Bit : 0;
         Seen3 |= (U >> 6) == 3 ? Bit : 0;
     }
-    const uint64_t Seen[4] = {Seen0, Seen1, Seen2, Seen3};
+    const uint64_t Words[4] = {Seen0, Seen1, Seen2, Seen3};
     for (size_t W = 0; W < 4; ++W)
-        for (uint64_t Bits = Seen[W]; Bits; Bits &= Bits - 1) ++Run.Holding[W * 64 + size_t(__builtin_ctzll(Bits))];
+        for (uint64_t Bits = Words[W]; Bits; Bits &= Bits - 1) ++Run.Holding[W * 64 + size_t(__builtin_ctzll(Bits))];
 }
 
 void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry) {
@@ -303,7 +357,7 @@ void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_
         FRuns.emplace_back();
         FSlots.resize(RunSlots);
         FOrder.push_back(0);
-        FLast.push_back(SlotOf(Upper, 0, Entry));
+        FLast.push_back(BoundOf(Upper, Entry));
     }
     const uint32_t Id = FOrder[Place.Order];
     TRun& Run = FRuns[Id];
@@ -315,7 +369,7 @@ void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_
     FRunOf[Entry] = Id;
     Count(Run, Upper);
     // Only the last run grows at its end, and it skips nothing.
-    if (Place.At + 1 == Run.Size) FLast[Place.Order] = SlotOf(Upper, 0, Entry);
+    if (Place.At + 1 == Run.Size) FLast[Place.Order] = BoundOf(Upper, Entry);
     if (Run.Size > RunCapacity) Split(Place.Order);
 }
 
@@ -341,14 +395,14 @@ void TUnitCatalogue::Split(size_t Order) {
     const uint32_t LowerLastEntry = SlotsOf(Id)[Half - 1].Entry;
     const std::string LowerLast = FoldedCopy(NameOf(LowerLastEntry));
     if (Order + 1 < FOrder.size()) {
-        const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
+        const std::string Last = FoldedCopy(NameOf(FLast[Order].Head.Entry));
         const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
         Upper.Skip = uint16_t(Differ.first - LowerLast.begin());
     }
     // The moved names are read anyway, to count their characters, so their
     // keys are made again after the new skip. Their text is scattered over
     // the catalogue: it is fetched some names ahead.
-    std::string Name;
+    std::string& Name = FFolded;
     for (size_t I = 0; I < Upper.Size; ++I) {
         if (I + 32 < Upper.Size) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
         if (I + 16 < Upper.Size) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
@@ -358,10 +412,14 @@ void TUnitCatalogue::Split(size_t Order) {
         FRunOf[Moved[I].Entry] = UpperId;
     }
     Guide(UpperId, 0);
-    for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint16_t(Lower.Holding[C] - Upper.Holding[C]);
+    for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint8_t(Lower.Holding[C] - Upper.Holding[C]);
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
     FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
-    FLast[Order] = SlotOf(LowerLast, 0, LowerLastEntry);
+    FLast[Order] = BoundOf(LowerLast, LowerLastEntry);
+    // The names still waiting to be placed had their runs found before the split.
+    for (size_t I = FPlacing + 1; I < FWaitingRuns.size(); ++I)
+        if (FWaitingRuns[I] > Order || (FWaitingRuns[I] == Order && BoundBelow(FLast[Order], FSought[I])))
+            ++FWaitingRuns[I];
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -371,7 +429,7 @@ uint32_t TUnitCatalogue::DirIndex(std::string_view Dir) {
     return uint32_t(FDirs.size() - 1);
 }
 
-void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir) {
+void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, uint32_t Dir) {
     const TEntry& E = FEntries[Entry];
     const std::string_view Listed = std::string_view(FText).substr(E.Text, E.FileLength);
     // Another kind of file of the name (a compiled unit beside its source) is
@@ -379,10 +437,10 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, std::str
     // project module in the project's folder). A copy found again is left to
     // UnitPaths, so that a name found in many folders costs no search here.
     if (Listed.size() != FileName.size() || !StartsText(Listed, FileName) ||
-        (Listed == FileName && FDirs[E.Dir] == Dir))
+        (Listed == FileName && FDirs[E.Dir] == FDirs[Dir]))
         return;
     const uint32_t Copy = uint32_t(FCopies.size());
-    FCopies.push_back(TCopy{DirIndex(Dir), uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
+    FCopies.push_back(TCopy{Dir, uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
     FCopyText.append(FileName);
     size_t At = FChains.empty() ? 0 : ChainAt(Entry);
     if (!FChains.empty() && FChains[At].Key == Entry + 1) {
@@ -408,30 +466,76 @@ size_t TUnitCatalogue::ChainAt(uint32_t Entry) const {
     return At;
 }
 
-bool TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
+void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
     std::string_view Name = FileName;
     if (!KeepExtension) {
         const size_t Dot = FileName.rfind('.');
         if (Dot != std::string_view::npos) Name = FileName.substr(0, Dot);
     }
-    if (FileName.size() > UINT16_MAX || FText.size() + FileName.size() + 1 > UINT32_MAX ||
-        FCopyText.size() + FileName.size() > UINT32_MAX)
+    // Each file waiting adds its name and a NUL to the text at most, or to the copies' text.
+    const size_t Waiting = FWaitingText.size() + FWaiting.size();
+    if (FileName.size() > UINT16_MAX || FText.size() + Waiting + FileName.size() + 1 > UINT32_MAX ||
+        FCopyText.size() + Waiting + FileName.size() > UINT32_MAX)
         throw std::length_error("The unit catalogue is full");
+    FWaiting.push_back(
+        TEntry{uint32_t(FWaitingText.size()), DirIndex(Dir), uint16_t(FileName.size()), uint16_t(Name.size())});
+    FWaitingText.append(FileName);
+    if (FWaiting.size() == WaitingBatch) PlaceWaiting();
+}
 
-    Fold(Name, FFolded);
-    const std::string_view Upper = FFolded;
-    const TPlace Place = Find(Upper);
-    if (Place.Found) {
-        AddCopy(SlotAt(Place).Entry, FileName, Dir);
-        return false;
+void TUnitCatalogue::PlaceWaiting() {
+    // The runs of all the names are found first. Then each name is placed
+    // while the run of a name some places on is fetched, and the stretch of
+    // slots of a nearer one with the slots its insertion will move. A split
+    // moves the runs after it one place on, and a name of the run split goes
+    // in either half.
+    constexpr size_t Ahead = 6, Near = 3;
+    const size_t N = FWaiting.size();
+    Fold(FWaitingText, FWaitingUpper);
+    FSought.clear();
+    for (const TEntry& P : FWaiting)
+        FSought.push_back(SoughtOf(std::string_view(FWaitingUpper).substr(P.Text, P.NameLength)));
+    FWaitingRuns.clear();
+    for (const TSought& Name : FSought) FWaitingRuns.push_back(FOrder.empty() ? 0 : RunFor(Name));
+    FPlacing = 0;
+    // What was placed is not placed again, should the rest fail.
+    struct TDone {
+        TUnitCatalogue& Catalogue;
+        ~TDone() {
+            Catalogue.FWaiting.erase(Catalogue.FWaiting.begin(),
+                                     Catalogue.FWaiting.begin() + std::ptrdiff_t(Catalogue.FPlacing));
+            if (Catalogue.FWaiting.empty()) Catalogue.FWaitingText.clear();
+            Catalogue.FWaitingRuns.clear();
+        }
+    } Erase{*this};
+    for (; FPlacing < N; ++FPlacing) {
+        const size_t I = FPlacing;
+        if (I + Ahead < N && !FOrder.empty()) {
+            // Its size, skip and guides, and the counts of the characters names hold most.
+            const char* const Run = reinterpret_cast<const char*>(&FRuns[FOrder[FWaitingRuns[I + Ahead]]]);
+            for (size_t Line = 0; Line < offsetof(TRun, Holding) + 0x60; Line += 64) __builtin_prefetch(Run + Line);
+        }
+        if (I + Near < N && !FOrder.empty()) {
+            const size_t Order = FWaitingRuns[I + Near];
+            const TStretch S = StretchIn(Order, FSought[I + Near].Key, FSought[I + Near].Upper);
+            const TSlot* const End = SlotsOf(FOrder[Order]) + FRuns[FOrder[Order]].Size;
+            for (const TSlot* Line = S.From + 16; Line < End; Line += 4) __builtin_prefetch(Line);
+        }
+        const TSought& Name = FSought[I];
+        const TEntry& P = FWaiting[I];
+        const std::string_view FileName = std::string_view(FWaitingText).substr(P.Text, P.FileLength);
+        const TPlace Place = FOrder.empty() ? TPlace{0, 0, false} : FindIn(FWaitingRuns[I], Name.Key, Name.Upper);
+        if (Place.Found) {
+            AddCopy(SlotAt(Place).Entry, FileName, P.Dir);
+            continue;
+        }
+        const uint32_t Entry = uint32_t(FEntries.size());
+        FEntries.push_back(TEntry{uint32_t(FText.size()), P.Dir, P.FileLength, P.NameLength});
+        FText.append(FileName);
+        FText.push_back('\0');
+        FRunOf.push_back(0);
+        Insert(Place, Name.Upper, Entry);
     }
-    const uint32_t Entry = uint32_t(FEntries.size());
-    FEntries.push_back(TEntry{uint32_t(FText.size()), DirIndex(Dir), uint16_t(FileName.size()), uint16_t(Name.size())});
-    FText.append(FileName);
-    FText.push_back('\0');
-    FRunOf.push_back(0);
-    Insert(Place, Upper, Entry);
-    return true;
 }
 
 TUnitCatalogue::TUnitCatalogue() : FSerial(++LastSerial) {}
@@ -441,13 +545,18 @@ void TUnitCatalogue::Clear() { *this = TUnitCatalogue(); }
 // ---- Reading -------------------------------------------------------------------
 
 int TUnitCatalogue::IndexOf(std::string_view Name) const {
+    Settle();
     const TPlace Place = Find(FoldedCopy(Name));
     return Place.Found ? int(SlotAt(Place).Entry) : -1;
 }
 
-std::string_view TUnitCatalogue::UnitName(int Entry) const { return NameOf(uint32_t(Entry)); }
+std::string_view TUnitCatalogue::UnitName(int Entry) const {
+    Settle();
+    return NameOf(uint32_t(Entry));
+}
 
 std::string TUnitCatalogue::UnitPath(int Entry) const {
+    Settle();
     const TEntry& E = FEntries[size_t(Entry)];
     std::string Path = FDirs[E.Dir];
     Path.append(FText.data() + E.Text, E.FileLength);
@@ -466,6 +575,7 @@ std::vector<std::string> TUnitCatalogue::UnitPaths(int Entry) const {
 }
 
 std::vector<int> TUnitCatalogue::SortedEntries() const {
+    Settle();
     std::vector<int> Sorted;
     Sorted.reserve(FEntries.size());
     for (uint32_t Id : FOrder)
@@ -474,8 +584,11 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
 }
 
 size_t TUnitCatalogue::MemoryUsed() const {
+    Settle();
     size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + Bytes(FRuns) +
-                   Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) + FCopyText.capacity();
+                   Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) + FCopyText.capacity() +
+                   Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() + Bytes(FSought) +
+                   Bytes(FWaitingRuns);
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total + Bytes(FCopies) + Bytes(FChains);
 }
@@ -564,6 +677,7 @@ bool TUnitCatalogue::Holds(uint32_t Entry, const std::string& Upper) const {
 }
 
 void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
+    Settle();
     // A text that holds the one filtered before (typing on, as a rule) is only
     // looked for in that filter's matches and in the entries added since.
     const std::string Upper = FoldedCopy(Text);

@@ -19,8 +19,13 @@
 // shown, not what matches. Entries added after a filter are not among its
 // matches, and those before keep their rows.
 //
-// Not locked: the dialog that owns a catalogue guards it, also while a
-// TMatches of it is read.
+// Files added wait to be put in order until a few hundred have come or the
+// catalogue is next read. In a large catalogue each insertion waits on memory
+// for the run it goes in; placing the waiting files together, the runs of the
+// next ones are fetched while one is placed.
+//
+// Not locked: the dialog that owns a catalogue guards it, also while it or a
+// TMatches of it is read, since a read may order the files added before it.
 #include "finder/HugePages.h"
 
 #include <array>
@@ -66,20 +71,25 @@ public:
     TUnitCatalogue();
     // Adds the file FileName (a name with extension) found in Dir (ending in the
     // delimiter) under its display name: the file name, or without KeepExtension
-    // the file name less everything from its last '.'. False when an equal
-    // display name is present: the file is then one of the copies it shadows
-    // when its file name is the listed one's ignoring letter case and it is not
-    // that very file.
-    bool Add(std::string_view FileName, std::string_view Dir, bool KeepExtension);
+    // the file name less everything from its last '.'. Where an equal display
+    // name is present the file is not listed, and is one of the copies that
+    // name shadows when its file name is the listed one's ignoring letter case
+    // and it is not that very file. Files are added in the order of the calls,
+    // whenever they are put in order.
+    void Add(std::string_view FileName, std::string_view Dir, bool KeepExtension);
     void Clear();
 
-    int Count() const { return int(FEntries.size()); }
+    int Count() const {
+        Settle();
+        return int(FEntries.size());
+    }
     // The entry whose display name equals Name ignoring the case of a to z; -1 when none.
     int IndexOf(std::string_view Name) const;
     std::string_view UnitName(int Entry) const;
     std::string UnitPath(int Entry) const;
     // Whether other files of the entry's name were found after it.
     bool Shadows(int Entry) const {
+        Settle();
         return !FChains.empty() && FChains[ChainAt(uint32_t(Entry))].Key == uint32_t(Entry) + 1;
     }
     // Every file found under the entry's name: the one listed first, then the
@@ -118,21 +128,31 @@ private:
         uint32_t Key1;
         uint32_t Entry;
     };
-    // A run's slots lie in FSlots, RunSlots of them for each run: one more
-    // than it keeps, for the slot inserted before it splits.
-    static constexpr size_t RunSlots = 256, RunCapacity = RunSlots - 1, GuideStep = 16;
-    struct TRun {
+    // A run's last name: its first 12 bytes and the 12 after them.
+    struct TBound {
+        TSlot Head;
+        TSlot More;
+    };
+    static TBound BoundOf(std::string_view Upper, uint32_t Entry);
+    // A run's slots lie in FSlots, RunSlots of them for each run. It holds one
+    // slot more than RunCapacity before it splits, and its counts fit a byte.
+    static constexpr size_t RunSlots = 256, RunCapacity = RunSlots - 2, GuideStep = 16;
+    // On cache lines of its own: an insertion fetches the first few, which
+    // hold its shape and the counts of the characters most names hold.
+    struct alignas(64) TRun {
         uint16_t Size = 0;  // slots
-        // The first key of every GuideStep-th slot. A search reads these few
-        // cache lines and then one stretch of slots, instead of one line a
-        // probe: in a large catalogue every probe of a run waits on memory.
-        std::array<uint64_t, RunSlots / GuideStep> Guides{};
-        std::array<uint16_t, 256> Holding{};  // how many names hold each folded character
         // Every name from the last of the run before (not included) up to the
         // last of this one begins with the same Skip bytes; its keys start after
         // them. The first and the last run have none.
         uint16_t Skip = 0;
+        // The first key of every GuideStep-th slot. A search reads these few
+        // cache lines and then one stretch of slots, instead of one line a
+        // probe: in a large catalogue every probe of a run waits on memory.
+        std::array<uint64_t, RunSlots / GuideStep> Guides{};
+        // How many names hold each folded character; no more than a run's slots.
+        std::array<uint8_t, 256> Holding{};
     };
+    static_assert(RunCapacity + 1 <= UINT8_MAX);
     // Where a name is, or would go: the run's place in the order, the slot in it.
     struct TPlace {
         size_t Order;
@@ -162,6 +182,26 @@ private:
     // Slot against a folded name and its slot's keys, both from byte Skip on.
     int Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const;
     TPlace Find(std::string_view Upper) const;
+    // A folded name as the runs' bounds are compared with it: its first 12
+    // bytes and the 12 after them, as slots.
+    struct TSought {
+        TSlot Key;
+        TSlot More;
+        std::string_view Upper;
+    };
+    static TSought SoughtOf(std::string_view Upper);
+    bool BoundBelow(const TBound& Bound, const TSought& Name) const;
+    // The run (its place in FOrder) in which a name is or would go.
+    size_t RunFor(const TSought& Name) const;
+    TPlace FindIn(size_t Order, const TSlot& Key, std::string_view Upper) const;
+    // Where in the run at Order a name is or would go: between From and To,
+    // which it fetches; Key is the name's slot keyed for that run.
+    struct TStretch {
+        const TSlot* From;
+        const TSlot* To;
+        TSlot Key;
+    };
+    TStretch StretchIn(size_t Order, const TSlot& Key, std::string_view Upper) const;
     TPlace Locate(uint32_t Entry) const;
     TSlot* SlotsOf(uint32_t Run) { return FSlots.data() + Run * RunSlots; }
     const TSlot* SlotsOf(uint32_t Run) const { return FSlots.data() + Run * RunSlots; }
@@ -174,7 +214,13 @@ private:
     // Splits the run at Order in halves; the upper half is a new run right after it.
     void Split(size_t Order);
     static void Count(TRun& Run, std::string_view Upper);
-    void AddCopy(uint32_t Entry, std::string_view FileName, std::string_view Dir);
+    void AddCopy(uint32_t Entry, std::string_view FileName, uint32_t Dir);
+    // Puts the files waiting in order, if any. Every read calls it first: what
+    // it changes is how the catalogue holds its files, not which it holds.
+    void Settle() const {
+        if (!FWaiting.empty()) const_cast<TUnitCatalogue*>(this)->PlaceWaiting();
+    }
+    void PlaceWaiting();
     // Where the entry's chain is, or the free place where it would go; FChains is not empty.
     size_t ChainAt(uint32_t Entry) const;
     uint32_t DirIndex(std::string_view Dir);
@@ -195,12 +241,22 @@ private:
     std::vector<TRun, THugePages<TRun>> FRuns;  // in the order made
     std::vector<TSlot, THugePages<TSlot>> FSlots;
     std::vector<uint32_t> FOrder;                        // FRuns in the collation's order
-    std::vector<TSlot> FLast;                            // the last slot of each run, in FOrder's order
+    std::vector<TBound> FLast;                           // each run's last name, in FOrder's order
     std::vector<uint32_t, THugePages<uint32_t>> FRunOf;  // each entry's run, an index in FRuns
     // Only names found more than once have a chain.
     std::vector<TCopy> FCopies;
     std::vector<TChain> FChains;
     size_t FChainCount = 0;
     std::string FCopyText;
-    std::string FFolded;  // Add's scratch
+    std::string FFolded;  // Split's scratch
+    // Files added and not yet in order, their Text in FWaitingText.
+    std::vector<TEntry> FWaiting;
+    std::string FWaitingText;
+    std::string FWaitingUpper;  // FWaitingText folded
+    static constexpr size_t WaitingBatch = 256;
+    // While they are placed: the names waiting, the runs found for them, and
+    // the one being placed.
+    std::vector<TSought> FSought;
+    std::vector<size_t> FWaitingRuns;
+    size_t FPlacing = 0;
 };

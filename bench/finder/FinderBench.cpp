@@ -191,6 +191,7 @@ void BM_Insert(benchmark::State& State) {
         Memory = Catalogue->MemoryUsed();
         State.ResumeTiming();
         for (const std::string_view Name : More) Catalogue->Add(Name, "/more/", true);
+        benchmark::DoNotOptimize(Catalogue->Count());  // the last of them in order too
         State.PauseTiming();
         Catalogue.reset();
         State.ResumeTiming();

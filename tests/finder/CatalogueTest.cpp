@@ -104,11 +104,10 @@ TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
             for (int J = 0; J < Length; ++J) Name += Letters[Random() % Letters.size()];
             const std::string Dir = "/d" + std::to_string(Random() % 5) + "/";
             const bool Keep = I % 3 != 0;
-            EXPECT_EQ(C.Add(Name, Dir, Keep), [&] {
-                const int Count = M.Names.Count();
-                M.Add(Name, Dir, Keep);
-                return M.Names.Count() > Count;
-            }());
+            C.Add(Name, Dir, Keep);
+            M.Add(Name, Dir, Keep);
+            // A read puts the files added so far in order, whatever their number.
+            if (Random() % 97 == 0) ASSERT_EQ(C.Count(), M.Names.Count());
         }
         ASSERT_EQ(Contents(C), Contents(M));
 
