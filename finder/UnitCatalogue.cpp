@@ -244,8 +244,9 @@ TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, size_t Skip
     return TSlot{KeyOf(Upper, Skip, 8), uint32_t(KeyOf(Upper, Skip + 8, 4)), Entry};
 }
 
-inline TUnitCatalogue::TBound TUnitCatalogue::BoundOf(std::string_view Upper, uint32_t Entry) {
-    return TBound{SlotOf(Upper, 0, Entry), SlotOf(Upper, 12, Entry)};
+void TUnitCatalogue::SetLast(size_t Order, std::string_view Upper, uint32_t Entry) {
+    FLast[Order] = SlotOf(Upper, 0, Entry);
+    FLastMore[FOrder[Order]] = SlotOf(Upper, 12, Entry);
 }
 
 inline int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_view UpperB, size_t Skip) const {
@@ -262,10 +263,11 @@ TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
     return FindIn(RunFor(Name), Name.Key, Upper);
 }
 
-bool TUnitCatalogue::BoundBelow(const TBound& Bound, const TSought& Name) const {
-    if (Bound.Head.Key0 != Name.Key.Key0) return Bound.Head.Key0 < Name.Key.Key0;
-    if (Bound.Head.Key1 != Name.Key.Key1) return Bound.Head.Key1 < Name.Key.Key1;
-    return (Bound.Head.Key1 & 0xFF) != 0 && Compare(Bound.More, Name.More, Name.Upper, 12) < 0;
+bool TUnitCatalogue::LastBelow(size_t Order, const TSought& Name) const {
+    const TSlot& Last = FLast[Order];
+    if (Last.Key0 != Name.Key.Key0) return Last.Key0 < Name.Key.Key0;
+    if (Last.Key1 != Name.Key.Key1) return Last.Key1 < Name.Key.Key1;
+    return (Last.Key1 & 0xFF) != 0 && Compare(FLastMore[FOrder[Order]], Name.More, Name.Upper, 12) < 0;
 }
 
 TUnitCatalogue::TSought TUnitCatalogue::SoughtOf(std::string_view Upper) {
@@ -275,7 +277,8 @@ TUnitCatalogue::TSought TUnitCatalogue::SoughtOf(std::string_view Upper) {
 size_t TUnitCatalogue::RunFor(const TSought& Name) const {
     // The first run whose last name is not below this one, else the last run.
     const size_t Order =
-        size_t(std::partition_point(FLast.begin(), FLast.end(), [&](const TBound& B) { return BoundBelow(B, Name); }) -
+        size_t(std::partition_point(FLast.begin(), FLast.end(),
+                                    [&](const TSlot& Last) { return LastBelow(size_t(&Last - FLast.data()), Name); }) -
                FLast.begin());
     return Order == FLast.size() ? Order - 1 : Order;
 }
@@ -357,7 +360,9 @@ void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_
         FRuns.emplace_back();
         FSlots.resize(RunSlots);
         FOrder.push_back(0);
-        FLast.push_back(BoundOf(Upper, Entry));
+        FLast.emplace_back();
+        FLastMore.emplace_back();
+        SetLast(0, Upper, Entry);
     }
     const uint32_t Id = FOrder[Place.Order];
     TRun& Run = FRuns[Id];
@@ -369,7 +374,7 @@ void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_
     FRunOf[Entry] = Id;
     Count(Run, Upper);
     // Only the last run grows at its end, and it skips nothing.
-    if (Place.At + 1 == Run.Size) FLast[Place.Order] = BoundOf(Upper, Entry);
+    if (Place.At + 1 == Run.Size) SetLast(Place.Order, Upper, Entry);
     if (Run.Size > RunCapacity) Split(Place.Order);
 }
 
@@ -395,17 +400,21 @@ void TUnitCatalogue::Split(size_t Order) {
     const uint32_t LowerLastEntry = SlotsOf(Id)[Half - 1].Entry;
     const std::string LowerLast = FoldedCopy(NameOf(LowerLastEntry));
     if (Order + 1 < FOrder.size()) {
-        const std::string Last = FoldedCopy(NameOf(FLast[Order].Head.Entry));
+        const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
         const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
         Upper.Skip = uint16_t(Differ.first - LowerLast.begin());
     }
     // The moved names are read anyway, to count their characters, so their
     // keys are made again after the new skip. Their text is scattered over
-    // the catalogue: it is fetched some names ahead.
+    // the catalogue: all of it is fetched first, their entries and then the
+    // text, so that the waits overlap.
     std::string& Name = FFolded;
     for (size_t I = 0; I < Upper.Size; ++I) {
-        if (I + 32 < Upper.Size) __builtin_prefetch(&FEntries[Moved[I + 32].Entry]);
-        if (I + 16 < Upper.Size) __builtin_prefetch(FText.data() + FEntries[Moved[I + 16].Entry].Text);
+        __builtin_prefetch(&FEntries[Moved[I].Entry]);
+        __builtin_prefetch(&FRunOf[Moved[I].Entry], 1);
+    }
+    for (size_t I = 0; I < Upper.Size; ++I) __builtin_prefetch(FText.data() + FEntries[Moved[I].Entry].Text);
+    for (size_t I = 0; I < Upper.Size; ++I) {
         Fold(NameOf(Moved[I].Entry), Name);
         Count(Upper, Name);
         Moved[I] = SlotOf(Name, Upper.Skip, Moved[I].Entry);
@@ -415,11 +424,11 @@ void TUnitCatalogue::Split(size_t Order) {
     for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint8_t(Lower.Holding[C] - Upper.Holding[C]);
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
     FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
-    FLast[Order] = BoundOf(LowerLast, LowerLastEntry);
+    FLastMore.push_back(FLastMore[Id]);
+    SetLast(Order, LowerLast, LowerLastEntry);
     // The names still waiting to be placed had their runs found before the split.
     for (size_t I = FPlacing + 1; I < FWaitingRuns.size(); ++I)
-        if (FWaitingRuns[I] > Order || (FWaitingRuns[I] == Order && BoundBelow(FLast[Order], FSought[I])))
-            ++FWaitingRuns[I];
+        if (FWaitingRuns[I] > Order || (FWaitingRuns[I] == Order && LastBelow(Order, FSought[I]))) ++FWaitingRuns[I];
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -586,9 +595,9 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
 size_t TUnitCatalogue::MemoryUsed() const {
     Settle();
     size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + Bytes(FRuns) +
-                   Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FRunOf) + FCopyText.capacity() +
-                   Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() + Bytes(FSought) +
-                   Bytes(FWaitingRuns);
+                   Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FLastMore) + Bytes(FRunOf) +
+                   FCopyText.capacity() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() +
+                   Bytes(FSought) + Bytes(FWaitingRuns);
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total + Bytes(FCopies) + Bytes(FChains);
 }

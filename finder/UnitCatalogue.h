@@ -128,12 +128,6 @@ private:
         uint32_t Key1;
         uint32_t Entry;
     };
-    // A run's last name: its first 12 bytes and the 12 after them.
-    struct TBound {
-        TSlot Head;
-        TSlot More;
-    };
-    static TBound BoundOf(std::string_view Upper, uint32_t Entry);
     // A run's slots lie in FSlots, RunSlots of them for each run. It holds one
     // slot more than RunCapacity before it splits, and its counts fit a byte.
     static constexpr size_t RunSlots = 256, RunCapacity = RunSlots - 2, GuideStep = 16;
@@ -190,7 +184,10 @@ private:
         std::string_view Upper;
     };
     static TSought SoughtOf(std::string_view Upper);
-    bool BoundBelow(const TBound& Bound, const TSought& Name) const;
+    // Whether the last name of the run at Order is below Name.
+    bool LastBelow(size_t Order, const TSought& Name) const;
+    // Makes a name the last of the run at Order.
+    void SetLast(size_t Order, std::string_view Upper, uint32_t Entry);
     // The run (its place in FOrder) in which a name is or would go.
     size_t RunFor(const TSought& Name) const;
     TPlace FindIn(size_t Order, const TSlot& Key, std::string_view Upper) const;
@@ -240,8 +237,13 @@ private:
     std::vector<std::string> FDirs;
     std::vector<TRun, THugePages<TRun>> FRuns;  // in the order made
     std::vector<TSlot, THugePages<TSlot>> FSlots;
-    std::vector<uint32_t> FOrder;                        // FRuns in the collation's order
-    std::vector<TBound> FLast;                           // each run's last name, in FOrder's order
+    std::vector<uint32_t> FOrder;  // FRuns in the collation's order
+    std::vector<TSlot> FLast;      // each run's last name, in FOrder's order
+    // The 12 bytes after those of each run's last name, by run: names that
+    // share their first 12 bytes are common enough that reading a run's last
+    // name for them would be a wait on memory in most searches. Kept apart,
+    // since a split moves half of FLast.
+    std::vector<TSlot> FLastMore;
     std::vector<uint32_t, THugePages<uint32_t>> FRunOf;  // each entry's run, an index in FRuns
     // Only names found more than once have a chain.
     std::vector<TCopy> FCopies;
