@@ -201,7 +201,13 @@ void BM_Insert(benchmark::State& State) {
                                                        benchmark::Counter::OneK::kIs1000);
     State.counters["bytes_per_entry"] = double(Memory) / double(Held.size());
 }
-BENCHMARK(BM_Insert)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Insert)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // ---- One keystroke -----------------------------------------------------------
 
@@ -220,7 +226,10 @@ void BM_Filter(benchmark::State& State) {
     State.SetLabel(Text);
     State.counters["listed"] = double(Matches.Count());
 }
-BENCHMARK(BM_Filter)->ArgsProduct({{100000, 1000000, 4000000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)
+    ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A keystroke is UpdateList: filter, list update, prefix search, selection,
 // completion and path line, timed by hand. The repaint that follows shows the
