@@ -41,17 +41,25 @@ std::string FoldedCopy(std::string_view Text) {
     return Upper;
 }
 
-// Count bytes of Upper from From on, big-endian and padded with zeros, so that
-// keys compare as the bytes do; no name holds a NUL.
-uint64_t KeyOf(std::string_view Upper, size_t From, size_t Count) {
+// Eight bytes with a-z folded to A-Z, all at once.
+uint64_t FoldWord(uint64_t Bytes) {
+    constexpr uint64_t Ones = 0x0101010101010101ull, High = 0x80 * Ones;
+    const uint64_t Low7 = Bytes & ~High;
+    const uint64_t Lower = (Low7 + (0x80 - 'a') * Ones) & ~(Low7 + (0x80 - 'z' - 1) * Ones) & ~Bytes & High;
+    return Bytes - (Lower >> 2);
+}
+
+// Count bytes of Text from From on, folded, big-endian and padded with zeros,
+// so that keys compare as the folded bytes do; no name holds a NUL.
+uint64_t KeyOf(std::string_view Text, size_t From, size_t Count) {
     static_assert(std::endian::native == std::endian::little);
-    if (From + 8 <= Upper.size()) {  // most keys: one load
+    if (From + 8 <= Text.size()) {  // most keys: one load
         uint64_t Bytes;
-        std::memcpy(&Bytes, Upper.data() + From, 8);
-        return __builtin_bswap64(Bytes) >> (64 - 8 * Count);
+        std::memcpy(&Bytes, Text.data() + From, 8);
+        return __builtin_bswap64(FoldWord(Bytes)) >> (64 - 8 * Count);
     }
     uint64_t Key = 0;
-    for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Upper.size() ? uint8_t(Upper[I]) : 0);
+    for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Text.size() ? uint8_t(UpCase(Text[I])) : 0);
     return Key;
 }
 
@@ -325,25 +333,43 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
     return Place.Order < FOrder.size();
 }
 
-void TUnitCatalogue::Count(TRun& Run, std::string_view Upper) {
+void TUnitCatalogue::Count(TRun& Run, std::string_view Name) {
     // The name's characters as a set first: a set kept in memory would make
     // every character wait on the one before. Folded names hold hardly any
     // character outside space to underscore, which one word holds.
     constexpr uint8_t Low = 0x20;
+    static constexpr auto Above = [] {  // each byte folded, less Low
+        std::array<uint8_t, 256> Table{};
+        for (size_t C = 0; C < 256; ++C) Table[C] = uint8_t(uint8_t(UpCase(char(C))) - Low);
+        return Table;
+    }();
     uint64_t Seen = 0;
     uint8_t Outside = 0;
-    for (const char C : Upper) {
-        const uint8_t At = uint8_t(uint8_t(C) - Low);
+    for (const char C : Name) {
+        const uint8_t At = Above[uint8_t(C)];
         Seen |= uint64_t(1) << (At & 63);
         Outside |= At & 0xC0;
     }
     if (Outside == 0) {
-        for (; Seen; Seen &= Seen - 1) ++Run.Holding[Low + size_t(__builtin_ctzll(Seen))];
+        // Eight counts at a time, one byte each: a count never passes 255.
+        static constexpr auto Spread = [] {
+            std::array<uint64_t, 256> Table{};
+            for (size_t Bits = 0; Bits < 256; ++Bits)
+                for (size_t B = 0; B < 8; ++B) Table[Bits] |= uint64_t((Bits >> B) & 1) << (8 * B);
+            return Table;
+        }();
+        uint8_t* const Counts = Run.Holding.data() + Low;
+        for (size_t Byte = 0; Byte < 8; ++Byte) {
+            uint64_t Eight;
+            std::memcpy(&Eight, Counts + 8 * Byte, 8);
+            Eight += Spread[(Seen >> (8 * Byte)) & 0xFF];
+            std::memcpy(Counts + 8 * Byte, &Eight, 8);
+        }
         return;
     }
     uint64_t Seen0 = 0, Seen1 = 0, Seen2 = 0, Seen3 = 0;
-    for (const char C : Upper) {
-        const uint8_t U = uint8_t(C);
+    for (const char C : Name) {
+        const uint8_t U = uint8_t(UpCase(C));
         const uint64_t Bit = uint64_t(1) << (U & 63);
         Seen0 |= U < 64 ? Bit : 0;
         Seen1 |= (U >> 6) == 1 ? Bit : 0;
@@ -375,7 +401,6 @@ void TUnitCatalogue::Insert(const TPlace& Place, std::string_view Upper, uint32_
     Count(Run, Upper);
     // Only the last run grows at its end, and it skips nothing.
     if (Place.At + 1 == Run.Size) SetLast(Place.Order, Upper, Entry);
-    if (Run.Size > RunCapacity) Split(Place.Order);
 }
 
 void TUnitCatalogue::Guide(uint32_t Run, size_t At) {
@@ -384,10 +409,16 @@ void TUnitCatalogue::Guide(uint32_t Run, size_t At) {
         FRuns[Run].Guides[G] = Slots[G * GuideStep].Key0;
 }
 
-void TUnitCatalogue::Split(size_t Order) {
-    const uint32_t Id = FOrder[Order], UpperId = uint32_t(FRuns.size());
-    FRuns.emplace_back();
+uint32_t TUnitCatalogue::NewRuns(size_t Count) {
+    const uint32_t First = uint32_t(FRuns.size());
+    FRuns.resize(First + Count);
     FSlots.resize(FRuns.size() * RunSlots);
+    FLastMore.resize(FRuns.size());
+    return First;
+}
+
+TUnitCatalogue::TSlot TUnitCatalogue::SplitRun(size_t Order, uint32_t UpperId) {
+    const uint32_t Id = FOrder[Order];
     TRun &Lower = FRuns[Id], &Upper = FRuns[UpperId];
     const size_t Half = Lower.Size / 2;
     Upper.Size = uint16_t(Lower.Size - Half);
@@ -398,37 +429,72 @@ void TUnitCatalogue::Split(size_t Order) {
     // last, and begin with what those two share; a last run's names go on
     // without a bound. The lower half keeps its skip, which its names share still.
     const uint32_t LowerLastEntry = SlotsOf(Id)[Half - 1].Entry;
-    const std::string LowerLast = FoldedCopy(NameOf(LowerLastEntry));
+    const std::string_view LowerLast = NameOf(LowerLastEntry);
     if (Order + 1 < FOrder.size()) {
-        const std::string Last = FoldedCopy(NameOf(FLast[Order].Entry));
-        const auto Differ = std::mismatch(LowerLast.begin(), LowerLast.end(), Last.begin(), Last.end());
-        Upper.Skip = uint16_t(Differ.first - LowerLast.begin());
+        const std::string_view Last = NameOf(FLast[Order].Entry);
+        size_t Same = 0;
+        while (Same < LowerLast.size() && Same < Last.size() && UpCase(LowerLast[Same]) == UpCase(Last[Same])) ++Same;
+        Upper.Skip = uint16_t(Same);
     }
     // The moved names are read anyway, to count their characters, so their
     // keys are made again after the new skip. Their text is scattered over
     // the catalogue: all of it is fetched first, their entries and then the
     // text, so that the waits overlap.
-    std::string& Name = FFolded;
     for (size_t I = 0; I < Upper.Size; ++I) {
         __builtin_prefetch(&FEntries[Moved[I].Entry]);
         __builtin_prefetch(&FRunOf[Moved[I].Entry], 1);
     }
     for (size_t I = 0; I < Upper.Size; ++I) __builtin_prefetch(FText.data() + FEntries[Moved[I].Entry].Text);
     for (size_t I = 0; I < Upper.Size; ++I) {
-        Fold(NameOf(Moved[I].Entry), Name);
+        const std::string_view Name = NameOf(Moved[I].Entry);
         Count(Upper, Name);
         Moved[I] = SlotOf(Name, Upper.Skip, Moved[I].Entry);
         FRunOf[Moved[I].Entry] = UpperId;
     }
     Guide(UpperId, 0);
     for (size_t C = 0; C < Lower.Holding.size(); ++C) Lower.Holding[C] = uint8_t(Lower.Holding[C] - Upper.Holding[C]);
+    FLastMore[UpperId] = FLastMore[Id];
+    FLastMore[Id] = SlotOf(LowerLast, 12, LowerLastEntry);
+    return SlotOf(LowerLast, 0, LowerLastEntry);
+}
+
+void TUnitCatalogue::Split(size_t Order) {
+    const uint32_t UpperId = NewRuns(1);
+    const TSlot LowerLast = SplitRun(Order, UpperId);
     FOrder.insert(FOrder.begin() + std::ptrdiff_t(Order) + 1, UpperId);
     FLast.insert(FLast.begin() + std::ptrdiff_t(Order) + 1, FLast[Order]);
-    FLastMore.push_back(FLastMore[Id]);
-    SetLast(Order, LowerLast, LowerLastEntry);
+    FLast[Order] = LowerLast;
     // The names still waiting to be placed had their runs found before the split.
     for (size_t I = FPlacing + 1; I < FWaitingRuns.size(); ++I)
         if (FWaitingRuns[I] > Order || (FWaitingRuns[I] == Order && LastBelow(Order, FSought[I]))) ++FWaitingRuns[I];
+}
+
+void TUnitCatalogue::SplitAll(size_t Takers) {
+    // All memory is had first, so that nothing fails between splitting the
+    // runs and putting their halves in order.
+    const size_t K = FSplits.size(), R = FOrder.size();
+    if (K == 0) return;
+    const uint32_t First = NewRuns(K);
+    FOrder.reserve(R + K);
+    FLast.reserve(R + K);
+    FSplitLasts.resize(K);
+    TPassThreads::Instance().Run(K, Takers,
+                                 [&](size_t J, size_t) { FSplitLasts[J] = SplitRun(FSplits[J], First + uint32_t(J)); });
+    FOrder.resize(R + K);
+    FLast.resize(R + K);
+    // From the last run split down, the runs after it move on by one place
+    // for each split at or before it.
+    size_t End = R;
+    for (size_t J = K; J-- > 0;) {
+        const size_t At = FSplits[J];
+        std::memmove(&FOrder[At + J + 2], &FOrder[At + 1], (End - At - 1) * sizeof(FOrder[0]));
+        std::memmove(&FLast[At + J + 2], &FLast[At + 1], (End - At - 1) * sizeof(FLast[0]));
+        FOrder[At + J + 1] = First + uint32_t(J);
+        FLast[At + J + 1] = FLast[At];
+        FOrder[At + J] = FOrder[At];
+        FLast[At + J] = FSplitLasts[J];
+        End = At;
+    }
 }
 
 // ---- Adding --------------------------------------------------------------------
@@ -493,17 +559,40 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
 }
 
 void TUnitCatalogue::PlaceWaiting() {
+    Fold(FWaitingText, FWaitingUpper);
+    FSought.resize(FWaiting.size());
+    const size_t Takers = std::clamp<size_t>(MaxThreads(), 1, 16);
+    if (Takers > 1 && FWaiting.size() >= PlacedTogether && FOrder.size() >= RunsTogether)
+        PlaceTogether(Takers);
+    else
+        PlaceInTurn();
+}
+
+void TUnitCatalogue::FetchRun(size_t Order) const {
+    // Its size, skip and guides, and the counts of the characters names hold most.
+    const char* const Run = reinterpret_cast<const char*>(&FRuns[FOrder[Order]]);
+    for (size_t Line = 0; Line < offsetof(TRun, Holding) + 0x60; Line += 64) __builtin_prefetch(Run + Line);
+}
+
+void TUnitCatalogue::FetchStretch(size_t Order, const TSought& Name, bool Moved) const {
+    const TStretch S = StretchIn(Order, Name.Key, Name.Upper);
+    if (!Moved) return;
+    const TSlot* const End = SlotsOf(FOrder[Order]) + FRuns[FOrder[Order]].Size;
+    for (const TSlot* Line = S.From + 16; Line < End; Line += 4) __builtin_prefetch(Line);
+}
+
+void TUnitCatalogue::SplitIfFull(size_t Order) {
+    if (FRuns[FOrder[Order]].Size > RunCapacity) Split(Order);
+}
+
+void TUnitCatalogue::PlaceInTurn() {
     // The runs of all the names are found first. Then each name is placed
     // while the run of a name some places on is fetched, and the stretch of
     // slots of a nearer one with the slots its insertion will move. A split
     // moves the runs after it one place on, and a name of the run split goes
     // in either half.
-    constexpr size_t Ahead = 6, Near = 3;
     const size_t N = FWaiting.size();
-    Fold(FWaitingText, FWaitingUpper);
-    FSought.clear();
-    for (const TEntry& P : FWaiting)
-        FSought.push_back(SoughtOf(std::string_view(FWaitingUpper).substr(P.Text, P.NameLength)));
+    for (size_t I = 0; I < N; ++I) FSought[I] = SoughtOf(WaitingUpper(I));
     FWaitingRuns.clear();
     for (const TSought& Name : FSought) FWaitingRuns.push_back(FOrder.empty() ? 0 : RunFor(Name));
     FPlacing = 0;
@@ -519,17 +608,8 @@ void TUnitCatalogue::PlaceWaiting() {
     } Erase{*this};
     for (; FPlacing < N; ++FPlacing) {
         const size_t I = FPlacing;
-        if (I + Ahead < N && !FOrder.empty()) {
-            // Its size, skip and guides, and the counts of the characters names hold most.
-            const char* const Run = reinterpret_cast<const char*>(&FRuns[FOrder[FWaitingRuns[I + Ahead]]]);
-            for (size_t Line = 0; Line < offsetof(TRun, Holding) + 0x60; Line += 64) __builtin_prefetch(Run + Line);
-        }
-        if (I + Near < N && !FOrder.empty()) {
-            const size_t Order = FWaitingRuns[I + Near];
-            const TStretch S = StretchIn(Order, FSought[I + Near].Key, FSought[I + Near].Upper);
-            const TSlot* const End = SlotsOf(FOrder[Order]) + FRuns[FOrder[Order]].Size;
-            for (const TSlot* Line = S.From + 16; Line < End; Line += 4) __builtin_prefetch(Line);
-        }
+        if (I + Ahead < N && !FOrder.empty()) FetchRun(FWaitingRuns[I + Ahead]);
+        if (I + Near < N && !FOrder.empty()) FetchStretch(FWaitingRuns[I + Near], FSought[I + Near], true);
         const TSought& Name = FSought[I];
         const TEntry& P = FWaiting[I];
         const std::string_view FileName = std::string_view(FWaitingText).substr(P.Text, P.FileLength);
@@ -538,13 +618,137 @@ void TUnitCatalogue::PlaceWaiting() {
             AddCopy(SlotAt(Place).Entry, FileName, P.Dir);
             continue;
         }
-        const uint32_t Entry = uint32_t(FEntries.size());
-        FEntries.push_back(TEntry{uint32_t(FText.size()), P.Dir, P.FileLength, P.NameLength});
-        FText.append(FileName);
-        FText.push_back('\0');
-        FRunOf.push_back(0);
-        Insert(Place, Name.Upper, Entry);
+        Insert(Place, Name.Upper, NewEntry(P));
+        SplitIfFull(Place.Order);
     }
+}
+
+uint32_t TUnitCatalogue::NewEntry(const TEntry& Waiting) {
+    const uint32_t Entry = uint32_t(FEntries.size());
+    FEntries.push_back(TEntry{uint32_t(FText.size()), Waiting.Dir, Waiting.FileLength, Waiting.NameLength});
+    FText.append(FWaitingText, Waiting.Text, Waiting.FileLength);
+    FText.push_back('\0');
+    FRunOf.push_back(0);
+    return Entry;
+}
+
+void TUnitCatalogue::PlaceTogether(size_t Takers) {
+    // Each name is looked for with the catalogue only read, on several
+    // threads. The new ones are numbered in the order added, and go in their
+    // runs on several threads too, each thread taking the runs of one part
+    // of the order. A run that fills up splits after, and the names left for
+    // it go in then; the copies are remembered last, in the order found.
+    const size_t N = FWaiting.size();
+    TPassThreads& Threads = TPassThreads::Instance();
+    FWaitingRuns.resize(N);
+    FWaitingEntries.resize(N);
+    FWaitingKind.assign(N, TKind::Copy);
+    const size_t Looked = std::max<size_t>(1, std::min(N / 64, 2 * Takers));
+    Threads.Run(Looked, Takers, [&](size_t Part, size_t) {
+        const size_t From = N * Part / Looked, To = N * (Part + 1) / Looked;
+        for (size_t I = From; I < To; ++I) {
+            FSought[I] = SoughtOf(WaitingUpper(I));
+            FWaitingRuns[I] = RunFor(FSought[I]);
+        }
+        for (size_t I = From; I < To; ++I) {
+            if (I + Ahead < To) FetchRun(FWaitingRuns[I + Ahead]);
+            if (I + Near < To) FetchStretch(FWaitingRuns[I + Near], FSought[I + Near], false);
+            const TPlace Place = FindIn(FWaitingRuns[I], FSought[I].Key, FSought[I].Upper);
+            FWaitingEntries[I] = Place.Found ? SlotAt(Place).Entry : NoEntry;
+        }
+    });
+
+    // The first file of a name new to the catalogue is listed; the others of
+    // the name in this batch are its copies. All memory is had first, so that
+    // nothing fails between numbering the new names and ordering them: each
+    // new name may fill a run, and split one more once it goes in.
+    const size_t R = FOrder.size(), Parts = std::max<size_t>(1, std::min(R / 64, 4 * Takers));
+    size_t Table = 64;
+    while (Table < 2 * N) Table *= 2;
+    FFirstOfName.assign(Table, 0);
+    const auto Room = [](auto& Array, size_t More) {
+        if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
+    };
+    Room(FEntries, N);
+    Room(FRunOf, N);
+    Room(FText, FWaitingText.size() + N);
+    Room(FRuns, 2 * N);
+    Room(FSlots, 2 * N * RunSlots);
+    Room(FLastMore, 2 * N);
+    Room(FOrder, 2 * N);
+    Room(FLast, 2 * N);
+    FSplits.reserve(N);
+    FSplitLasts.reserve(N);
+    FPartStarts.assign(Parts + 1, 0);
+    FByPart.reserve(N);
+    size_t Placed = 0;
+    for (size_t I = 0; I < N; ++I) {
+        if (FWaitingEntries[I] != NoEntry) continue;
+        const std::string_view Upper = FSought[I].Upper;
+        size_t At = std::hash<std::string_view>()(Upper) & (Table - 1);
+        while (FFirstOfName[At] != 0 && FSought[FFirstOfName[At] - 1].Upper != Upper) At = (At + 1) & (Table - 1);
+        if (FFirstOfName[At] != 0) {
+            FWaitingEntries[I] = FWaitingEntries[FFirstOfName[At] - 1];
+            continue;
+        }
+        FFirstOfName[At] = uint32_t(I + 1);
+        FWaitingEntries[I] = NewEntry(FWaiting[I]);
+        FWaitingKind[I] = TKind::New;
+        ++Placed;
+    }
+
+    // The new names by part of the order, each part in the order added.
+    for (size_t I = 0; I < N; ++I)
+        if (FWaitingKind[I] == TKind::New) ++FPartStarts[FWaitingRuns[I] * Parts / R + 1];
+    for (size_t P = 0; P < Parts; ++P) FPartStarts[P + 1] += FPartStarts[P];
+    FByPart.resize(Placed);
+    {
+        std::vector<uint32_t>& Next = FFirstOfName;  // no longer needed as the table
+        Next.assign(FPartStarts.begin(), FPartStarts.end() - 1);
+        for (size_t I = 0; I < N; ++I)
+            if (FWaitingKind[I] == TKind::New) FByPart[Next[FWaitingRuns[I] * Parts / R]++] = uint32_t(I);
+    }
+    Threads.Run(Parts, Takers, [&](size_t Part, size_t) {
+        const uint32_t From = FPartStarts[Part], To = FPartStarts[Part + 1];
+        for (uint32_t K = From; K < To; ++K) {
+            if (K + Ahead < To) FetchRun(FWaitingRuns[FByPart[K + Ahead]]);
+            if (K + Near < To) FetchStretch(FWaitingRuns[FByPart[K + Near]], FSought[FByPart[K + Near]], true);
+            const size_t I = FByPart[K], Order = FWaitingRuns[I];
+            if (FRuns[FOrder[Order]].Size > RunCapacity) {
+                FWaitingKind[I] = TKind::Later;
+                continue;
+            }
+            Insert(FindIn(Order, FSought[I].Key, FSought[I].Upper), FSought[I].Upper, FWaitingEntries[I]);
+        }
+    });
+
+    struct TDone {
+        TUnitCatalogue& Catalogue;
+        ~TDone() {
+            Catalogue.FWaiting.clear();
+            Catalogue.FWaitingText.clear();
+            Catalogue.FWaitingRuns.clear();
+        }
+    } Erase{*this};
+    // The runs that filled up split, all together.
+    FSplits.clear();
+    for (const uint32_t I : FByPart)
+        if (FRuns[FOrder[FWaitingRuns[I]]].Size > RunCapacity) FSplits.push_back(FWaitingRuns[I]);
+    std::sort(FSplits.begin(), FSplits.end());
+    FSplits.erase(std::unique(FSplits.begin(), FSplits.end()), FSplits.end());
+    FWaitingRuns.clear();  // a split has nothing to correct
+    SplitAll(Takers);
+    for (size_t I = 0; I < N; ++I)
+        if (FWaitingKind[I] == TKind::Later) {
+            const TPlace Place = Find(FSought[I].Upper);
+            Insert(Place, FSought[I].Upper, FWaitingEntries[I]);
+            SplitIfFull(Place.Order);
+        }
+    for (size_t I = 0; I < N; ++I)
+        if (FWaitingKind[I] == TKind::Copy) {
+            const TEntry& P = FWaiting[I];
+            AddCopy(FWaitingEntries[I], std::string_view(FWaitingText).substr(P.Text, P.FileLength), P.Dir);
+        }
 }
 
 TUnitCatalogue::TUnitCatalogue() : FSerial(++LastSerial) {}
@@ -597,7 +801,8 @@ size_t TUnitCatalogue::MemoryUsed() const {
     size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + Bytes(FRuns) +
                    Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FLastMore) + Bytes(FRunOf) +
                    FCopyText.capacity() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() +
-                   Bytes(FSought) + Bytes(FWaitingRuns);
+                   Bytes(FSought) + Bytes(FWaitingRuns) + Bytes(FWaitingEntries) + Bytes(FWaitingKind) +
+                   Bytes(FFirstOfName) + Bytes(FPartStarts) + Bytes(FByPart) + Bytes(FSplits) + Bytes(FSplitLasts);
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total + Bytes(FCopies) + Bytes(FChains);
 }
@@ -645,7 +850,7 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
     if (From >= N) return;
     constexpr size_t BytesAPart = 512 << 10;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
-    const size_t Takers = std::clamp<size_t>(MaxFilterThreads(), 1, 16);
+    const size_t Takers = std::clamp<size_t>(MaxThreads(), 1, 16);
     const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * Takers);
     if (Parts == 1 || Takers == 1) return MarkText(Upper, From, N, Hits, PerRun);
     // Bounds by text, rounded to whole words of Hits.
@@ -668,7 +873,7 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
         for (size_t Run = 0; Run < Counted.size(); ++Run) PerRun[Run] += Counted[Run];
 }
 
-size_t& TUnitCatalogue::MaxFilterThreads() {
+size_t& TUnitCatalogue::MaxThreads() {
     static size_t Threads = std::max(1u, std::thread::hardware_concurrency());
     return Threads;
 }

@@ -19,10 +19,13 @@
 // shown, not what matches. Entries added after a filter are not among its
 // matches, and those before keep their rows.
 //
-// Files added wait to be put in order until a few hundred have come or the
+// Files added wait to be put in order until some thousands have come or the
 // catalogue is next read. In a large catalogue each insertion waits on memory
 // for the run it goes in; placing the waiting files together, the runs of the
-// next ones are fetched while one is placed.
+// next ones are fetched while one is placed. There, many are placed on several
+// threads: each looked for while the catalogue is only read, the new ones
+// numbered in the order added, then put in their runs by threads that each
+// take a part of the order; the runs that filled up split together after.
 //
 // Not locked: the dialog that owns a catalogue guards it, also while it or a
 // TMatches of it is read, since a read may order the files added before it.
@@ -106,9 +109,10 @@ public:
     // processor can. Tests turn it off to check the 16-byte pass too.
     static bool& UseAvx2();
 
-    // How many threads a filter's pass over a large catalogue may use; the
-    // machine's cores unless a test sets it.
-    static size_t& MaxFilterThreads();
+    // How many threads a filter's pass over a large catalogue, or placing
+    // many files in a large one, may use; the machine's cores unless a test
+    // sets it.
+    static size_t& MaxThreads();
 
     // Bytes held, for the benchmarks.
     size_t MemoryUsed() const;
@@ -205,12 +209,22 @@ private:
     const TSlot& SlotAt(const TPlace& Place) const { return SlotsOf(FOrder[Place.Order])[Place.At]; }
     // The place after Place; false at the end.
     bool Advance(TPlace& Place) const;
+    // Puts a name in its run, which may then be one over its capacity.
     void Insert(const TPlace& Place, std::string_view Upper, uint32_t Entry);
+    void SplitIfFull(size_t Order);
     // Guides the run's slots from slot At on.
     void Guide(uint32_t Run, size_t At);
     // Splits the run at Order in halves; the upper half is a new run right after it.
     void Split(size_t Order);
-    static void Count(TRun& Run, std::string_view Upper);
+    // Count runs made, out of the order; the first one's index.
+    uint32_t NewRuns(size_t Count);
+    // Moves the upper half of the run at Order into the run UpperId, made for
+    // it, leaving the order as it was; the lower half's last name, as in FLast.
+    TSlot SplitRun(size_t Order, uint32_t UpperId);
+    // Splits the runs at the places FSplits lists, in ascending order, on Takers threads.
+    void SplitAll(size_t Takers);
+    // Counts the characters of a name, in any letter case.
+    static void Count(TRun& Run, std::string_view Name);
     void AddCopy(uint32_t Entry, std::string_view FileName, uint32_t Dir);
     // Puts the files waiting in order, if any. Every read calls it first: what
     // it changes is how the catalogue holds its files, not which it holds.
@@ -218,6 +232,16 @@ private:
         if (!FWaiting.empty()) const_cast<TUnitCatalogue*>(this)->PlaceWaiting();
     }
     void PlaceWaiting();
+    // The waiting files one after the other, or many together on Takers threads.
+    void PlaceInTurn();
+    void PlaceTogether(size_t Takers);
+    // Lists a waiting file as a new entry, still out of order.
+    uint32_t NewEntry(const TEntry& Waiting);
+    // Fetch what placing a name in the run at Order reads: the run's first
+    // lines; its stretch of slots for the name, and with Moved the slots an
+    // insertion there moves.
+    void FetchRun(size_t Order) const;
+    void FetchStretch(size_t Order, const TSought& Name, bool Moved) const;
     // Where the entry's chain is, or the free place where it would go; FChains is not empty.
     size_t ChainAt(uint32_t Entry) const;
     uint32_t DirIndex(std::string_view Dir);
@@ -250,15 +274,31 @@ private:
     std::vector<TChain> FChains;
     size_t FChainCount = 0;
     std::string FCopyText;
-    std::string FFolded;  // Split's scratch
     // Files added and not yet in order, their Text in FWaitingText.
     std::vector<TEntry> FWaiting;
     std::string FWaitingText;
     std::string FWaitingUpper;  // FWaitingText folded
-    static constexpr size_t WaitingBatch = 256;
+    std::string_view WaitingUpper(size_t I) const {
+        return std::string_view(FWaitingUpper).substr(FWaiting[I].Text, FWaiting[I].NameLength);
+    }
+    // Placing names, the runs of the ones some places on are fetched.
+    static constexpr size_t WaitingBatch = 8192, Ahead = 6, Near = 3;
+    // Placing on several threads pays where there are this many files to
+    // place, in a catalogue of this many runs.
+    static constexpr size_t PlacedTogether = 1024, RunsTogether = 256;
     // While they are placed: the names waiting, the runs found for them, and
     // the one being placed.
     std::vector<TSought> FSought;
     std::vector<size_t> FWaitingRuns;
     size_t FPlacing = 0;
+    // Placing together: each name's entry (found, or new), and whether it is
+    // listed, a copy, or left until its run splits; a table of the first file
+    // of each new name; the new names by part of the order.
+    static constexpr uint32_t NoEntry = UINT32_MAX;
+    enum class TKind : uint8_t { Copy, New, Later };
+    std::vector<uint32_t> FWaitingEntries;
+    std::vector<TKind> FWaitingKind;
+    std::vector<uint32_t> FFirstOfName, FPartStarts, FByPart;
+    std::vector<size_t> FSplits;  // the runs that filled up
+    std::vector<TSlot> FSplitLasts;
 };

@@ -211,11 +211,11 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
         }
     };
     struct TThreads {
-        size_t Saved = TUnitCatalogue::MaxFilterThreads();
-        ~TThreads() { TUnitCatalogue::MaxFilterThreads() = Saved; }
+        size_t Saved = TUnitCatalogue::MaxThreads();
+        ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
     } Restore;
     const auto Listed = [&](const std::string& Text, size_t Threads, TMatches& M) {
-        TUnitCatalogue::MaxFilterThreads() = Threads;
+        TUnitCatalogue::MaxThreads() = Threads;
         C.Filter(Text, M);
         std::vector<uint32_t> Rows;
         for (int Row = 0; Row < M.Count(); ++Row) Rows.push_back(M.Entry(Row));
@@ -233,6 +233,56 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
     AddSome(320000);
     EXPECT_EQ(Listed("qqqa", 1, One), Listed("qqqa", 4, Parts));
     EXPECT_GT(One.Count(), 0);
+}
+
+// Many files placed together on several threads are listed as placing them
+// one after the other lists them: the same entries under the same numbers,
+// the same copies in the same order, the same runs' counts of characters.
+// Also where one batch falls on a few runs, which fill up while it is placed.
+TEST(Catalogue, PlacingOnSeveralThreadsListsWhatOneThreadLists) {
+    struct TThreads {
+        size_t Saved = TUnitCatalogue::MaxThreads();
+        ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
+    } Restore;
+    struct TAdd {
+        std::string File, Dir;
+        bool Keep;
+    };
+    std::mt19937 Random(5);
+    const std::string Letters = "aAbBcCdD_.1";
+    std::vector<TAdd> Adds;
+    for (int I = 0; I < 150000; ++I) {
+        std::string File;
+        if (I > 0 && Random() % 8 == 0) {
+            File = Adds[Random() % Adds.size()].File;  // found again, in the same folder or another
+            if (Random() % 2) File[Random() % File.size()] ^= 0x20;
+        } else {
+            File = I >= 100000 && I < 110000 ? "zz" : "";  // a stretch of names that all go in a few runs
+            for (int J = 0, L = 3 + int(Random() % 12); J < L; ++J) File += Letters[Random() % Letters.size()];
+            File += Random() % 2 ? ".pas" : ".ppu";
+        }
+        Adds.push_back({File, "/d" + std::to_string(Random() % 4) + "/", Random() % 4 != 0});
+    }
+    const auto Build = [&](size_t Threads, TUnitCatalogue& C) {
+        TUnitCatalogue::MaxThreads() = Threads;
+        std::mt19937 Reads(9);
+        for (const TAdd& A : Adds) {
+            C.Add(A.File, A.Dir, A.Keep);
+            if (Reads() % 5000 == 0) C.Count();  // whatever is waiting, few files or many
+        }
+        C.Count();
+    };
+    TUnitCatalogue One, Several;
+    Build(1, One);
+    Build(8, Several);
+    ASSERT_EQ(One.Count(), Several.Count());
+    for (int E = 0; E < One.Count(); ++E) {
+        ASSERT_EQ(One.UnitPath(E), Several.UnitPath(E)) << E;
+        ASSERT_EQ(One.UnitPaths(E), Several.UnitPaths(E)) << E;
+    }
+    EXPECT_EQ(One.SortedEntries(), Several.SortedEntries());
+    for (const std::string Text : {"a", "_", "z", "zzA", "b1"})
+        EXPECT_EQ(Filtered(One, Text), Filtered(Several, Text)) << Text;
 }
 
 TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
