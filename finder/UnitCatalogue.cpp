@@ -555,7 +555,9 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     FWaiting.push_back(
         TEntry{uint32_t(FWaitingText.size()), DirIndex(Dir), uint16_t(FileName.size()), uint16_t(Name.size())});
     FWaitingText.append(FileName);
-    if (FWaiting.size() == WaitingBatch) PlaceWaiting();
+    // A small catalogue places few at a time: the batch's buffers would
+    // outweigh it, and a scan's last batch is placed by whoever reads next.
+    if (FWaiting.size() >= std::clamp<size_t>(FEntries.size() / 64, MinWaiting, MaxWaiting)) PlaceWaiting();
 }
 
 void TUnitCatalogue::PlaceWaiting() {

@@ -114,6 +114,13 @@ public:
     // sets it.
     static size_t& MaxThreads();
 
+    // Puts the files waiting in order, if any. Every read calls it first: what
+    // it changes is how the catalogue holds its files, not which it holds. A
+    // scan calls it last, so that its last files are placed on its own thread.
+    void Settle() const {
+        if (!FWaiting.empty()) const_cast<TUnitCatalogue*>(this)->PlaceWaiting();
+    }
+
     // Bytes held, for the benchmarks.
     size_t MemoryUsed() const;
 
@@ -226,11 +233,7 @@ private:
     // Counts the characters of a name, in any letter case.
     static void Count(TRun& Run, std::string_view Name);
     void AddCopy(uint32_t Entry, std::string_view FileName, uint32_t Dir);
-    // Puts the files waiting in order, if any. Every read calls it first: what
-    // it changes is how the catalogue holds its files, not which it holds.
-    void Settle() const {
-        if (!FWaiting.empty()) const_cast<TUnitCatalogue*>(this)->PlaceWaiting();
-    }
+
     void PlaceWaiting();
     // The waiting files one after the other, or many together on Takers threads.
     void PlaceInTurn();
@@ -281,8 +284,9 @@ private:
     std::string_view WaitingUpper(size_t I) const {
         return std::string_view(FWaitingUpper).substr(FWaiting[I].Text, FWaiting[I].NameLength);
     }
-    // Placing names, the runs of the ones some places on are fetched.
-    static constexpr size_t WaitingBatch = 8192, Ahead = 6, Near = 3;
+    // How many files may wait, by the catalogue's size. Placing names, the
+    // runs of the ones some places on are fetched.
+    static constexpr size_t MinWaiting = 256, MaxWaiting = 8192, Ahead = 6, Near = 3;
     // Placing on several threads pays where there are this many files to
     // place, in a catalogue of this many runs.
     static constexpr size_t PlacedTogether = 1024, RunsTogether = 256;

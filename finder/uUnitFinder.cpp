@@ -137,6 +137,7 @@ void TVintrelsThread::Run() {
     if (!AddProjectModules(Extensions)) return;
     if (!SearchDirs(std::vector<std::string>(Dirs.begin(), Dirs.end()), SubDirs, Extensions)) return;
     FFinder.AddExtraEntries();
+    FFinder.SettleCatalogue();
     Synchronize([this] { FFinder.RefreshList(); });
     Synchronize([this] { FFinder.RestoreCaption(); });
 }
@@ -377,6 +378,11 @@ void TFrmUnitFinder::AddEntry(std::string_view FileName, std::string_view Dir) {
     const bool Keep = KeepExtension();
     TCriticalSectionLock Lock(FCatalogueLock);
     FCatalogue->Add(FileName, Dir, Keep);
+}
+
+void TFrmUnitFinder::SettleCatalogue() {
+    TCriticalSectionLock Lock(FCatalogueLock);
+    FCatalogue->Settle();
 }
 
 void TFrmUnitFinder::StartScan() {

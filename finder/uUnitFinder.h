@@ -86,6 +86,9 @@ protected:
 
     // Any thread; takes the catalogue lock for the one insertion.
     void AddEntry(std::string_view FileName, std::string_view Dir);
+    // Scan thread, at the end: puts the files added last in order, which the
+    // list's next read would otherwise do on the main thread.
+    void SettleCatalogue();
     void StartScan();
     // Asks the scan to stop and waits for it, running its synchronized calls meanwhile.
     void StopScan();
