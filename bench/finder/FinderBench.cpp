@@ -237,9 +237,9 @@ BENCHMARK(BM_Filter)
 // Typing "sysutils" key by key; then one letter found in most names.
 void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) {
     const std::vector<std::string> Extra = Names(int(State.range(0)));
-    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>("");
+    // The scan adds the names, as a scan's last files they are in order when it ends.
+    TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>("", &Extra);
     Finder->WaitForScan();
-    for (const std::string& Name : Extra) Finder->AddEntry(Name, "/extra/");
     Finder->Window()->show();
     QCoreApplication::processEvents();
     size_t Next = 0;
