@@ -23,8 +23,7 @@ void Fold(std::string_view Text, std::string& Upper) {
     Upper.resize(Text.size());
     char* const To = Upper.data();
     size_t I = 0;
-    // Sixteen bytes at a time: the names waiting are folded together, and a
-    // name is folded again whenever its run splits.
+    // Sixteen bytes at a time: the names waiting are folded together.
     typedef char TBytes __attribute__((vector_size(16)));
     for (; I + 16 <= Text.size(); I += 16) {
         TBytes Bytes;
@@ -225,6 +224,13 @@ private:
     std::vector<std::thread> FThreads;
 };
 
+// Runs Do when the scope ends, however it ends.
+template <class F>
+struct TAtExit {
+    F Do;
+    ~TAtExit() { Do(); }
+};
+
 template <class T>
 size_t Bytes(const std::vector<T>& V) {
     return V.capacity() * sizeof(T);
@@ -335,7 +341,7 @@ bool TUnitCatalogue::Advance(TPlace& Place) const {
 
 void TUnitCatalogue::Count(TRun& Run, std::string_view Name) {
     // The name's characters as a set first: a set kept in memory would make
-    // every character wait on the one before. Folded names hold hardly any
+    // every character wait on the one before. Names, folded, hold hardly any
     // character outside space to underscore, which one word holds.
     constexpr uint8_t Low = 0x20;
     static constexpr auto Above = [] {  // each byte folded, less Low
@@ -598,23 +604,14 @@ void TUnitCatalogue::PlaceInTurn() {
     FWaitingRuns.clear();
     for (const TSought& Name : FSought) FWaitingRuns.push_back(FOrder.empty() ? 0 : RunFor(Name));
     FPlacing = 0;
-    // What was placed is not placed again, should the rest fail.
-    struct TDone {
-        TUnitCatalogue& Catalogue;
-        ~TDone() {
-            Catalogue.FWaiting.erase(Catalogue.FWaiting.begin(),
-                                     Catalogue.FWaiting.begin() + std::ptrdiff_t(Catalogue.FPlacing));
-            if (Catalogue.FWaiting.empty()) Catalogue.FWaitingText.clear();
-            Catalogue.FWaitingRuns.clear();
-        }
-    } Erase{*this};
+    const TAtExit Done{[this] { DropPlaced(); }};
     for (; FPlacing < N; ++FPlacing) {
         const size_t I = FPlacing;
         if (I + Ahead < N && !FOrder.empty()) FetchRun(FWaitingRuns[I + Ahead]);
         if (I + Near < N && !FOrder.empty()) FetchStretch(FWaitingRuns[I + Near], FSought[I + Near], true);
         const TSought& Name = FSought[I];
         const TEntry& P = FWaiting[I];
-        const std::string_view FileName = std::string_view(FWaitingText).substr(P.Text, P.FileLength);
+        const std::string_view FileName = WaitingFile(P);
         const TPlace Place = FOrder.empty() ? TPlace{0, 0, false} : FindIn(FWaitingRuns[I], Name.Key, Name.Upper);
         if (Place.Found) {
             AddCopy(SlotAt(Place).Entry, FileName, P.Dir);
@@ -625,10 +622,16 @@ void TUnitCatalogue::PlaceInTurn() {
     }
 }
 
+void TUnitCatalogue::DropPlaced() {
+    FWaiting.erase(FWaiting.begin(), FWaiting.begin() + std::ptrdiff_t(FPlacing));
+    if (FWaiting.empty()) FWaitingText.clear();
+    FWaitingRuns.clear();
+}
+
 uint32_t TUnitCatalogue::NewEntry(const TEntry& Waiting) {
     const uint32_t Entry = uint32_t(FEntries.size());
     FEntries.push_back(TEntry{uint32_t(FText.size()), Waiting.Dir, Waiting.FileLength, Waiting.NameLength});
-    FText.append(FWaitingText, Waiting.Text, Waiting.FileLength);
+    FText.append(WaitingFile(Waiting));
     FText.push_back('\0');
     FRunOf.push_back(0);
     return Entry;
@@ -724,14 +727,10 @@ void TUnitCatalogue::PlaceTogether(size_t Takers) {
         }
     });
 
-    struct TDone {
-        TUnitCatalogue& Catalogue;
-        ~TDone() {
-            Catalogue.FWaiting.clear();
-            Catalogue.FWaitingText.clear();
-            Catalogue.FWaitingRuns.clear();
-        }
-    } Erase{*this};
+    // From here on the whole batch counts as placed: its new names are
+    // numbered and in order or about to be, and its copies about to be kept.
+    FPlacing = N;
+    const TAtExit Done{[this] { DropPlaced(); }};
     // The runs that filled up split, all together.
     FSplits.clear();
     for (const uint32_t I : FByPart)
@@ -749,7 +748,7 @@ void TUnitCatalogue::PlaceTogether(size_t Takers) {
     for (size_t I = 0; I < N; ++I)
         if (FWaitingKind[I] == TKind::Copy) {
             const TEntry& P = FWaiting[I];
-            AddCopy(FWaitingEntries[I], std::string_view(FWaitingText).substr(P.Text, P.FileLength), P.Dir);
+            AddCopy(FWaitingEntries[I], WaitingFile(P), P.Dir);
         }
 }
 

@@ -238,6 +238,9 @@ private:
     // The waiting files one after the other, or many together on Takers threads.
     void PlaceInTurn();
     void PlaceTogether(size_t Takers);
+    // Takes the first FPlacing files off the queue: what was placed is not
+    // placed again, should the rest fail.
+    void DropPlaced();
     // Lists a waiting file as a new entry, still out of order.
     uint32_t NewEntry(const TEntry& Waiting);
     // Fetch what placing a name in the run at Order reads: the run's first
@@ -283,6 +286,9 @@ private:
     std::string FWaitingUpper;  // FWaitingText folded
     std::string_view WaitingUpper(size_t I) const {
         return std::string_view(FWaitingUpper).substr(FWaiting[I].Text, FWaiting[I].NameLength);
+    }
+    std::string_view WaitingFile(const TEntry& Waiting) const {
+        return std::string_view(FWaitingText).substr(Waiting.Text, Waiting.FileLength);
     }
     // How many files may wait, by the catalogue's size. Placing names, the
     // runs of the ones some places on are fetched.

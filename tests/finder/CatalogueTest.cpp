@@ -107,7 +107,9 @@ TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
             C.Add(Name, Dir, Keep);
             M.Add(Name, Dir, Keep);
             // A read puts the files added so far in order, whatever their number.
-            if (Random() % 97 == 0) ASSERT_EQ(C.Count(), M.Names.Count());
+            if (Random() % 97 == 0) {
+                ASSERT_EQ(C.Count(), M.Names.Count());
+            }
         }
         ASSERT_EQ(Contents(C), Contents(M));
 
