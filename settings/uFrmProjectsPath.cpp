@@ -127,5 +127,8 @@ void TFrmProjectsPath::acEditUpdate(TObject* Sender) { acEdit->SetEnabled(lbDirs
 
 void TFrmProjectsPath::acNewExecute(TObject* Sender) {
     TFormPtr<TFrmSelectDir> Dialog = TForm::Create<TFrmSelectDir>(nullptr);
-    if (Dialog->ShowModal() == mrOk) lbDirs->AddItem(Dialog->Directory());
+    if (Dialog->ShowModal() != mrOk) return;
+    lbDirs->AddItem(Dialog->Directory());
+    // The folder just added is the one the user goes on with, to edit or delete it.
+    lbDirs->SetItemIndex(lbDirs->Count() - 1);
 }

@@ -128,6 +128,8 @@ TEST_F(ProjectsPathTest, NewAppendsWhateverWasTyped) {
         AnswerDirectory(Typed);
         Dialog->btnNew->Click();
         EXPECT_EQ(Given, "") << "the edit starts empty";
+        EXPECT_EQ(Dialog->lbDirs->ItemIndex(), Dialog->lbDirs->Count() - 1) << "the new folder is the focused one";
+        EXPECT_TRUE(Dialog->btnEdit->Enabled() && Dialog->btnDelete->Enabled());
     }
     AnswerDirectory(std::nullopt);
     Dialog->btnNew->Click();
