@@ -41,6 +41,43 @@ bool ColourOf(TPasTokenKind Kind, TPascalColour& Colour) {
             return false;
     }
 }
+
+// Words the tokenizer takes as keywords that are reserved only in their own places (a
+// routine's or a property's directives, visibility, two type names); elsewhere they are
+// names: Circle.Name, Items[Index: Integer], Read(F, X).
+constexpr TPasTokenKind DirectiveWords[] = {
+    tkAbsolute, tkAbstract,  tkAssembler, tkAutomated, tkCdecl,      tkDefault,  tkDispid,   tkDynamic,
+    tkExport,   tkExternal,  tkFar,       tkForward,   tkImplements, tkIndex,    tkInt64,    tkLongword,
+    tkMessage,  tkName,      tkNear,      tkNodefault, tkOut,        tkOverload, tkOverride, tkPascal,
+    tkPrivate,  tkProtected, tkPublic,    tkPublished, tkRead,       tkReadonly, tkRegister, tkReintroduce,
+    tkResident, tkSafecall,  tkStdcall,   tkStored,    tkVirtual,    tkWrite,    tkWriteonly};
+// The words that follow an operand: before one of them a directive word is a name.
+constexpr TPasTokenKind OperatorWords[] = {tkOf,  tkThen, tkDo,  tkTo,  tkDownto, tkAnd, tkOr, tkXor,
+                                           tkDiv, tkMod,  tkShl, tkShr, tkIn,     tkIs,  tkAs};
+
+template <size_t N>
+constexpr bool IsOneOf(TPasTokenKind Kind, const TPasTokenKind (&Kinds)[N]) {
+    for (TPasTokenKind Each : Kinds)
+        if (Each == Kind) return true;
+    return false;
+}
+
+bool IsDirectiveWord(TPasTokenKind Kind) { return IsOneOf(Kind, DirectiveWords); }
+
+bool IsPunctuator(TPasTokenKind Kind) { return Kind >= tkAssign && Kind <= tkSymbol; }
+
+// Before a name: a dot, an operator, an opening bracket or a comma; a directive follows a
+// semicolon, a closing bracket, a name or a literal.
+bool NameFollows(TPasTokenKind Previous) {
+    return IsPunctuator(Previous) && Previous != tkSemicolon && Previous != tkCloseParen && Previous != tkCloseBracket;
+}
+
+// After a name: any punctuator but the semicolon, or an operator or clause word.
+bool NamePrecedes(TPasTokenKind Next) {
+    return IsOneOf(Next, OperatorWords) || (IsPunctuator(Next) && Next != tkSemicolon);
+}
+
+bool IsFiller(TPasTokenKind Kind) { return Kind == tkWhitespace || Kind == tkLineBreak || Kind == tkCommentLineBreak; }
 }  // namespace
 
 std::vector<TColourRun> ColourLine(std::string_view Line, int& State) {
@@ -53,23 +90,46 @@ std::vector<TColourRun> ColourLine(std::string_view Line, int& State) {
     TCommentState Before = State > 0 ? TCommentState(State & CommentMask) : csNone;
     Parser.SeekTo(0, Before);
     std::vector<TColourRun> Runs;
+    auto Add = [&Runs](int Start, int Length, TPascalColour Colour) {
+        if (!Runs.empty() && Runs.back().Colour == Colour && Runs.back().Start + Runs.back().Length == Start)
+            Runs.back().Length += Length;
+        else
+            Runs.push_back({Start, Length, Colour});
+    };
+    // A directive word waits for the token after it, which tells whether it is a name.
+    struct {
+        bool Waiting = false;
+        int Start = 0, Length = 0;
+    } Pending;
+    TPasTokenKind Previous = tkNone;
     for (; Parser.Token().Kind != tkEndOfText; Parser.ReadToken()) {
         const TmPasToken& Token = Parser.Token();
+        // A comment in between tells nothing; the word is a directive then, as at the line's end.
+        if (Pending.Waiting && !IsFiller(Token.Kind)) {
+            if (IsComment(Token.Kind) || !NamePrecedes(Token.Kind))
+                Add(Pending.Start, Pending.Length, TPascalColour::Keyword);
+            Pending.Waiting = false;
+        }
         TPascalColour Colour;
         if (IsComment(Token.Kind)) {
             // The piece that opens a comment says what it is; the pieces on later lines follow it.
             if (Before == csNone) Directive = IsDirectiveOpener(Token.GetTokenView());
             Colour = Directive ? TPascalColour::Directive : TPascalColour::Comment;
+        } else if (IsDirectiveWord(Token.Kind)) {
+            Pending = {!NameFollows(Previous), Token.Position, Token.Length};
+            Previous = Token.Kind;
+            Before = Parser.CommentState();
+            continue;
         } else if (!ColourOf(Token.Kind, Colour)) {
+            if (!IsFiller(Token.Kind)) Previous = Token.Kind;
             Before = Parser.CommentState();
             continue;
         }
-        if (!Runs.empty() && Runs.back().Colour == Colour && Runs.back().Start + Runs.back().Length == Token.Position)
-            Runs.back().Length += Token.Length;
-        else
-            Runs.push_back({Token.Position, Token.Length, Colour});
+        if (!IsComment(Token.Kind)) Previous = Token.Kind;
+        Add(Token.Position, Token.Length, Colour);
         Before = Parser.CommentState();
     }
+    if (Pending.Waiting) Add(Pending.Start, Pending.Length, TPascalColour::Keyword);
     TCommentState After = Parser.CommentState();
     State = After == csParen || After == csBrace ? int(After) | (Directive ? DirectiveBit : 0) : 0;
     return Runs;

@@ -62,6 +62,16 @@ TEST(PascalColouring, EachKindOfTokenLineByLine) {
         {"a line comment ends with its line", {"// { x", "end"}, {"CCCCCC", "KKK"}},
         {"an open string ends with its line", {"'abc", "end"}, {"SSSS", "KKK"}},
         {"a comment after a directive is no directive", {"{$I x} { y", "z }"}, {"DDDDDD CCC", "CCC"}},
+        {"directive words used as names",
+         {"Circle.Name := Items[Index: Integer]; Read(F, X);"},
+         {"                                                 "}},
+        {"directive words in their places",
+         {"property P: Integer index 1 read F write F; default;"},
+         {"KKKKKKKK            KKKKK N KKKK   KKKKK    KKKKKKK "}},
+        {"a routine's directives after semicolons",
+         {"procedure P; overload; stdcall; external 'x' name 'y';"},
+         {"KKKKKKKKK    KKKKKKKK  KKKKKKK  KKKKKKKK SSS KKKK SSS "}},
+        {"a directive word at the line's end or before a comment", {"  private { x }"}, {"  KKKKKKK CCCCC"}},
         {"a NUL byte does not end the line", {std::string("a\0 end", 6)}, {"   KKK"}},
     };
     for (const Case& each : cases) {
