@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -36,8 +37,18 @@ bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instan
 
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
 
+// The window a box or a file dialog belongs to: the modal dialog the user is in, else the
+// active window, else the main window. With an owner it opens over it, not at the screen's corner.
+QWidget* DialogOwner() {
+    if (QWidget* Modal = QApplication::activeModalWidget()) return Modal;
+    if (QWidget* Active = QApplication::activeWindow()) return Active;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->isVisible() && qobject_cast<QMainWindow*>(Window)) return Window;
+    return nullptr;
+}
+
 int ShowQMessageBox(const std::string& Text, const std::string& Caption, int Flags) {
-    QMessageBox box;
+    QMessageBox box(DialogOwner());
     box.setWindowTitle(Q(Caption));
     box.setText(Q(Text));
     switch (Flags & 0xF0) {
@@ -159,10 +170,13 @@ void TApplication::HandleException() {
 bool TApplication::PromptForFileName(std::string& FileName, const std::string& Title, bool Save) {
     if (OnPromptForFileName) return OnPromptForFileName(FileName, Title, Save);
     if (!HaveWidgets()) return false;
-    QString chosen = Save ? QFileDialog::getSaveFileName(nullptr, Q(Title), Q(FileName), Q(FileFilter))
-                          : QFileDialog::getOpenFileName(nullptr, Q(Title), Q(FileName), Q(FileFilter));
-    if (chosen.isEmpty()) return false;
-    FileName = chosen.toStdString();
+    QFileDialog Dialog(DialogOwner(), Q(Title), Q(FileName), Q(FileFilter));
+    Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The toolkit's own size cuts the detail view's columns ("642...tes").
+    Dialog.resize(Dialog.sizeHint().expandedTo(QSize(820, 480)));
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return false;
+    FileName = Dialog.selectedFiles().front().toStdString();
     return true;
 }
 
