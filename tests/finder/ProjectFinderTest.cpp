@@ -231,6 +231,9 @@ TEST_F(ProjectFinderTest, Layout) {
     EXPECT_LT(PathAt.x(), F->lbUnits->Widget()->width() / 2) << "at the left";
     EXPECT_EQ(F->btnCancel->Widget()->nextInFocusChain(), F->btnPath->Widget());
     EXPECT_EQ(F->btnPath->Widget()->nextInFocusChain(), F->lblFullPath->Widget());
+    // With nothing typed the list is empty; the edit says what fills it.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(F->edUnitName->Widget())->placeholderText(),
+              "Type part of a name to list the files");
 }
 
 }  // namespace
