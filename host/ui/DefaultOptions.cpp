@@ -35,9 +35,23 @@ QStringList Existing(const QString& Base, const QStringList& Relative) {
 }
 }  // namespace
 
+std::string DefaultExpertModule(const std::string& ExeDir) {
+    const QString dir = QString::fromStdString(ExeDir);
+    const QString beside = dir + "/" TOLVANE_EXPERT_FILE;
+    const QString installed = dir + "/../" TOLVANE_PRIVATE_LIBDIR "/" TOLVANE_EXPERT_FILE;
+    return QFileInfo(beside).exists() || !QFileInfo(installed).exists() ? beside.toStdString()
+                                                                        : QDir::cleanPath(installed).toStdString();
+}
+
+QString ExamplesDir(const std::string& RootDir) {
+    const QString installed = QString::fromStdString(RootDir) + "/share/doc/tolvane/examples";
+    return QFileInfo(installed).isDir() ? QDir::cleanPath(installed) : QString(TOLVANE_EXAMPLES_DIR);
+}
+
 std::string DefaultLibraryPath(const std::string& RootDir) {
     QStringList dirs;
-    if (QFileInfo(TOLVANE_EXAMPLES_DIR "/Library").isDir()) dirs << Written(TOLVANE_EXAMPLES_DIR "/Library", RootDir);
+    if (QString library = ExamplesDir(RootDir) + "/Library"; QFileInfo(library).isDir())
+        dirs << Written(library, RootDir);
     if (QString fpc = FreePascalSources(); !fpc.isEmpty())
         dirs << Existing(fpc + "/rtl", {"objpas", "objpas/sysutils", "objpas/classes", "inc", "unix", "linux"});
     return Join(dirs);

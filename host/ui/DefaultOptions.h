@@ -12,6 +12,12 @@
 
 class THostIDE;
 
+// The Tolvane module the IDE loads from ExeDir, the folder of its executable: beside it in a
+// build, in the private library folder of an installed copy.
+std::string DefaultExpertModule(const std::string& ExeDir);
+// The examples the demo library path names: those installed as documentation beside RootDir,
+// else the source tree's.
+QString ExamplesDir(const std::string& RootDir);
 // Where Free Pascal's sources are installed, a folder for each version.
 QString FreePascalSourceRoot();
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.

@@ -1,11 +1,12 @@
-// tolvane-ide [--expert FILE]... [FILE]
+// tolvane-ide [--expert FILE]... [FILE] | --version | --help
 //
 // Starts the IDE, loads its experts and opens FILE: a project group, a
 // project or any source file. The experts are the Tolvane module built beside
-// the executable, the files listed under the registry key
+// the executable (or installed in its private library folder), the files listed under the registry key
 // "\Software\Tolvane IDE\Experts" (one string value each), and every --expert.
 
 #include "host/model/HostIDE.h"
+#include "host/ui/DefaultOptions.h"
 #include "host/ui/MainWindow.h"
 #include "host/ui/Startup.h"
 #include "platform/vcl/Application.h"
@@ -21,10 +22,12 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tolvane-ide");
+    QApplication::setApplicationVersion(TOLVANE_VERSION);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("The Tolvane IDE");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption expertOption("expert", "Loads the expert module FILE as well.", "FILE");
     parser.addOption(expertOption);
     parser.addPositionalArgument("file", "A project group, project or source file to open.", "[file]");
@@ -35,11 +38,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> extra;
     for (const QString& file : parser.values(expertOption)) extra.push_back(file.toStdString());
     const std::vector<TStartupNotice> notices =
-        PrepareIDE(host, QApplication::applicationDirPath().toStdString() + "/" TOLVANE_EXPERT_FILE, extra);
-    window.SetExpertSources(
-        QString("Loaded at start: the Tolvane module beside tolvane-ide, the files listed under the registry key "
-                "HKEY_CURRENT_USER%1, and every --expert FILE.")
-            .arg(ExpertsKey));
+        PrepareIDE(host, DefaultExpertModule(QApplication::applicationDirPath().toStdString()), extra);
+    window.SetExpertSources(QString("Loaded at start: the Tolvane module (beside tolvane-ide, or in its installed "
+                                    "library folder), the files listed under the registry key "
+                                    "HKEY_CURRENT_USER%1, and every --expert FILE.")
+                                .arg(ExpertsKey));
 
     window.show();
     QStringList files;

@@ -25,12 +25,25 @@ constexpr int kExitUsage = 1;
 constexpr int kExitUnreadable = 2;
 constexpr int kExitUnwritable = 3;
 
+const char* const UsageText =
+    "usage: tolvane-scan tokens FILE\n"
+    "       tolvane-scan sections FILE\n"
+    "       tolvane-scan find FILE NAME\n";
+
+const char* const HelpText =
+    "Runs Tolvane's Pascal tokenizer and uses-clause locator over FILE, read as bytes.\n"
+    "\n"
+    "  tokens FILE       one line per token: KIND POSITION LENGTH (tkEndOfText last)\n"
+    "  sections FILE     InterfaceEnd InterfaceUses ImplementationEnd ImplementationUses HeadingEnd UsesPos\n"
+    "  find FILE NAME    POSITION CLAUSE of the unit NAME in the first two uses clauses\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "\n"
+    "Positions are 0-based byte offsets, -1 when not found. Exit code 2 when the file cannot be\n"
+    "read, 1 for wrong arguments.\n";
+
 int Usage() {
-    std::fputs(
-        "usage: tolvane-scan tokens FILE\n"
-        "       tolvane-scan sections FILE\n"
-        "       tolvane-scan find FILE NAME\n",
-        stderr);
+    std::fputs(UsageText, stderr);
     return kExitUsage;
 }
 
@@ -114,6 +127,14 @@ void PrintFind(const std::string& text, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::printf("%s\n%s", UsageText, HelpText);
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("tolvane-scan %s\n", TOLVANE_VERSION);
+        return 0;
+    }
     if (argc < 3) return Usage();
     const std::string_view command = argv[1];
     const bool find = command == "find";

@@ -124,6 +124,10 @@ int main(int argc, char** argv) {
         PrintOverview(Args.empty() ? stderr : stdout);
         return Args.empty() ? ExitBadInput : ExitDone;
     }
+    if (Args[0] == "--version") {
+        std::printf("tolvane %s\n", TOLVANE_VERSION);
+        return ExitDone;
+    }
     const TSubcommand* Sub = nullptr;
     for (const TSubcommand& S : Subcommands())
         if (Args[0] == S.Name) Sub = &S;
