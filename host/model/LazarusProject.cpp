@@ -3,6 +3,7 @@
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/Application.h"
 
 #include <algorithm>
 
@@ -16,9 +17,19 @@ std::string TLazarusProject::ChangeOptionsFileName(const std::string& ProjectFil
 }
 
 void TLazarusProject::ReadProjectFile() {
-    std::string Content;
     TLazarusProjectFile File;
-    if (TryReadFileBytes(OptionsFileName(), Content)) File = ParseLazarusProjectFile(Content);
+    // Without its .lpi a program is a project of its entries; an .lpi that cannot be read is said.
+    if (FileExists(OptionsFileName())) {
+        try {
+            File = ParseLazarusProjectFile(ReadFileBytes(OptionsFileName()));
+            if (!File.Read)
+                throw Exception(
+                    Format("Cannot read project file \"%s\". At %s. Its units and unit folders are left out",
+                           {OptionsFileName(), File.Error}));
+        } catch (const Exception& E) {
+            Application->ShowException(E);
+        }
+    }
     {
         std::lock_guard Lock(FLock);
         FProjectFile = std::move(File);

@@ -47,6 +47,7 @@ struct TUnitElement {
 
 struct TDocument {
     bool Read = false;
+    std::string Error;
     std::vector<TUnitElement> Units;
     std::string OtherUnitFiles;
 };
@@ -99,6 +100,10 @@ TDocument ParseDocument(const QString& Text) {
                 Path.push_back(Name);
                 break;
             }
+            case QXmlStreamReader::DTD:
+                // Before any entity of it is referenced, so none is expanded.
+                Reader.raiseError("a document type declaration, which a project file does not have");
+                break;
             case QXmlStreamReader::EndElement:
                 Path.pop_back();
                 if (Path.size() < UnitDepth) Unit = nullptr;
@@ -107,8 +112,15 @@ TDocument ParseDocument(const QString& Text) {
                 break;
         }
     }
-    Document.Read = !Reader.hasError();
-    if (!Document.Read) Document = TDocument();
+    if (Reader.hasError()) {
+        QString Reason = Reader.errorString();
+        if (Reason.endsWith('.')) Reason.chop(1);
+        Document = TDocument();
+        Document.Error = Format("line %s, column %s: %s",
+                                {IntToStr(Reader.lineNumber()), IntToStr(Reader.columnNumber()), Reason.toStdString()});
+        return Document;
+    }
+    Document.Read = true;
     return Document;
 }
 
@@ -120,6 +132,7 @@ TLazarusProjectFile ParseLazarusProjectFile(const std::string& Content) {
     TDocument Document = ParseDocument(QString::fromUtf8(Content.data(), qsizetype(Content.size())));
     TLazarusProjectFile File;
     File.Read = Document.Read;
+    File.Error = std::move(Document.Error);
     for (TUnitElement& Unit : Document.Units) File.Units.push_back(std::move(Unit.Unit));
     File.OtherUnitFiles = std::move(Document.OtherUnitFiles);
     return File;

@@ -4,6 +4,8 @@
 // <Unit> or <UnitN> element each) and whose <CompilerOptions><SearchPaths>
 // hold <OtherUnitFiles Value="a;b"/>, the unit folders. File names are
 // relative to the file's own folder. Build modes' own options are not read.
+// A document type declaration is refused: a project file has none, and its
+// entities would be expanded (a few bytes can declare gigabytes of them).
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +16,8 @@ struct TLazarusUnit {
 };
 
 struct TLazarusProjectFile {
-    bool Read = false;  // false: not well-formed XML; the rest is empty
+    bool Read = false;  // false: not well-formed XML, or with a DTD; the rest is empty
+    std::string Error;  // why not, with the line and column: "line 3, column 7: ..."
     std::vector<TLazarusUnit> Units;
     std::string OtherUnitFiles;  // as written, ';'-separated
 };

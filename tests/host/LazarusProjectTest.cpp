@@ -1,5 +1,6 @@
 // Lazarus projects: the .lpi read (units, unit folders, macros), a unit renamed
-// in it byte for byte, and the host opening a .lpr or its .lpi as a project.
+// in it byte for byte, the host opening a .lpr or its .lpi as a project, and
+// an .lpi that cannot be read said and left out.
 #include "host/model/HostIDE.h"
 #include "host/model/LazarusProject.h"
 #include "host/model/LazarusProjectFile.h"
@@ -140,4 +141,55 @@ TEST_F(LazarusHost, WithoutItsLpiAProgramIsAProjectOfItsEntries) {
     ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpr", true));
     EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas", "Paths="}));
     EXPECT_EQ(IDE.ActiveProject()->GetProjectOptions()->GetOptionValue("UnitDir"), "");
+}
+
+// What a project file must not be taken for: each is refused whole, said with
+// where it went wrong, and the program opens with its own entries.
+TEST_F(LazarusHost, AnLpiThatCannotBeReadIsSaidAndLeftOut) {
+    const std::string Units = "<CONFIG><ProjectOptions><Units><Unit><Filename Value=\"src/utils.pas\"/>";
+    std::string Laughs = "<!ENTITY l0 \"lol\">";
+    for (int I = 1; I <= 9; ++I) {
+        Laughs += "<!ENTITY l" + IntToStr(I) + " \"";
+        for (int J = 0; J < 10; ++J) Laughs += "&l" + IntToStr(I - 1) + ";";
+        Laughs += "\">";
+    }
+    const std::string Secret = Disk.File("secret.txt", "src");
+    const struct {
+        const char* Name;
+        std::string Content;
+        const char* Where;  // the start of the reason
+    } Cases[] = {
+        {"not well-formed", Units + "</Unit></Units></CONFIG>", "line 1, column "},
+        {"an entity bomb",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE CONFIG [" + Laughs + "]>\n" + Units +
+             "<UnitName Value=\"&l9;\"/></Unit></Units></ProjectOptions></CONFIG>",
+         "line 2, column "},
+        {"an external entity",
+         "<!DOCTYPE CONFIG [<!ENTITY x SYSTEM \"file://" + Secret + "\">]>\n" +
+             "<CONFIG><CompilerOptions><SearchPaths><OtherUnitFiles Value=\"&x;\"/>"
+             "</SearchPaths></CompilerOptions></CONFIG>",
+         "line 1, column "},
+        {"an internal entity", "<!DOCTYPE CONFIG [<!ENTITY u \"src/utils.pas\">]><CONFIG/>", "line 1, column "},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLazarusProjectFile File = ParseLazarusProjectFile(Case.Content);
+        EXPECT_FALSE(File.Read);
+        EXPECT_TRUE(File.Units.empty());
+        EXPECT_EQ(File.OtherUnitFiles, "");
+        EXPECT_EQ(File.Error.rfind(Case.Where, 0), 0u) << File.Error;
+
+        Disk.File("App.lpi", Case.Content);
+        TScriptedUser User;
+        THostIDE Host;
+        ASSERT_TRUE(Host.OpenProject(Disk / "App.lpi", true));
+        ASSERT_EQ(User.Exceptions.size(), 1u);
+        EXPECT_EQ(User.Exceptions[0], "Cannot read project file \"" + Disk / "App.lpi" + "\". At " + File.Error +
+                                          ". Its units and unit folders are left out");
+        InterfacePtr<IOTAProject> Project = Host.ActiveProject();
+        ASSERT_TRUE(Project);
+        EXPECT_EQ(Project->GetModuleCount(), 3) << "the program's entries alone";
+        EXPECT_EQ(Project->GetProjectOptions()->GetOptionValue("UnitDir"), "");
+    }
+    EXPECT_NE(ParseLazarusProjectFile(Cases[1].Content).Error.find("document type declaration"), std::string::npos);
 }
