@@ -79,7 +79,25 @@ bool TModule::ConfirmClose() {
     return Answer == IDNO || (Answer == IDYES && Save(false, true));
 }
 
-void TModule::CheckFilesOnDisk() {
+namespace {
+
+// What the user is asked about a file changed on disk while the editor holds changes of its own; each answer
+// says what it does, and Cancel, the default, loses nothing.
+int AskAboutDiskChange(const std::string& FileName, TModule::TDiskCheck When) {
+    const bool Saving = When == TModule::TDiskCheck::Saving;
+    return Application->MessageBox(
+        Format("%s has been changed on disk, and the editor holds changes of its own.\r\r"
+               "Yes reloads the file from disk and drops your changes.\r%s\r%s",
+               {FileName,
+                Saving ? "No saves your text over the file on disk."
+                       : "No keeps your text; saving it then writes it over the file on disk.",
+                Saving ? "Cancel keeps both and does not save." : "Cancel keeps both and asks again when you save."}),
+        "Confirm", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+}
+
+}  // namespace
+
+bool TModule::CheckFilesOnDisk(TDiskCheck When) {
     for (auto& Editor : FEditors) {
         std::string Bytes;
         TFileState State;
@@ -90,23 +108,32 @@ void TModule::CheckFilesOnDisk() {
                 Editor->LostFile();
                 break;
             case TModuleFileEditor::TDiskChange::Changed:
-                if (!Editor->GetModified() ||
-                    Application->MessageBox(
-                        Format("%s has been changed on disk.\r\rReload it and lose the changes made in the editor? "
-                               "Answer No to keep the editor's text; saving it then replaces the file.",
-                               {Editor->GetFileName()}),
-                        "Confirm", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+                if (!Editor->GetModified()) {
                     Editor->Reload(Bytes, State);
-                else
-                    Editor->NoteDiskContent(State, Bytes);
+                    break;
+                }
+                if (When == TDiskCheck::Returning && Editor->IsPutOff(State)) break;
+                switch (AskAboutDiskChange(Editor->GetFileName(), When)) {
+                    case IDYES:
+                        Editor->Reload(Bytes, State);
+                        break;
+                    case IDNO:
+                        Editor->NoteDiskContent(State, Bytes);
+                        break;
+                    default:
+                        Editor->PutOffDiskChange(State);
+                        if (When == TDiskCheck::Saving) return false;
+                        break;
+                }
                 break;
         }
     }
+    return true;
 }
 
 bool TModule::SaveFiles() {
     try {
-        CheckFilesOnDisk();
+        if (!CheckFilesOnDisk(TDiskCheck::Saving)) return false;
         FSourceEditor->SaveTo(FSourceEditor->GetFileName());
         return true;
     } catch (const Exception& E) {

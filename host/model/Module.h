@@ -32,10 +32,14 @@ public:
     bool Save(bool ChangeName, bool ForceSave) override;
     // Asks whether to save a modified module first; false when cancelled.
     bool Close() override;
+    // When the files are looked at: the window came back to the front, or a save is about to write.
+    enum class TDiskCheck { Returning, Saving };
     // Follows what other programs did to the module's files: a changed file
-    // reloads into an unmodified editor, and a modified one asks whether to
-    // reload or keep its text. Also done before every save.
-    void CheckFilesOnDisk();
+    // reloads into an unmodified editor, and a modified one asks: Yes reloads,
+    // No keeps the editor's text (which the save writes over the file), Cancel,
+    // the default, keeps both. Before a save the question is asked again even
+    // when put off; false when it was put off then, so that nothing is written.
+    bool CheckFilesOnDisk(TDiskCheck When = TDiskCheck::Returning);
 
     THostIDE* IDE() const { return FIDE; }
     TSourceEditor& SourceEditor() const { return *FSourceEditor; }

@@ -37,6 +37,10 @@ public:
     TDiskChange DiskChange(std::string& Bytes, TFileState& State);
     // The editor has seen the file in this state with this content.
     void NoteDiskContent(const TFileState& State, const std::string& Bytes);
+    // The user put off deciding about the file in this state: the window's
+    // return asks no more about it, a save still does.
+    void PutOffDiskChange(const TFileState& State) { FPutOffState = State; }
+    bool IsPutOff(const TFileState& State) const { return State.Exists && State == FPutOffState; }
     // The content as it would be written to the file.
     virtual std::string FileBytes() = 0;
     // The file's content replaces the editor's; it counts as saved after.
@@ -54,6 +58,7 @@ private:
     std::string FFileName;
     TFileState FDiskState;
     size_t FDiskHash = 0;
+    TFileState FPutOffState;
 };
 
 class TFormEditor : public TModuleFileEditor {

@@ -286,6 +286,46 @@ TEST_F(DiskChanges, AnUnmodifiedBufferFollowsTheFile) {
     EXPECT_TRUE(User.Questions.empty());
 }
 
+// The question's default (Enter, or nobody to ask) loses nothing, and each answer says what it does.
+TEST_F(DiskChanges, TheQuestionsDefaultKeepsBothAndSavesNothing) {
+    auto ExpectTold = [](const TQuestion& Question, std::vector<std::string> Answers) {
+        EXPECT_EQ(Question.Flags & 0xF0F, MB_YESNOCANCEL | MB_DEFBUTTON3);
+        for (const std::string& Answer : Answers)
+            EXPECT_NE(Question.Text.find(Answer), std::string::npos) << Question.Text;
+    };
+    InterfacePtr<TModule> Module = IDE.FindOpenModule(Pas);
+    TSourceEditor& Editor = Module->SourceEditor();
+    const std::string Mine = "{ mine }" + std::string(Unit1);
+    Editor.Replace(0, 0, "{ mine }");
+
+    ChangeBehindTheIDE(Pas, "unit Theirs;");
+    EXPECT_FALSE(Module->Save(false, true));
+    ASSERT_EQ(User.Questions.size(), 1u);
+    ExpectTold(User.Questions[0],
+               {Pas + " has been changed on disk", "Yes reloads the file from disk and drops your changes.",
+                "No saves your text over the file on disk.", "Cancel keeps both and does not save."});
+    EXPECT_EQ(Disk.Read("Unit1.pas"), "unit Theirs;");
+    EXPECT_EQ(Editor.Text(), Mine);
+    EXPECT_TRUE(Editor.GetModified());
+
+    // Put off: coming back asks no more about the same change; a save asks again.
+    IDE.CheckFilesOnDisk();
+    EXPECT_EQ(User.Questions.size(), 1u);
+    EXPECT_FALSE(Module->Save(false, true));
+    EXPECT_EQ(User.Questions.size(), 2u);
+
+    // Coming back after another change asks in its own words; put off, no save writes over it.
+    ChangeBehindTheIDE(Pas, "unit Theirs; { again }");
+    IDE.CheckFilesOnDisk();
+    ASSERT_EQ(User.Questions.size(), 3u);
+    ExpectTold(User.Questions[2], {"No keeps your text; saving it then writes it over the file on disk.",
+                                   "Cancel keeps both and asks again when you save."});
+    EXPECT_FALSE(IDE.SaveAll());
+    EXPECT_EQ(User.Questions.size(), 4u);
+    EXPECT_EQ(Disk.Read("Unit1.pas"), "unit Theirs; { again }");
+    EXPECT_EQ(Editor.Text(), Mine);
+}
+
 TEST_F(DiskChanges, AModifiedBufferAsksAndSaveNeverOverwritesUnseen) {
     InterfacePtr<TModule> Module = IDE.FindOpenModule(Pas);
     TSourceEditor& Editor = Module->SourceEditor();
