@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace {
@@ -106,12 +107,16 @@ int EditorTab::CursorLine() const { return textCursor().blockNumber() + 1; }
 int EditorTab::CursorColumn() const { return textCursor().positionInBlock() + 1; }
 
 void EditorTab::SetCursor(int Line, int Column) {
+    PlaceCursor(Line, Column);
+    centerCursor();
+}
+
+void EditorTab::PlaceCursor(int Line, int Column) {
     QTextBlock block = document()->findBlockByNumber(std::max(Line - 1, 0));
     if (!block.isValid()) block = document()->lastBlock();
     QTextCursor cursor(block);
     cursor.setPosition(block.position() + std::clamp(Column - 1, 0, block.length() - 1));
     setTextCursor(cursor);
-    centerCursor();
 }
 
 bool EditorTab::Undo() {
@@ -168,6 +173,17 @@ void EditorTab::contextMenuEvent(QContextMenuEvent* Event) {
 
 void EditorTab::ShowBufferChange(const TTextChange& Change) {
     const TEditText& text = FEditor->EditText();
+    // The whole text replaced (a reload from disk, or its undo): the cursor keeps its line and column as
+    // far as the new text has them, and the view its scroll, instead of going to the end.
+    if (Change.Pos == 0 && Change.InsertedLength == text.Length()) {
+        const int line = CursorLine(), column = CursorColumn();
+        const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+        ReplaceShown(0, document()->characterCount() - 1, ShownText(text.Text()));
+        PlaceCursor(line, column);
+        verticalScrollBar()->setValue(top);
+        horizontalScrollBar()->setValue(left);
+        return;
+    }
     // Widened to whole line breaks: a CR before the change or an LF after it
     // may have paired with what was removed or pair with what came.
     int from = Change.Pos, newEnd = Change.Pos + Change.InsertedLength, oldEnd = Change.Pos + Change.RemovedLength;

@@ -70,6 +70,8 @@ private:
     int BufferEnd(int Start, int Count) const;
     void ReplaceShown(int From, int To, const QString& Text);
     void MoveCursorTo(int ShownPos);
+    // At the line and column, or as near as the text allows; the view scrolls only as far as it must.
+    void PlaceCursor(int Line, int Column);
     void MarkCurrentLine();
     int LineNumberWidth() const;
     void PaintLineNumbers(QPaintEvent* Event);

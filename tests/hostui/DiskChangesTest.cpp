@@ -1,11 +1,13 @@
 // The window looks at the disk when it comes back to the front: what another
-// program changed shows in the editor, or is asked about when the editor's text
-// has changes of its own.
+// program changed shows in the editor, where the cursor and the view stay, or is
+// asked about when the editor's text has changes of its own.
 
 #include "WindowFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScrollBar>
+#include <QTextBlock>
 
 #include <cstdio>
 
@@ -50,6 +52,46 @@ TEST_F(DiskChangesTest, ComingBackReloadsAnUnmodifiedEditorAndAsksForAModifiedOn
     // Nothing changed since: coming back again asks nothing.
     ComeBack();
     EXPECT_EQ(FAsked.size(), 1u);
+}
+
+TEST_F(DiskChangesTest, AReloadKeepsTheCursorAndTheScroll) {
+    auto Lines = [](int Count, const std::string& Tag) {
+        std::string text = "unit Unit1;\r\n";
+        for (int i = 2; i <= Count; ++i) text += "  Line" + std::to_string(i) + Tag + " := 0;\r\n";
+        return text;
+    };
+    std::string unit = Write("Unit1.pas", Lines(300, ""));
+    EditorTab* tab = Open(unit);
+    ASSERT_TRUE(tab);
+    tab->SetCursor(150, 8);
+    tab->verticalScrollBar()->setValue(120);
+    const int top = tab->verticalScrollBar()->value();
+    ASSERT_GT(top, 0);
+
+    // Reloaded on its own and by the answer Yes alike; then shorter, as near as the new text allows.
+    ChangeOnDisk(unit, Lines(300, "a"));
+    ComeBack();
+    EXPECT_EQ(tab->document()->blockCount(), 301);
+    EXPECT_EQ(tab->CursorLine(), 150);
+    EXPECT_EQ(tab->CursorColumn(), 8);
+    EXPECT_EQ(tab->verticalScrollBar()->value(), top);
+
+    tab->Editor()->Replace(0, 0, "{ mine }");
+    tab->SetCursor(140, 30);
+    tab->verticalScrollBar()->setValue(top);
+    ChangeOnDisk(unit, Lines(300, "b"));
+    FAnswers = {IDYES};
+    ComeBack();
+    ASSERT_EQ(FAsked.size(), 1u);
+    EXPECT_EQ(tab->document()->findBlockByNumber(139).text().toStdString(), "  Line140b := 0;");
+    EXPECT_EQ(tab->CursorLine(), 140);
+    EXPECT_EQ(tab->CursorColumn(), 17) << "the end of the line, the nearest to column 30";
+    EXPECT_EQ(tab->verticalScrollBar()->value(), top);
+
+    ChangeOnDisk(unit, Lines(20, "c"));
+    ComeBack();
+    EXPECT_EQ(tab->CursorLine(), 21) << "the last line";
+    EXPECT_EQ(tab->CursorColumn(), 1);
 }
 
 }  // namespace
