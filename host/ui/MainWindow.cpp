@@ -5,6 +5,7 @@
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
 #include "host/model/SourceEditor.h"
+#include "host/model/UnitSearch.h"
 #include "host/ui/BoundKeys.h"
 #include "host/ui/CompilerRunner.h"
 #include "host/ui/EditorTab.h"
@@ -105,6 +106,7 @@ void MainWindow::BuildWindow() {
     addDockWidget(Qt::RightDockWidgetArea, FProjectsDock);
     connect(FProjects, &ProjectManager::OpenRequested, this, [this](const QString& FileName) { OpenFileAt(FileName); });
     connect(FProjects, &ProjectManager::ActivateRequested, this, &MainWindow::ActivateProject);
+    connect(FProjects, &ProjectManager::UnitRequested, this, &MainWindow::OpenUnit);
 
     FMessages = new MessageView(FHost.MessageView());
     FMessagesDock = new QDockWidget(tr("Messages"), this);
@@ -386,6 +388,21 @@ bool MainWindow::OpenFileAt(const QString& FileName, int Line, int Column) {
     if (Line > 0) tab->SetCursor(Line, std::max(Column, 1));
     tab->setFocus();
     return true;
+}
+
+void MainWindow::OpenUnit(const InterfacePtr<IOTAProject>& Project, const QString& UnitName) {
+    std::string fileName = FindUnitFile(FHost, *Project, UnitName.toStdString());
+    if (!fileName.empty()) {
+        OpenFileAt(Q(fileName));
+        return;
+    }
+    QStringList files;
+    for (const std::string& extension : UnitSourceExtensions) files << UnitName + Q(extension);
+    statusBar()->showMessage(
+        tr("Unit %1 not found: no %2 in %3's folder, the library path, the browsing path or "
+           "its unit folders")
+            .arg(UnitName, files.join(tr(" or ")), QFileInfo(Q(Project->GetFileName())).fileName()),
+        10000);
 }
 
 void MainWindow::NewUnit() {

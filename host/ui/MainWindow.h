@@ -82,6 +82,8 @@ private:
     void ActivateProject(const InterfacePtr<IOTAProject>& Project);
     void FollowActiveProject();
 
+    // A unit its project names without its file, found where Find Unit looks; said in the status bar when it is not.
+    void OpenUnit(const InterfacePtr<IOTAProject>& Project, const QString& UnitName);
     void NewUnit();
     void Open();
     void OpenProject();

@@ -11,7 +11,8 @@ QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S
 enum Kind { GroupRow = 1, ProjectRow, ModuleRow };
 constexpr int KindRole = Qt::UserRole;
 constexpr int FileNameRole = Qt::UserRole + 1;
-constexpr int ProjectIndexRole = Qt::UserRole + 2;
+constexpr int ProjectIndexRole = Qt::UserRole + 2;  // of a project's row and its modules' rows
+constexpr int UnitNameRole = Qt::UserRole + 3;
 
 QTreeWidgetItem* Row(Kind RowKind, const QString& Text, const QString& FileName) {
     auto* row = new QTreeWidgetItem({Text});
@@ -70,8 +71,13 @@ void ProjectManager::ShowGroup(const InterfacePtr<IOTAProjectGroup>& Group) {
             QString moduleFile = Q(info->GetFileName());
             QString name = moduleFile.isEmpty() ? Q(info->GetName()) : QFileInfo(moduleFile).fileName();
             QTreeWidgetItem* moduleRow = Row(ModuleRow, name, moduleFile);
-            // A unit named without its file is found on the search paths; there is nothing here to open.
-            if (moduleFile.isEmpty()) moduleRow->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+            moduleRow->setData(0, ProjectIndexRole, i);
+            moduleRow->setData(0, UnitNameRole, Q(info->GetName()));
+            // A unit named without its file is found on the search paths, when it is opened.
+            if (moduleFile.isEmpty()) {
+                moduleRow->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
+                moduleRow->setToolTip(0, tr("%1, found on the search paths").arg(name));
+            }
             projectRow->addChild(moduleRow);
         }
         groupRow->addChild(projectRow);
@@ -98,12 +104,25 @@ void ProjectManager::ItemActivated(QTreeWidgetItem* Item) {
             if (InterfacePtr<IOTAProject> project = ProjectOf(Item)) emit ActivateRequested(project);
             break;
         case ModuleRow:
-            if (QString fileName = Item->data(0, FileNameRole).toString(); !fileName.isEmpty())
-                emit OpenRequested(fileName);
+            OpenModule(Item->data(0, FileNameRole).toString(), ProjectOfModule(Item),
+                       Item->data(0, UnitNameRole).toString());
             break;
         default:
             break;
     }
+}
+
+InterfacePtr<IOTAProject> ProjectManager::ProjectOfModule(QTreeWidgetItem* Item) const {
+    if (!FGroup || Item->data(0, KindRole).toInt() != ModuleRow) return nullptr;
+    return FGroup->GetProject(Item->data(0, ProjectIndexRole).toInt());
+}
+
+void ProjectManager::OpenModule(const QString& FileName, const InterfacePtr<IOTAProject>& Project,
+                                const QString& UnitName) {
+    if (!FileName.isEmpty())
+        emit OpenRequested(FileName);
+    else if (Project)
+        emit UnitRequested(Project, UnitName);
 }
 
 void ProjectManager::contextMenuEvent(QContextMenuEvent* Event) {
@@ -111,7 +130,13 @@ void ProjectManager::contextMenuEvent(QContextMenuEvent* Event) {
     if (!item) return;
     QMenu menu;
     QString fileName = item->data(0, FileNameRole).toString();
-    if (!fileName.isEmpty()) menu.addAction(tr("&Open"), this, [this, fileName] { emit OpenRequested(fileName); });
+    // Taken now: the rows may be built anew while the menu is open.
+    if (InterfacePtr<IOTAProject> owner = ProjectOfModule(item)) {
+        QString unitName = item->data(0, UnitNameRole).toString();
+        menu.addAction(tr("&Open"), this, [=, this] { OpenModule(fileName, owner, unitName); });
+    } else if (!fileName.isEmpty()) {
+        menu.addAction(tr("&Open"), this, [this, fileName] { emit OpenRequested(fileName); });
+    }
     if (InterfacePtr<IOTAProject> project = ProjectOf(item)) {
         QAction* activate = menu.addAction(tr("&Activate"), this, [this, project] { emit ActivateRequested(project); });
         activate->setEnabled(!(FGroup->GetActiveProject() == project));

@@ -3,7 +3,8 @@
 //
 // The active project is shown in bold; double-clicking a project, or its
 // context menu, makes it the active one. Double-clicking a module asks for it
-// to be opened.
+// to be opened; one named without its file (greyed) asks for its unit to be
+// found on the search paths.
 
 #include "ide/ToolsAPI.h"
 
@@ -22,6 +23,8 @@ public:
 
 signals:
     void OpenRequested(const QString& FileName);
+    // A module the project names without its file.
+    void UnitRequested(const InterfacePtr<IOTAProject>& Project, const QString& UnitName);
     void ActivateRequested(const InterfacePtr<IOTAProject>& Project);
 
 protected:
@@ -29,7 +32,9 @@ protected:
 
 private:
     void ItemActivated(QTreeWidgetItem* Item);
+    void OpenModule(const QString& FileName, const InterfacePtr<IOTAProject>& Project, const QString& UnitName);
     InterfacePtr<IOTAProject> ProjectOf(QTreeWidgetItem* Item) const;
+    InterfacePtr<IOTAProject> ProjectOfModule(QTreeWidgetItem* Item) const;
 
     static QString Signature(const InterfacePtr<IOTAProjectGroup>& Group);
 

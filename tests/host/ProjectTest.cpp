@@ -1,11 +1,12 @@
-// Projects from .dpr and .dpk files, project groups from .bpg files, and the
-// project options.
+// Projects from .dpr and .dpk files, project groups from .bpg files, the
+// project options, and where a unit named without its file is found.
 #include "host/model/HostIDE.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
 #include "host/model/ProjectGroupFile.h"
 #include "host/model/ProjectSource.h"
 #include "host/model/SourceEditor.h"
+#include "host/model/UnitSearch.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/PrivateRegistry.h"
 #include "tests/support/ScriptedUser.h"
@@ -194,6 +195,45 @@ TEST(Project, UnitDirComesFromTheOptionsFile) {
     EXPECT_EQ(Disk.Read("Pkg.dof"), "[Directories]\nUnitDir=units\n");
     Group->GetProject(0)->GetProjectOptions()->SetOptionValue("UnitDir", "Other");
     EXPECT_EQ(Disk.Read("App.dof"), "[Compiler]\nUnitDir=wrong section\n[Directories]\nOutputDir=out\nUnitDir=Other\n");
+}
+
+TEST(Project, AUnitNamedWithoutItsFileIsFoundWhereFindUnitLooks) {
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    std::string Dpr = Disk.File("app/App.dpr", "program App;\nuses Listed in '../listed/Listed.pas';\nbegin end.");
+    Disk.File("app/App.dof", "[Directories]\nUnitDir=units\n");
+    Disk.File("listed/Listed.pas");
+    Disk.File("app/Twice.pas");
+    Disk.File("lib/Twice.pas");
+    Disk.File("lib/pair.pp");
+    Disk.File("lib/Pair.pas");
+    Disk.File("lib/Ext.pp");
+    Disk.File("lib/Ext.inc");
+    Disk.File("browse/Both.pas");
+    Disk.File("app/units/both.pas");
+    Disk.File("app/units/Deep.pas");
+    Disk.Dir("lib/Folder.pas");
+    Disk.File("lib/sub/Below.pas");
+    THostIDE IDE;
+    IDE.GetEnvironmentOptions()->SetOptionValue("LibraryPath", Disk / "lib");
+    IDE.GetEnvironmentOptions()->SetOptionValue("BrowsingPath", Disk / "browse");
+    ASSERT_TRUE(IDE.OpenProject(Dpr, true));
+    IOTAProject& Project = *IDE.ActiveProject();
+    const struct {
+        const char* Unit;
+        std::string File;
+    } Cases[] = {
+        {"LISTED", Disk / "listed/Listed.pas"},  // a module of the project comes first
+        {"Twice", Disk / "app/Twice.pas"},       // the project's folder before the library path
+        {"Ext", Disk / "lib/Ext.pp"},            // a unit's extensions only
+        {"pair", Disk / "lib/Pair.pas"},         // .pas before .pp
+        {"both", Disk / "browse/Both.pas"},      // the browsing path before the unit folders
+        {"Deep", Disk / "app/units/Deep.pas"},   // a relative folder is the project's
+        {"Folder", ""},
+        {"Below", ""},  // no subfolders
+        {"Nowhere", ""},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(FindUnitFile(IDE, Project, Case.Unit), Case.File) << Case.Unit;
 }
 
 TEST(ProjectGroup, OpensItsProjectsAndTheFirstIsActive) {

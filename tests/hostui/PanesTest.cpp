@@ -1,5 +1,5 @@
-// The message view, the project manager, File | Reopen and the two dialogs of
-// the Tools menu.
+// The message view, the project manager (its greyed units opened from the
+// search paths), File | Reopen and the two dialogs of the Tools menu.
 
 #include "WindowFixture.h"
 
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 
 namespace {
 
@@ -80,6 +81,48 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     p2 = tree->ProjectItem(QString::fromStdString(Path("P2.dpr")));
     ASSERT_EQ(p2->childCount(), 1);
     EXPECT_EQ(p2->child(0)->text(0), "U2.pas");
+}
+
+TEST_F(PanesTest, ProjectManagerOpensAGreyedUnitFromTheSearchPaths) {
+    ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("lib"));
+    ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("units"));
+    Write("lib/Logging.pas", "unit Logging;\n");
+    Write("units/strings.pp", "unit strings;\n");
+    Write("U1.pas", "unit U1;\n");
+    Write("P1.dpr", "program P1;\n\nuses\n  Logging, Strings, Missing,\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
+    Write("P1.dof", "[Directories]\nUnitDir=units\n");
+    IDE.GetEnvironmentOptions()->SetOptionValue("LibraryPath", Path("lib"));
+    IDE.GetEnvironmentOptions()->SetOptionValue("BrowsingPath", "");
+    ASSERT_TRUE(IDE.OpenProject(Path("P1.dpr"), true));
+    ProjectManager* tree = FWindow->Projects();
+    QTreeWidgetItem* project = tree->ProjectItem(QString::fromStdString(Path("P1.dpr")));
+    ASSERT_TRUE(project);
+    ASSERT_EQ(project->childCount(), 4);
+    auto Row = [&](int Index) { return tree->ProjectItem(QString::fromStdString(Path("P1.dpr")))->child(Index); };
+    // As a person does it: a double click on the row, and the window idle after.
+    auto DoubleClick = [&](int Index) {
+        QTreeWidgetItem* row = Row(Index);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        FWindow->Idle();
+    };
+    auto Shown = [&] { return FWindow->CurrentTab() ? FWindow->CurrentTab()->Editor()->GetFileName() : ""; };
+
+    DoubleClick(0);
+    EXPECT_EQ(Shown(), Path("lib/Logging.pas"));
+    DoubleClick(1);
+    EXPECT_EQ(Shown(), Path("units/strings.pp")) << "in the project's unit folder, letter case aside";
+
+    DoubleClick(2);
+    EXPECT_EQ(Shown(), Path("units/strings.pp"));
+    const std::string Said = FWindow->statusBar()->currentMessage().toStdString();
+    EXPECT_NE(Said.find("Unit Missing not found: no Missing.pas or Missing.pp in P1.dpr's folder"), std::string::npos)
+        << Said;
+
+    DoubleClick(3);
+    EXPECT_EQ(Shown(), Path("U1.pas"));
 }
 
 TEST_F(PanesTest, GroupOpensByARelativeNameAndItsProjectsFolderBecomesCurrent) {
