@@ -356,6 +356,7 @@ void MainWindow::Idle() {
     FFileLabel->setText(tab ? Q(tab->Editor()->GetFileName()) : QString());
     // A project's entries follow its text, which an expert may have changed.
     ShowProjectGroup();
+    FProjects->Follow(tab ? Q(tab->Editor()->GetFileName()) : QString());
 }
 
 // Another program may have changed the open files while the IDE was in the background.

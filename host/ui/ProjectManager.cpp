@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
@@ -48,6 +49,7 @@ void ProjectManager::ShowGroup(const InterfacePtr<IOTAProjectGroup>& Group) {
     if (Group == FGroup && signature == FShown && topLevelItemCount() == (Group ? 1 : 0)) return;
     FGroup = Group;
     FShown = signature;
+    FFollowShown = false;
     clear();
     if (!Group) return;
     QString groupFile = Q(Group->GetFileName());
@@ -84,6 +86,36 @@ void ProjectManager::ShowGroup(const InterfacePtr<IOTAProjectGroup>& Group) {
     }
     addTopLevelItem(groupRow);
     expandAll();
+    Follow(FFollowed);
+}
+
+QTreeWidgetItem* ProjectManager::RowOf(const QString& FileName) const {
+    if (FileName.isEmpty()) return nullptr;
+    const QString unitName = QFileInfo(FileName).completeBaseName();
+    QTreeWidgetItem* greyed = nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<ProjectManager*>(this)); *it; ++it) {
+        QString rowFile = (*it)->data(0, FileNameRole).toString();
+        if (rowFile == FileName) return *it;
+        if (!greyed && rowFile.isEmpty() && (*it)->data(0, KindRole).toInt() == ModuleRow &&
+            (*it)->data(0, UnitNameRole).toString().compare(unitName, Qt::CaseInsensitive) == 0)
+            greyed = *it;
+    }
+    return greyed;
+}
+
+void ProjectManager::Follow(const QString& FileName) {
+    if (FileName == FFollowed && FFollowShown) return;
+    FFollowed = FileName;
+    FFollowShown = true;
+    QTreeWidgetItem* row = RowOf(FileName);
+    if (row == currentItem() && (!row || row->isSelected())) return;
+    if (row) {
+        setCurrentItem(row);
+        scrollToItem(row);
+    } else {
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
 }
 
 QTreeWidgetItem* ProjectManager::ProjectItem(const QString& FileName) const {

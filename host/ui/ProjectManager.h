@@ -4,7 +4,7 @@
 // The active project is shown in bold; double-clicking a project, or its
 // context menu, makes it the active one. Double-clicking a module asks for it
 // to be opened; one named without its file (greyed) asks for its unit to be
-// found on the search paths.
+// found on the search paths. The selection follows the file being edited.
 
 #include "ide/ToolsAPI.h"
 
@@ -20,6 +20,9 @@ public:
     void ShowGroup(const InterfacePtr<IOTAProjectGroup>& Group);
     // The row of the project with that file, or none.
     QTreeWidgetItem* ProjectItem(const QString& FileName) const;
+    // Selects the row of the file (the first, in the order shown), else a greyed
+    // row of its unit's name, else none; again whenever the rows are built anew.
+    void Follow(const QString& FileName);
 
 signals:
     void OpenRequested(const QString& FileName);
@@ -35,9 +38,12 @@ private:
     void OpenModule(const QString& FileName, const InterfacePtr<IOTAProject>& Project, const QString& UnitName);
     InterfacePtr<IOTAProject> ProjectOf(QTreeWidgetItem* Item) const;
     InterfacePtr<IOTAProject> ProjectOfModule(QTreeWidgetItem* Item) const;
+    QTreeWidgetItem* RowOf(const QString& FileName) const;
 
     static QString Signature(const InterfacePtr<IOTAProjectGroup>& Group);
 
     InterfacePtr<IOTAProjectGroup> FGroup;
     QString FShown;
+    QString FFollowed;
+    bool FFollowShown = false;  // FFollowed's row is selected in the rows as they are
 };

@@ -1,5 +1,6 @@
 // The message view, the project manager (its greyed units opened from the
-// search paths), File | Reopen and the two dialogs of the Tools menu.
+// search paths, its selection following the editor), File | Reopen and the two
+// dialogs of the Tools menu.
 
 #include "WindowFixture.h"
 
@@ -83,12 +84,13 @@ TEST_F(PanesTest, ProjectManagerShowsTheGroupAndChangesTheActiveProject) {
     EXPECT_EQ(p2->child(0)->text(0), "U2.pas");
 }
 
-TEST_F(PanesTest, ProjectManagerOpensAGreyedUnitFromTheSearchPaths) {
+TEST_F(PanesTest, ProjectManagerOpensAGreyedUnitFromTheSearchPathsAndFollowsTheEditor) {
     ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("lib"));
     ASSERT_TRUE(QDir(QString::fromStdString(Path(""))).mkpath("units"));
     Write("lib/Logging.pas", "unit Logging;\n");
     Write("units/strings.pp", "unit strings;\n");
     Write("U1.pas", "unit U1;\n");
+    Write("Other.pas", "unit Other;\n");
     Write("P1.dpr", "program P1;\n\nuses\n  Logging, Strings, Missing,\n  U1 in 'U1.pas';\n\nbegin\nend.\n");
     Write("P1.dof", "[Directories]\nUnitDir=units\n");
     IDE.GetEnvironmentOptions()->SetOptionValue("LibraryPath", Path("lib"));
@@ -112,8 +114,10 @@ TEST_F(PanesTest, ProjectManagerOpensAGreyedUnitFromTheSearchPaths) {
 
     DoubleClick(0);
     EXPECT_EQ(Shown(), Path("lib/Logging.pas"));
+    EXPECT_EQ(tree->currentItem(), Row(0)) << "the greyed row stands for the unit it opened";
     DoubleClick(1);
     EXPECT_EQ(Shown(), Path("units/strings.pp")) << "in the project's unit folder, letter case aside";
+    EXPECT_EQ(tree->currentItem(), Row(1));
 
     DoubleClick(2);
     EXPECT_EQ(Shown(), Path("units/strings.pp"));
@@ -123,6 +127,25 @@ TEST_F(PanesTest, ProjectManagerOpensAGreyedUnitFromTheSearchPaths) {
 
     DoubleClick(3);
     EXPECT_EQ(Shown(), Path("U1.pas"));
+    EXPECT_EQ(tree->currentItem(), Row(3));
+
+    // Another tab brought to the front moves the selection; a file outside the project leaves none.
+    FWindow->Tabs()->setCurrentWidget(FWindow->TabOf(&IDE.FindOpenModule(Path("lib/Logging.pas"))->SourceEditor()));
+    FWindow->Idle();
+    EXPECT_EQ(tree->currentItem(), Row(0));
+    ASSERT_TRUE(FWindow->OpenFileAt(QString::fromStdString(Path("Other.pas"))));
+    FWindow->Idle();
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+
+    // Rows built anew (an entry added to the project's text) keep the selection on the front file.
+    FWindow->Tabs()->setCurrentWidget(FWindow->TabOf(&IDE.FindOpenModule(Path("U1.pas"))->SourceEditor()));
+    FWindow->Idle();
+    InterfacePtr<TProject> active = IDE.ActiveProject();
+    active->SourceEditor().Replace(int(active->SourceEditor().Text().find("U1 in")), 0, "Other in 'Other.pas', ");
+    FWindow->Idle();
+    ASSERT_EQ(Row(3)->text(0), "Other.pas");
+    EXPECT_EQ(tree->currentItem(), Row(4));
+    EXPECT_TRUE(Row(4)->isSelected());
 }
 
 TEST_F(PanesTest, GroupOpensByARelativeNameAndItsProjectsFolderBecomesCurrent) {
