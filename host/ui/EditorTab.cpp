@@ -1,6 +1,7 @@
 #include "host/ui/EditorTab.h"
 
 #include "host/model/SourceEditor.h"
+#include "host/ui/KeyTranslation.h"
 #include "host/ui/PascalHighlighter.h"
 #include "platform/vcl/Application.h"
 
@@ -147,6 +148,11 @@ void EditorTab::keyPressEvent(QKeyEvent* Event) {
     }
     if (Event->matches(QKeySequence::Redo)) {
         Redo();
+        return;
+    }
+    if (IsAltCommand(*Event)) {
+        // Left to the window, as a command nobody runs.
+        Event->ignore();
         return;
     }
     QPlainTextEdit::keyPressEvent(Event);

@@ -14,6 +14,8 @@
 // Both ways only the changed part is carried over, at the positions the
 // document and the buffer report, so a keystroke costs the same in a file of
 // any size.
+//
+// An Alt chord that no menu took types nothing.
 
 #include "ide/ToolsAPI.h"
 

@@ -3,6 +3,8 @@
 #include "platform/vcl/Keys.h"
 #include "platform/vcl/Menus.h"
 
+#include <QKeyEvent>
+
 namespace {
 int QtKeyOf(uint16_t Key) {
     if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9')) return Key;  // Qt uses the same codes
@@ -55,4 +57,10 @@ QKeySequence KeySequenceOf(TShortCut ShortCut) {
     if (shift.Contains(ssCtrl)) modifiers |= Qt::ControlModifier;
     if (shift.Contains(ssAlt)) modifiers |= Qt::AltModifier;
     return QKeySequence(QKeyCombination(modifiers, Qt::Key(qtKey)));
+}
+
+bool IsAltCommand(const QKeyEvent& Event) {
+    Qt::KeyboardModifiers modifiers = Event.modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) &&
+           !modifiers.testFlag(Qt::GroupSwitchModifier) && !Event.text().isEmpty();
 }

@@ -1,5 +1,6 @@
 // Source editors over the edit buffers: what the user types is what the
-// expert reads, undo covers everyone's edits, and closing asks first.
+// expert reads, undo covers everyone's edits, Alt chords type nothing, and
+// closing asks first.
 
 #include "WindowFixture.h"
 
@@ -76,6 +77,33 @@ TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEver
     while (editor.EditText().CanRedo()) tab->Redo();
     EXPECT_EQ(editor.Text(), edited);
     ExpectInStep(tab);
+}
+
+TEST_F(EditorTest, AltChordsThatNoMenuTakesTypeNothingAndAltGrStillTypes) {
+    EditorTab* tab = Open(Write("Unit1.pas", "unit Unit1;\n"));
+    ASSERT_NE(tab, nullptr);
+    struct {
+        const char* Name;
+        Qt::Key Key;
+        QString Text;
+        Qt::KeyboardModifiers Modifiers;
+        std::string Typed;
+    } keys[] = {
+        {"Alt+G", Qt::Key_G, "g", Qt::AltModifier, ""},
+        {"Alt+Shift+K", Qt::Key_K, "K", Qt::AltModifier | Qt::ShiftModifier, ""},
+        {"Alt+1", Qt::Key_1, "1", Qt::AltModifier, ""},
+        {"AltGr as Ctrl+Alt", Qt::Key_Q, "@", Qt::ControlModifier | Qt::AltModifier, "@"},
+        {"AltGr as the group switch", Qt::Key_E, QString(QChar(0xe9)), Qt::GroupSwitchModifier, "\xe9"},
+        {"AltGr as level three", Qt::Key_BracketLeft, "[", Qt::NoModifier, "["},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.Name);
+        const std::string before = tab->Editor()->Text();
+        tab->SetCursor(1, 1);
+        QTest::sendKeyEvent(QTest::Click, tab, key.Key, key.Text, key.Modifiers);
+        EXPECT_EQ(tab->Editor()->Text(), key.Typed + before);
+        ExpectInStep(tab);
+    }
 }
 
 TEST_F(EditorTest, ChangesThatSplitOrJoinLineBreaksStayInStepBothWays) {
