@@ -155,7 +155,25 @@ void EditorTab::keyPressEvent(QKeyEvent* Event) {
         Event->ignore();
         return;
     }
+    if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
+        (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        BreakLineKeepingIndent();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(Event);
+}
+
+void EditorTab::BreakLineKeepingIndent() {
+    QTextCursor cursor = textCursor();
+    QTextBlock line = document()->findBlock(cursor.selectionStart());
+    QString before = line.text().left(cursor.selectionStart() - line.position());
+    int indent = 0;
+    while (indent < before.size() && (before[indent] == ' ' || before[indent] == '\t')) ++indent;
+    // The document may tell the break and the indent as several changes.
+    TUndoGroup step(FEditor->EditText());
+    cursor.insertText(QString(QChar::ParagraphSeparator) + before.left(indent));
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void EditorTab::contextMenuEvent(QContextMenuEvent* Event) {

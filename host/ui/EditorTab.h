@@ -15,7 +15,8 @@
 // document and the buffer report, so a keystroke costs the same in a file of
 // any size.
 //
-// An Alt chord that no menu took types nothing.
+// Enter keeps the line's indent, as written; an Alt chord that no menu took
+// types nothing.
 
 #include "ide/ToolsAPI.h"
 
@@ -60,6 +61,8 @@ protected:
 private:
     class LineNumberArea;
 
+    // Enter: a line break and the indent of the line it breaks, one undo step.
+    void BreakLineKeepingIndent();
     void ShowBufferChange(const TTextChange& Change);
     void TakeUserEdit(int Position, int Removed, int Added);
     void ShowUnheldText();

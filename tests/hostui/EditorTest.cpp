@@ -1,6 +1,6 @@
 // Source editors over the edit buffers: what the user types is what the
-// expert reads, undo covers everyone's edits, Alt chords type nothing, and
-// closing asks first.
+// expert reads, undo covers everyone's edits, Enter keeps the indent, Alt
+// chords type nothing, and closing asks first.
 
 #include "WindowFixture.h"
 
@@ -77,6 +77,37 @@ TEST_F(EditorTest, TypingPastingAndDeletingGoThroughTheBufferAndUndoRestoresEver
     while (editor.EditText().CanRedo()) tab->Redo();
     EXPECT_EQ(editor.Text(), edited);
     ExpectInStep(tab);
+}
+
+TEST_F(EditorTest, EnterKeepsTheIndentOfTheLineAsWrittenInOneUndoStep) {
+    struct {
+        const char* Name;
+        std::string Line;
+        int Column;
+        std::string Result;
+        int NewColumn;
+    } cases[] = {
+        {"spaces", "    x := 1;", 12, "    x := 1;\r\n    ", 5},
+        {"tabs and spaces as written", "\t \tx;", 6, "\t \tx;\r\n\t \t", 4},
+        {"from inside the indent", "    x;", 3, "  \r\n    x;", 3},
+        {"in the middle of the line", "  a b", 4, "  a\r\n   b", 3},
+        {"no indent", "x;", 3, "x;\r\n", 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        EditorTab* tab = Open(Write("Indent.pas", each.Line));
+        ASSERT_NE(tab, nullptr);
+        tab->SetCursor(1, each.Column);
+        QTest::keyClick(tab, Qt::Key_Return);
+        EXPECT_EQ(tab->Editor()->Text(), each.Result);
+        EXPECT_EQ(tab->CursorLine(), 2);
+        EXPECT_EQ(tab->CursorColumn(), each.NewColumn);
+        ExpectInStep(tab);
+        QTest::keyClick(tab, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(tab->Editor()->Text(), each.Line);
+        EXPECT_FALSE(tab->Editor()->EditText().CanUndo());
+        FWindow->CloseTab(tab);
+    }
 }
 
 TEST_F(EditorTest, AltChordsThatNoMenuTakesTypeNothingAndAltGrStillTypes) {
