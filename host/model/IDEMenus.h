@@ -1,7 +1,8 @@
 #pragma once
 // The IDE's main menu: File (named "FileMenu": New Unit, Open..., Open
 // Project..., Reopen named "FileClosedFilesItem", Save, Save As..., Save All,
-// Close, Exit), then Edit, View, Project (Compile) and Tools. The model's items have names and
+// Close, Exit), then Edit, Search (Find, Find Next, Replace, Go to Line Number), View, Project (Compile)
+// and Tools. The model's items have names and
 // captions; the window attaches the commands and binds the short-cuts.
 
 #include "platform/vcl/Menus.h"
@@ -27,6 +28,11 @@ inline constexpr const char* EditRedo = "EditRedoItem";
 inline constexpr const char* EditCut = "EditCutItem";
 inline constexpr const char* EditCopy = "EditCopyItem";
 inline constexpr const char* EditPaste = "EditPasteItem";
+inline constexpr const char* SearchMenu = "SearchMenu";
+inline constexpr const char* SearchFind = "SearchFindItem";
+inline constexpr const char* SearchFindNext = "SearchFindNextItem";
+inline constexpr const char* SearchReplace = "SearchReplaceItem";
+inline constexpr const char* SearchGoToLine = "SearchGoToLineItem";
 inline constexpr const char* ViewMenu = "ViewMenu";
 inline constexpr const char* ViewProjectManager = "ViewProjectManagerItem";
 inline constexpr const char* ViewMessages = "ViewMessagesItem";

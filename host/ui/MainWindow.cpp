@@ -15,6 +15,7 @@
 #include "host/ui/OptionsDialog.h"
 #include "host/ui/ProjectManager.h"
 #include "host/ui/ReopenMenu.h"
+#include "host/ui/SearchBar.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/ActnList.h"
@@ -33,6 +34,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
@@ -53,6 +55,7 @@ MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), F
     Application->FileFilter = FileFilter;
     BuildWindow();
     AttachCommands();
+    AttachSearchCommands();
     FIdleTimer.setSingleShot(true);
     FIdleTimer.setInterval(0);
     connect(&FIdleTimer, &QTimer::timeout, this, &MainWindow::Idle);
@@ -97,7 +100,14 @@ void MainWindow::BuildWindow() {
     FEditorArea = new QStackedWidget;
     FEditorArea->addWidget(FNoEditorHint);
     FEditorArea->addWidget(FTabs);
-    setCentralWidget(FEditorArea);
+    FSearch = new SearchBar([this] { return CurrentTab(); });
+    auto* central = new QWidget;
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(FEditorArea, 1);
+    column->addWidget(FSearch);
+    setCentralWidget(central);
 
     FProjects = new ProjectManager;
     FProjectsDock = new QDockWidget(tr("Project Manager"), this);
@@ -180,6 +190,13 @@ void MainWindow::AttachCommands() {
     OnClick(IDEMenuNames::ProjectCompile, [this] { FCompiler->Compile(); });
     OnClick(IDEMenuNames::ToolsEnvironmentOptions, [this] { ShowOptions(); });
     OnClick(IDEMenuNames::ToolsExperts, [this] { ShowExperts(); });
+}
+
+void MainWindow::AttachSearchCommands() {
+    OnClick(IDEMenuNames::SearchFind, [this] { FSearch->ShowFind(); });
+    OnClick(IDEMenuNames::SearchFindNext, [this] { FSearch->FindNext(); });
+    OnClick(IDEMenuNames::SearchReplace, [this] { FSearch->ShowReplace(); });
+    OnClick(IDEMenuNames::SearchGoToLine, [this] { FSearch->ShowGoToLine(); });
 }
 
 // --- Following the model --------------------------------------------------------------
@@ -340,6 +357,9 @@ void MainWindow::Idle() {
     enable(IDEMenuNames::EditCut, selection);
     enable(IDEMenuNames::EditCopy, selection);
     enable(IDEMenuNames::EditPaste, tab);
+    for (const char* name : {IDEMenuNames::SearchFind, IDEMenuNames::SearchFindNext, IDEMenuNames::SearchReplace,
+                             IDEMenuNames::SearchGoToLine})
+        enable(name, tab);
     enable(IDEMenuNames::ProjectCompile, FHost.ActiveProject() && !FCompiler->Running());
 
     for (int i = 0; i < FTabs->count(); ++i) {

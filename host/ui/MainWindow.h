@@ -27,6 +27,7 @@ class QLabel;
 class QProgressBar;
 class QShortcut;
 class ReopenMenu;
+class SearchBar;
 class QStackedWidget;
 class QTabWidget;
 class TMenuItem;
@@ -46,6 +47,7 @@ public:
     MessageView* Messages() const { return FMessages; }
     ProjectManager* Projects() const { return FProjects; }
     CompilerRunner* Compiler() const { return FCompiler; }
+    SearchBar* Search() const { return FSearch; }
     // The file types File | Open and Save As offer.
     static const char* const FileFilter;
     // The keys that key bindings registered, as the window listens for them.
@@ -69,6 +71,7 @@ protected:
 private:
     void BuildWindow();
     void AttachCommands();
+    void AttachSearchCommands();
     TMenuItem* Item(const char* Name) const;
     void OnClick(const char* Name, std::function<void()> Command);
 
@@ -106,6 +109,7 @@ private:
     QTabWidget* FTabs = nullptr;
     QStackedWidget* FEditorArea = nullptr;  // the tabs, or a hint while there are none
     QLabel* FNoEditorHint = nullptr;
+    SearchBar* FSearch = nullptr;  // under the editors
     MessageView* FMessages = nullptr;
     ProjectManager* FProjects = nullptr;
     QDockWidget* FMessagesDock = nullptr;

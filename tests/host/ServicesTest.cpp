@@ -95,7 +95,7 @@ TEST(Services, MainMenuStartsWithTheFileMenu) {
     TMainMenu* Menu = IDE.GetMainMenu();
     ASSERT_TRUE(Menu);
     EXPECT_EQ(ItemNames(Menu->Items()),
-              (std::vector<std::string>{"FileMenu", "EditMenu", "ViewMenu", "ProjectMenu", "ToolsMenu"}));
+              (std::vector<std::string>{"FileMenu", "EditMenu", "SearchMenu", "ViewMenu", "ProjectMenu", "ToolsMenu"}));
     TMenuItem* File = Menu->Items()->Items(0);
     EXPECT_EQ(ItemNames(File), (std::vector<std::string>{"FileNewUnitItem", "FileOpenItem", "FileOpenProjectItem",
                                                          "FileClosedFilesItem", "FileSaveItem", "FileSaveAsItem",

@@ -34,7 +34,7 @@ protected:
 TEST_F(MenusAndKeysTest, TolvaneSubmenuStandsBehindReopenInTheExpertsOrder) {
     QStringList bar;
     for (QAction* action : FWindow->menuBar()->actions()) bar << action->text();
-    EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&View", "&Project", "&Tools"}));
+    EXPECT_EQ(bar, QStringList({"&File", "&Edit", "&Search", "&View", "&Project", "&Tools"}));
 
     QList<QAction*> file = FileMenu()->actions();
     int reopen = int(file.indexOf(Shown("FileClosedFilesItem")));
