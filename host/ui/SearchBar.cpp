@@ -5,6 +5,7 @@
 #include "host/ui/KeyTranslation.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -13,83 +14,77 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-QHBoxLayout* RowLayout(QWidget* Row) {
-    auto* layout = new QHBoxLayout(Row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
-}
-
-QPushButton* Button(const QString& Caption, QHBoxLayout* Row) {
+QPushButton* Button(const QString& Caption) {
     auto* button = new QPushButton(Caption);
     button->setAutoDefault(false);
-    Row->addWidget(button);
     return button;
 }
 }  // namespace
 
 SearchBar::SearchBar(TabFunc CurrentTab, QWidget* Parent) : QWidget(Parent), FCurrentTab(std::move(CurrentTab)) {
-    auto* rows = new QVBoxLayout(this);
-    rows->setContentsMargins(6, 4, 6, 4);
-    rows->setSpacing(4);
+    // One grid for the rows, so that the edits of Find and Replace line up.
+    auto* rows = new QGridLayout;
+    rows->setVerticalSpacing(4);
+    rows->setColumnStretch(1, 1);
+    auto addRow = [rows](int Row, const std::vector<QWidget*>& Widgets) {
+        for (int i = 0; i < int(Widgets.size()); ++i) rows->addWidget(Widgets[size_t(i)], Row, i);
+    };
 
-    FFindRow = new QWidget;
-    QHBoxLayout* find = RowLayout(FFindRow);
     auto* findLabel = new QLabel(tr("F&ind:"));
     FFindEdit = new QLineEdit;
     findLabel->setBuddy(FFindEdit);
     FMatchCase = new QCheckBox(tr("Match &case"));
     FWholeWords = new QCheckBox(tr("&Whole words"));
-    find->addWidget(findLabel);
-    find->addWidget(FFindEdit, 1);
-    find->addWidget(FMatchCase);
-    find->addWidget(FWholeWords);
-    connect(Button(tr("Find &Next"), find), &QPushButton::clicked, this, &SearchBar::FindNext);
+    QPushButton* findNext = Button(tr("Find &Next"));
+    FFindRow = {findLabel, FFindEdit, FMatchCase, FWholeWords, findNext};
+    addRow(0, FFindRow);
+    connect(findNext, &QPushButton::clicked, this, &SearchBar::FindNext);
     connect(FFindEdit, &QLineEdit::returnPressed, this, &SearchBar::FindNext);
 
-    FReplaceRow = new QWidget;
-    QHBoxLayout* replace = RowLayout(FReplaceRow);
     auto* replaceLabel = new QLabel(tr("Replace wit&h:"));
     FReplaceEdit = new QLineEdit;
     replaceLabel->setBuddy(FReplaceEdit);
-    replace->addWidget(replaceLabel);
-    replace->addWidget(FReplaceEdit, 1);
-    connect(Button(tr("&Replace"), replace), &QPushButton::clicked, this, &SearchBar::ReplaceNext);
-    connect(Button(tr("Replace &All"), replace), &QPushButton::clicked, this, &SearchBar::ReplaceAll);
+    QPushButton* replace = Button(tr("&Replace"));
+    QPushButton* replaceAll = Button(tr("Replace &All"));
+    FReplaceRow = {replaceLabel, FReplaceEdit, replace, replaceAll};
+    addRow(1, FReplaceRow);
+    connect(replace, &QPushButton::clicked, this, &SearchBar::ReplaceNext);
+    connect(replaceAll, &QPushButton::clicked, this, &SearchBar::ReplaceAll);
     connect(FReplaceEdit, &QLineEdit::returnPressed, this, &SearchBar::ReplaceNext);
 
-    FLineRow = new QWidget;
-    QHBoxLayout* line = RowLayout(FLineRow);
     auto* lineLabel = new QLabel(tr("&Line number:"));
+    auto* lineBox = new QWidget;
+    auto* lineParts = new QHBoxLayout(lineBox);
+    lineParts->setContentsMargins(0, 0, 0, 0);
     FLineEdit = new QLineEdit;
     FLineEdit->setValidator(new QIntValidator(1, 999999999, FLineEdit));
     FLineEdit->setMaximumWidth(FLineEdit->fontMetrics().horizontalAdvance("9999999999"));
     lineLabel->setBuddy(FLineEdit);
-    line->addWidget(lineLabel);
-    line->addWidget(FLineEdit);
-    connect(Button(tr("&Go"), line), &QPushButton::clicked, this, &SearchBar::GoToLine);
-    line->addStretch(1);
+    QPushButton* go = Button(tr("&Go"));
+    lineParts->addWidget(FLineEdit);
+    lineParts->addWidget(go);
+    lineParts->addStretch(1);
+    FLineRow = {lineLabel, lineBox};
+    rows->addWidget(lineLabel, 2, 0);
+    rows->addWidget(lineBox, 2, 1, 1, 4);
+    connect(go, &QPushButton::clicked, this, &SearchBar::GoToLine);
     connect(FLineEdit, &QLineEdit::returnPressed, this, &SearchBar::GoToLine);
 
+    FStatus = new QLabel;
+    FStatus->setMinimumWidth(FStatus->fontMetrics().horizontalAdvance("Replaced 99999 occurrences"));
     auto* close = new QToolButton;
     close->setText(QStringLiteral("\u00d7"));
     close->setToolTip(tr("Close (Esc)"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, &SearchBar::Close);
 
-    auto* top = new QHBoxLayout;
-    auto* shown = new QVBoxLayout;
-    shown->addWidget(FFindRow);
-    shown->addWidget(FReplaceRow);
-    shown->addWidget(FLineRow);
-    top->addLayout(shown, 1);
-    FStatus = new QLabel;
-    FStatus->setMinimumWidth(FStatus->fontMetrics().horizontalAdvance("Replaced 99999 occurrences"));
-    top->addWidget(FStatus, 0, Qt::AlignTop);
-    top->addWidget(close, 0, Qt::AlignTop);
-    rows->addLayout(top);
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(6, 4, 6, 4);
+    bar->addLayout(rows, 1);
+    bar->addWidget(FStatus, 0, Qt::AlignTop);
+    bar->addWidget(close, 0, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     for (QLineEdit* edit : {FFindEdit, FReplaceEdit, FLineEdit}) edit->installEventFilter(this);
     hide();
@@ -102,9 +97,12 @@ void SearchBar::ShowGoToLine() { Open(TMode::GoToLine); }
 void SearchBar::Open(TMode Mode) {
     EditorTab* tab = FCurrentTab();
     if (!tab) return;
-    FFindRow->setVisible(Mode != TMode::GoToLine);
-    FReplaceRow->setVisible(Mode == TMode::Replace);
-    FLineRow->setVisible(Mode == TMode::GoToLine);
+    auto showRow = [](const std::vector<QWidget*>& Row, bool Visible) {
+        for (QWidget* widget : Row) widget->setVisible(Visible);
+    };
+    showRow(FFindRow, Mode != TMode::GoToLine);
+    showRow(FReplaceRow, Mode == TMode::Replace);
+    showRow(FLineRow, Mode == TMode::GoToLine);
     FStatus->clear();
     QLineEdit* edit = FFindEdit;
     if (Mode == TMode::GoToLine) {

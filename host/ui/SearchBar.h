@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class EditorTab;
 class QCheckBox;
@@ -63,9 +64,8 @@ private:
     QTextCursor SelectedMatch(EditorTab* Tab) const;
 
     TabFunc FCurrentTab;
-    QWidget* FFindRow = nullptr;
-    QWidget* FReplaceRow = nullptr;
-    QWidget* FLineRow = nullptr;
+    // The parts of each row, shown and hidden together.
+    std::vector<QWidget*> FFindRow, FReplaceRow, FLineRow;
     QLineEdit* FFindEdit = nullptr;
     QLineEdit* FReplaceEdit = nullptr;
     QLineEdit* FLineEdit = nullptr;
