@@ -1,12 +1,17 @@
-// Renders the window as a person sees it with the demo project group open
-// and the Tolvane submenu pulled down, to TOLVANE_PICTURE_FILE.
+// Renders the window as a person sees it with the demo project group open:
+// with the Tolvane submenu pulled down, to TOLVANE_PICTURE_FILE, and with the
+// Search menu and the replace bar in use, to TOLVANE_SEARCH_PICTURE_FILE.
 
 #include "WindowFixture.h"
 
+#include "host/model/IDEMenus.h"
 #include "host/ui/MessageView.h"
+#include "host/ui/SearchBar.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -52,6 +57,42 @@ TEST_F(WindowTest, PictureOfTheDemoWithTheTolvaneSubmenu) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
     EXPECT_GT(QFileInfo(file).size(), 10000);
+}
+
+TEST_F(WindowTest, PictureOfTheSearchMenuAndTheReplaceBar) {
+    ASSERT_TRUE(IDE.OpenFile(TOLVANE_EXAMPLES_DIR "/Demo/DemoGroup.bpg"));
+    EditorTab* tab = Open(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas");
+    ASSERT_NE(tab, nullptr);
+    FWindow->resize(1180, 760);
+    FWindow->Idle();
+    tab->SetCursor(1, 1);
+    SearchBar* bar = FWindow->Search();
+    bar->ShowReplace();
+    bar->FindEdit()->setText("ShapeName");
+    bar->ReplaceEdit()->setText("Kind");
+    bar->WholeWords()->setChecked(true);
+    ASSERT_TRUE(bar->FindNext());
+    QApplication::processEvents();
+
+    QMenu* searchMenu = FWindow->Menus()->MenuOf(Item(IDEMenuNames::SearchMenu));
+    ASSERT_NE(searchMenu, nullptr);
+    QMenuBar* menuBar = FWindow->menuBar();
+    searchMenu->popup(menuBar->mapToGlobal(menuBar->actionGeometry(searchMenu->menuAction()).bottomLeft()));
+    searchMenu->setActiveAction(FWindow->Menus()->ActionOf(Item(IDEMenuNames::SearchReplace)));
+    QApplication::processEvents();
+
+    QPixmap picture = FWindow->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(FWindow->mapFromGlobal(searchMenu->mapToGlobal(QPoint(0, 0))), searchMenu->grab());
+    painter.end();
+    searchMenu->hide();
+
+    QString file = TOLVANE_SEARCH_PICTURE_FILE;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 10000);
+    // The demo stays as it is.
+    EXPECT_FALSE(tab->Editor()->GetModified());
 }
 
 }  // namespace
