@@ -157,6 +157,8 @@ bool SearchBar::FindNext() {
     bool wrapped = found.isNull();
     if (wrapped) found = document->find(text, 0, Flags());
     if (found.isNull()) {
+        // F3 with the bar closed would otherwise say nothing.
+        if (!isVisible()) ShowFind();
         FStatus->setText(tr("Not found"));
         return false;
     }

@@ -33,7 +33,7 @@ public:
     void ShowFind();
     void ShowReplace();
     void ShowGoToLine();
-    // False, and said in the bar, when there is no match; with nothing to find, Find opens.
+    // False, and said in the bar (opened for it), when there is no match; with nothing to find, Find opens.
     bool FindNext();
     // A selected match is replaced, then the next one found.
     bool ReplaceNext();

@@ -139,9 +139,18 @@ TEST_F(SearchTest, FindActsInTheEditorTheUserIsIn) {
     QTest::keyClick(Bar()->FindEdit(), Qt::Key_Return);
     EXPECT_EQ(Selected(second), "3:6-12");
     EXPECT_EQ(Selected(first), "none");
+    QTest::keyClick(Bar()->FindEdit(), Qt::Key_Escape);
     FWindow->Tabs()->setCurrentWidget(first);
     MenuBridge::ClickItem(Item(IDEMenuNames::SearchFindNext));
     EXPECT_EQ(Selected(first), "1:6-12");
+    EXPECT_FALSE(Bar()->isVisible());
+    // Nothing more to find: the closed bar opens to say so.
+    first->setTextCursor(first->document()->find("Target"));
+    QTest::keyClicks(first, "x");
+    FWindow->Idle();
+    MenuBridge::ClickItem(Item(IDEMenuNames::SearchFindNext));
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->Status()->text(), "Not found");
 }
 
 TEST_F(SearchTest, ReplaceAllIsOneUndoStepThroughTheBuffer) {
