@@ -20,6 +20,8 @@ class TMessageView {
 public:
     // Observers run on the thread that changed the view (the main thread).
     void Add(TToolMessage Message);
+    // All of them as one change: the observers are told once.
+    void Add(std::vector<TToolMessage> Messages);
     void Clear();
     std::vector<TToolMessage> Messages() const;
     int AddObserver(std::function<void()> Observer) { return FObservers.Add(std::move(Observer)); }

@@ -36,8 +36,10 @@ CompilerRunner::~CompilerRunner() {
 
 QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringList& SearchDirs,
                                       const QString& OutputDir) {
-    // Object Pascal mode; errors, warnings and notes with full file names.
-    QStringList arguments{"-Mobjfpc", "-vbewn"};
+    // Object Pascal mode; errors, warnings and notes with full file names, and
+    // neither the banner nor the compiler's progress: every line it prints then
+    // is a message or what a tool it ran said, and the message view shows them all.
+    QStringList arguments{"-Mobjfpc", "-v0", "-l-", "-vbewn"};
     for (const QString& dir : SearchDirs) arguments << "-Fu" + dir << "-Fi" + dir;
     arguments << "-FU" + OutputDir << "-FE" + OutputDir << QFileInfo(ProjectFile).fileName();
     return arguments;

@@ -1,63 +1,133 @@
-// The compiler's output as message-view lines.
+// The compiler's output as message-view lines: which lines are messages and
+// where, lines no place can be read from, long lines, and the whole output.
 #include "host/model/CompilerMessages.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CompilerMessages, EachKindWithWhereItWasSaidAndNothingElse) {
+struct TExpected {
+    std::string FileName, Message;
+    int Line, Column;
+};
+
+TEST(CompilerMessages, EachLineIsAMessageWithItsPlaceOrNoMessage) {
     struct Case {
         const char* Name;
         std::string Line;
-        bool IsMessage;
-        std::string FileName, Message;
-        int Line_, Column;
+        std::optional<TExpected> Expected;
     };
+    const std::string Huge = "/p/A.pas(99999999999,3) Error: x";
     const Case cases[] = {
-        {"an error with line and column", "/p/Demo/Greeting.pas(19,3) Error: Identifier not found \"X\"", true,
-         "/p/Demo/Greeting.pas", "Error: Identifier not found \"X\"", 19, 3},
-        {"a warning", "/p/Demo/DemoApp.dpr(3,2) Warning: APPTYPE is not supported by the target OS", true,
-         "/p/Demo/DemoApp.dpr", "Warning: APPTYPE is not supported by the target OS", 3, 2},
-        {"a note and a hint", "/p/A.pas(7,10) Note: Local variable \"i\" not used", true, "/p/A.pas",
-         "Note: Local variable \"i\" not used", 7, 10},
+        {"an error with line and column", "/p/Demo/Greeting.pas(19,3) Error: Identifier not found \"X\"",
+         TExpected{"/p/Demo/Greeting.pas", "Error: Identifier not found \"X\"", 19, 3}},
+        {"a warning", "/p/Demo/DemoApp.dpr(3,2) Warning: APPTYPE is not supported by the target OS",
+         TExpected{"/p/Demo/DemoApp.dpr", "Warning: APPTYPE is not supported by the target OS", 3, 2}},
+        {"a note", "/p/A.pas(7,10) Note: Local variable \"i\" not used",
+         TExpected{"/p/A.pas", "Note: Local variable \"i\" not used", 7, 10}},
         {"a relative name and a line alone", "Greeting.pas(36) Fatal: There were 1 errors compiling module, stopping",
-         true, "/p/Demo/Greeting.pas", "Fatal: There were 1 errors compiling module, stopping", 36, 0},
-        {"a name in a subfolder", "./Shared/Logging.pas(4,1) Hint: Unit \"X\" not used\r", true,
-         "/p/Demo/Shared/Logging.pas", "Hint: Unit \"X\" not used", 4, 1},
-        {"a name with blanks and parentheses", "/p/My (old) Demo/A.pas(2,5) Error: Illegal expression", true,
-         "/p/My (old) Demo/A.pas", "Error: Illegal expression", 2, 5},
-        {"a message of no place", "Fatal: Compilation aborted", true, "", "Fatal: Compilation aborted", 0, 0},
-        {"progress", "Compiling ./Shared/Logging.pas", false, "", "", 0, 0},
-        {"the banner", "Free Pascal Compiler version 3.2.2 for x86_64", false, "", "", 0, 0},
-        {"a summary", "42 lines compiled, 0.1 sec", false, "", "", 0, 0},
+         TExpected{"/p/Demo/Greeting.pas", "Fatal: There were 1 errors compiling module, stopping", 36, 0}},
+        {"a name in a subfolder, and CR LF", "./Shared/Logging.pas(4,1) Hint: Unit \"X\" not used\r",
+         TExpected{"/p/Demo/Shared/Logging.pas", "Hint: Unit \"X\" not used", 4, 1}},
+        {"a name with blanks and parentheses", "/p/My (old) Demo/A.pas(2,5) Error: Illegal expression",
+         TExpected{"/p/My (old) Demo/A.pas", "Error: Illegal expression", 2, 5}},
+        {"a name with a number in parentheses", "/p/v(2)/A.pas(2,5) Warning: w",
+         TExpected{"/p/v(2)/A.pas", "Warning: w", 2, 5}},
+        {"a text that looks like a place", "/p/P.dpr(4,4) Error: User defined: x(99999999999) Error: y",
+         TExpected{"/p/P.dpr", "Error: User defined: x(99999999999) Error: y", 4, 4}},
+        {"the largest line", "/p/A.pas(2147483647) Error: x", TExpected{"/p/A.pas", "Error: x", 2147483647, 0}},
+        {"column zero is none", "/p/A.pas(5,0) Error: x", TExpected{"/p/A.pas", "Error: x", 5, 0}},
+        {"a message of no place", "Fatal: Compilation aborted", TExpected{"", "Fatal: Compilation aborted", 0, 0}},
+        {"a message of no place, CR LF", "Error: /usr/bin/ppcx64 returned an error exitcode\r",
+         TExpected{"", "Error: /usr/bin/ppcx64 returned an error exitcode", 0, 0}},
+        // A place that cannot be: the whole line, unplaced.
+        {"a line too large for any file", Huge, TExpected{"", Huge, 0, 0}},
+        {"a column too large", "/p/A.pas(3,99999999999) Error: x",
+         TExpected{"", "/p/A.pas(3,99999999999) Error: x", 0, 0}},
+        {"one past the largest line", "/p/A.pas(2147483648) Error: x",
+         TExpected{"", "/p/A.pas(2147483648) Error: x", 0, 0}},
+        {"line zero", "/p/A.pas(0,1) Error: x", TExpected{"", "/p/A.pas(0,1) Error: x", 0, 0}},
+        {"a negative line", "/p/A.pas(-1,2) Warning: x", TExpected{"", "/p/A.pas(-1,2) Warning: x", 0, 0}},
+        {"a negative column", "/p/A.pas(1,-2) Warning: x", TExpected{"", "/p/A.pas(1,-2) Warning: x", 0, 0}},
+        {"no numbers", "/p/A.pas(,) Note: x", TExpected{"", "/p/A.pas(,) Note: x", 0, 0}},
+        {"no file name", "(3,4) Error: x", TExpected{"", "(3,4) Error: x", 0, 0}},
+        // No messages.
+        {"progress", "Compiling ./Shared/Logging.pas", std::nullopt},
+        {"the banner", "Free Pascal Compiler version 3.2.2 for x86_64", std::nullopt},
+        {"a summary", "42 lines compiled, 0.1 sec", std::nullopt},
+        {"the linker", "/usr/bin/ld.bfd: cannot find -lfoo: No such file or directory", std::nullopt},
+        {"a kind not followed by its colon", "/p/A.pas(1,1) Errors: x", std::nullopt},
+        {"a kind not after its place", "/p/A.pas(1,1)Error: x", std::nullopt},
+        {"a lone CR", "\r", std::nullopt},
+        {"nothing", "", std::nullopt},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Name);
         std::optional<TToolMessage> message = ParseCompilerLine(each.Line, "/p/Demo");
-        ASSERT_EQ(message.has_value(), each.IsMessage);
+        ASSERT_EQ(message.has_value(), each.Expected.has_value());
         if (!message) continue;
         EXPECT_EQ(message->Prefix, "fpc");
-        EXPECT_EQ(message->FileName, each.FileName);
-        EXPECT_EQ(message->Message, each.Message);
-        EXPECT_EQ(message->Line, each.Line_);
-        EXPECT_EQ(message->Column, each.Column);
+        EXPECT_EQ(message->FileName, each.Expected->FileName);
+        EXPECT_EQ(message->Message, each.Expected->Message);
+        EXPECT_EQ(message->Line, each.Expected->Line);
+        EXPECT_EQ(message->Column, each.Expected->Column);
     }
 }
 
-TEST(CompilerMessages, TheOutputAddsItsMessagesInOrderAndCountsTheErrors) {
+TEST(CompilerMessages, ALongLineIsShownCutOnACharacter) {
+    std::string text(50 * 1024, 'x');
+    std::optional<TToolMessage> message = ParseCompilerLine("/p/A.pas(1,2) Error: " + text, "/p");
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->Line, 1);
+    EXPECT_EQ(message->Message, "Error: " + text.substr(0, MaxShownLength - 7) + "\u2026");
+
+    // Two-byte characters from the second byte on: a cut at an even length would split one.
+    std::string wide = "x";
+    while (wide.size() < 2 * MaxShownLength) wide += "\u00e9";
     TMessageView view;
-    int errors = AddCompilerMessages(view,
-                                     "Compiling Greeting.pas\n"
-                                     "/p/Greeting.pas(19,3) Error: Identifier not found \"X\"\n"
-                                     "/p/Greeting.pas(20,3) Warning: unreachable code\n"
-                                     "Fatal: Compilation aborted\n",
-                                     "/p");
+    AddCompilerMessages(view, wide + "\n" + std::string(50 * 1024, '(') + ") Error: \n", "/p");
+    std::vector<TToolMessage> messages = view.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].Message, wide.substr(0, MaxShownLength - 1) + "\u2026");
+    EXPECT_EQ(messages[1].FileName, "") << "a place of no number";
+    EXPECT_EQ(messages[1].Message.size(), MaxShownLength + 3);
+}
+
+TEST(CompilerMessages, TheOutputShowsEveryLineInOrderAsOneChange) {
+    TMessageView view;
+    int told = 0;
+    view.AddObserver([&told] { ++told; });
+    std::string output =
+        "/p/Greeting.pas(19,3) Error: Identifier not found \"X\"\n"
+        "\n"
+        "   \r\n"
+        "/usr/bin/ld.bfd: cannot find -lfoo\n"
+        "/p/Greeting.pas(20,3) Warning: unreachable code\r\n"
+        "Fatal: Compilation aborted";
+    int errors = AddCompilerMessages(view, output, "/p");
+    EXPECT_EQ(told, 1);
     EXPECT_EQ(errors, 2);
     std::vector<TToolMessage> messages = view.Messages();
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages.size(), 4u) << "blank lines are left out";
     EXPECT_EQ(messages[0].Line, 19);
-    EXPECT_EQ(messages[1].Message, "Warning: unreachable code");
-    EXPECT_EQ(messages[2].FileName, "");
+    EXPECT_EQ(messages[1].Message, "/usr/bin/ld.bfd: cannot find -lfoo");
+    EXPECT_EQ(messages[1].FileName, "");
+    EXPECT_EQ(messages[2].Message, "Warning: unreachable code");
+    EXPECT_EQ(messages[3].Message, "Fatal: Compilation aborted");
+    for (const TToolMessage& each : messages) EXPECT_EQ(each.Prefix, "fpc");
+}
+
+TEST(CompilerMessages, OtherLinesAreShownUpToTheirLimitAndThenCounted) {
+    std::string output;
+    for (int i = 0; i < MaxShownOtherLines + 3; ++i)
+        output += "/usr/bin/ld.bfd: undefined reference " + std::to_string(i) + "\n/p/A.pas(1,1) Warning: w\n";
+    TMessageView view;
+    AddCompilerMessages(view, output, "/p");
+    std::vector<TToolMessage> messages = view.Messages();
+    ASSERT_EQ(messages.size(), size_t(2 * (MaxShownOtherLines + 3) - 3 + 1)) << "every message is shown";
+    EXPECT_EQ(messages.back().Message, "3 more lines of the compiler's output are not shown");
+    EXPECT_EQ(messages[2 * MaxShownOtherLines - 2].Message,
+              "/usr/bin/ld.bfd: undefined reference " + std::to_string(MaxShownOtherLines - 1));
 }
 
 }  // namespace

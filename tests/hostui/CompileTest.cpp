@@ -127,7 +127,7 @@ TEST_F(CompileTest, AMissingCompilerIsSaidOnce) {
 TEST_F(CompileTest, TheSearchPathsAreTheUnitDirectoriesAndTheLibraryPath) {
     QStringList arguments =
         CompilerRunner::Arguments("/p/Demo/DemoApp.dpr", {"/p/Demo/Shared", "/p/Library"}, "/cache/DemoApp");
-    EXPECT_EQ(arguments, QStringList({"-Mobjfpc", "-vbewn", "-Fu/p/Demo/Shared", "-Fi/p/Demo/Shared", "-Fu/p/Library",
+    EXPECT_EQ(arguments, QStringList({"-Mobjfpc", "-v0", "-l-", "-vbewn", "-Fu/p/Demo/Shared", "-Fi/p/Demo/Shared", "-Fu/p/Library",
                                       "-Fi/p/Library", "-FU/cache/DemoApp", "-FE/cache/DemoApp", "DemoApp.dpr"}));
 }
 
