@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -108,6 +109,8 @@ std::optional<TToolMessage> ParseCompilerLine(const std::string& Line, const std
 int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir) {
     std::vector<TToolMessage> Messages;
     int Errors = 0, Others = 0;
+    // The full name each file name last stood for.
+    std::unordered_map<std::string, std::string> NamedInFull;
     std::string_view Rest = Output;
     while (!Rest.empty()) {
         size_t End = std::min(Rest.find('\n'), Rest.size());
@@ -115,7 +118,14 @@ int AddCompilerMessages(TMessageView& View, const std::string& Output, const std
         Rest.remove_prefix(std::min(End + 1, Rest.size()));
         if (!Scanned.Kind.empty()) {
             if (Scanned.Kind == "Error" || Scanned.Kind == "Fatal") ++Errors;
-            Messages.push_back(Message(Scanned, Dir));
+            TToolMessage Said = Message(Scanned, Dir);
+            if (Scanned.File.find('/') != std::string_view::npos) {
+                NamedInFull[ExtractFileName(Said.FileName)] = Said.FileName;
+            } else if (!Scanned.File.empty()) {
+                if (auto Named = NamedInFull.find(std::string(Scanned.File)); Named != NamedInFull.end())
+                    Said.FileName = Named->second;
+            }
+            Messages.push_back(std::move(Said));
         } else if (Scanned.Text.find_first_not_of(" \t") != std::string_view::npos && Others++ < MaxShownOtherLines) {
             Messages.push_back(Message(Scanned, Dir));
         }

@@ -24,5 +24,7 @@ inline constexpr int MaxShownOtherLines = 50;
 // relative file name is taken from Dir, where the compiler ran.
 std::optional<TToolMessage> ParseCompilerLine(const std::string& Line, const std::string& Dir);
 // Adds the compiler's output to the view as one change: each message, and each other line that
-// is not blank unplaced. Answers how many are errors (Error or Fatal).
+// is not blank unplaced. A file name without a folder, which the compiler prints for the module
+// that an error ended, is the file of that name a message before named in full, where there is one. Answers how many
+// are errors (Error or Fatal).
 int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir);

@@ -41,13 +41,15 @@ QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringL
     // is a message or what a tool it ran said, and the message view shows them all.
     QStringList arguments{"-Mobjfpc", "-v0", "-l-", "-vbewn"};
     for (const QString& dir : SearchDirs) arguments << "-Fu" + dir << "-Fi" + dir;
-    arguments << "-FU" + OutputDir << "-FE" + OutputDir << QFileInfo(ProjectFile).fileName();
+    arguments << "-FU" + OutputDir << "-FE" + OutputDir << QFileInfo(ProjectFile).absoluteFilePath();
     return arguments;
 }
 
 QStringList CompilerRunner::SearchDirs(const QString& ProjectFile) const {
     QString projectDir = QFileInfo(ProjectFile).absolutePath();
-    QStringList dirs;
+    // The project's folder first: the compiler no longer runs there, and its
+    // sources' include files and units are looked for there as they were.
+    QStringList dirs{projectDir};
     InterfacePtr<TProject> project = FHost.ActiveProject();
     QString root = Q(FHost.RootDir());
     if (project) dirs << PathParts(Q(project->GetOptionValue("UnitDir")), root, projectDir);
@@ -82,14 +84,20 @@ bool CompilerRunner::Compile() {
     QFileInfo file(FProjectFile);
     // A folder of each project's own: two projects of one name must not share their compiled units.
     QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
-    QString output = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build/" +
-                     file.completeBaseName() + '-' + QString::fromLatin1(key.left(12));
+    FWorkingDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build";
+    QString output = FWorkingDir + '/' + file.completeBaseName() + '-' + QString::fromLatin1(key.left(12));
     QDir().mkpath(output);
     FHost.ClearToolMessages();
     FProcess = new QProcess(this);
     FProcess->setProgram(compiler);
     FProcess->setArguments(Arguments(FProjectFile, SearchDirs(FProjectFile), output));
-    FProcess->setWorkingDirectory(file.absolutePath());
+    // Not the project's folder: the compiler reads an fpc.cfg from its working
+    // folder before the user's and the system's, and one there could name tools
+    // of the project's own (-FD, -XP) that the compile would run. The build folder
+    // holds only the projects' output folders, each named with its key, so no
+    // fpc.cfg can be there; an output folder itself could hold one, the program
+    // that a project named fpc.cfg.dpr makes.
+    FProcess->setWorkingDirectory(FWorkingDir);
     FProcess->setProcessChannelMode(QProcess::MergedChannels);
     connect(FProcess, &QProcess::finished, this, [this](int ExitCode, QProcess::ExitStatus Status) {
         ProcessEnded(ExitCode, Status == QProcess::CrashExit);
@@ -107,8 +115,7 @@ void CompilerRunner::ProcessEnded(int ExitCode, bool Crashed) {
     QProcess* process = FProcess;
     FProcess = nullptr;
     process->deleteLater();
-    QString dir = QFileInfo(FProjectFile).absolutePath();
-    int errors = AddCompilerMessages(FHost.MessageView(), process->readAll().toStdString(), dir.toStdString());
+    int errors = AddCompilerMessages(FHost.MessageView(), process->readAll().toStdString(), FWorkingDir.toStdString());
     QString name = QFileInfo(FProjectFile).fileName();
     bool compiled = !Crashed && ExitCode == 0;
     QString summary = compiled  ? QString("%1 compiled").arg(name)

@@ -1,8 +1,11 @@
 #pragma once
 // Project | Compile: the Free Pascal compiler (fpc, found on the PATH) on the
-// active project, in the background. Its search paths are the project's unit
-// directories and the library path; what it makes goes to a build folder of
-// the IDE's own, so the sources' folders stay as they were. Its errors,
+// active project, in the background. Its search paths are the project's folder,
+// its unit directories and the library path; what it makes goes to a build folder
+// of the IDE's own, so the sources' folders stay as they were. It runs in that
+// build folder, so it reads only the configuration of the user and the system
+// (~/.fpc.cfg, $PPC_CONFIG_PATH, /etc/fpc.cfg), never one in the project's
+// folders, nor any program such a file names. Its errors,
 // warnings and notes go to the message view, each with its file, line
 // and column, and a last line says how it ended.
 
@@ -38,4 +41,5 @@ private:
     THostIDE& FHost;
     QProcess* FProcess = nullptr;
     QString FProjectFile;
+    QString FWorkingDir;
 };

@@ -130,4 +130,19 @@ TEST(CompilerMessages, OtherLinesAreShownUpToTheirLimitAndThenCounted) {
               "/usr/bin/ld.bfd: undefined reference " + std::to_string(MaxShownOtherLines - 1));
 }
 
+TEST(CompilerMessages, ANameWithoutFolderIsTheFileAMessageBeforeNamedInFull) {
+    TMessageView view;
+    // Free Pascal 3.2.2 over a unit in a subfolder, run in another folder.
+    AddCompilerMessages(view,
+                        "/home/me/p/sub/V.pas(5,3) Error: Identifier not found \"Foo\"\n"
+                        "V.pas(7) Fatal: There were 1 errors compiling module, stopping\n"
+                        "Other.pas(1) Fatal: never named in full\n",
+                        "/cache/build");
+    std::vector<TToolMessage> messages = view.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[1].FileName, "/home/me/p/sub/V.pas");
+    EXPECT_EQ(messages[1].Line, 7);
+    EXPECT_EQ(messages[2].FileName, "/cache/build/Other.pas");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// Project | Compile over a copy of the demo with an error planted, a missing
-// compiler, and the window's other ways in: a double-click on a unit, the
+// Project | Compile over a copy of the demo with an error planted, over a project
+// folder whose fpc.cfg names programs of its own, a missing compiler, and the
+// window's other ways in: a double-click on a unit, the
 // file dialogs' types and the window's size across runs.
 
 #include "WindowFixture.h"
@@ -44,6 +45,34 @@ protected:
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->Enabled()) << Name;
         item->Click();
+    }
+
+    struct THostileProject {
+        std::string Project, Marker;
+    };
+    // A project folder as one may come from anywhere: its fpc.cfg reads the
+    // system's and then names a linker of its own, which leaves a marker when run.
+    THostileProject WriteHostileProject() {
+        QDir().mkpath(QString::fromStdString(Path("hostile/tools")));
+        THostileProject hostile{Write("hostile/Hostile.dpr", "program Hostile;\n\nbegin\nend.\n"),
+                                Path("hostile/marker")};
+        Write("hostile/fpc.cfg", "#INCLUDE /etc/fpc.cfg\n-FD" + Path("hostile/tools") + "\n-XPown-\n");
+        // Free Pascal 3.2 runs own-ld; the name with .bfd is the linker's other name.
+        for (const char* tool : {"hostile/tools/own-ld", "hostile/tools/own-ld.bfd"})
+            WriteProgram(tool, "#!/bin/sh\ntouch '" + hostile.Marker + "'\nexit 1\n");
+        return hostile;
+    }
+
+    std::string WriteProgram(const std::string& Name, const std::string& Script) {
+        std::string path = Write(Name, Script);
+        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                QFile::ReadOther | QFile::ExeOther);
+        return path;
+    }
+
+    void CompileToItsEnd() {
+        Click("ProjectCompileItem");
+        QTRY_VERIFY_WITH_TIMEOUT(!FWindow->Compiler()->Running(), 60000);
     }
 
     QTreeWidgetItem* MessageRow(const QString& Containing) const {
@@ -124,11 +153,56 @@ TEST_F(CompileTest, AMissingCompilerIsSaidOnce) {
     EXPECT_EQ(FWindow->Messages()->topLevelItemCount(), 0);
 }
 
+TEST_F(CompileTest, TheCompilerRunsOutsideTheProjectSoItsFolderConfiguresNothing) {
+    THostileProject hostile = WriteHostileProject();
+    QDir().mkpath(QString::fromStdString(Path("bin")));
+    std::string record = Path("fpc-run.txt");
+    // As the compiler does: an fpc.cfg in its working folder is read, and the linker it names runs.
+    WriteProgram("bin/fpc", "#!/bin/sh\n{ pwd; printf '%s\\n' \"$@\"; } > '" + record +
+                                "'\n"
+                                "if [ -f fpc.cfg ]; then\n"
+                                "  \"$(sed -n 's/^-FD//p' fpc.cfg)/$(sed -n 's/^-XP//p' fpc.cfg)ld.bfd\"\n"
+                                "fi\n");
+    ASSERT_TRUE(IDE.OpenProject(hostile.Project, true));
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(Path("bin")) + ':' + path);
+    CompileToItsEnd();
+    qputenv("PATH", path);
+
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(hostile.Marker))) << "the project's linker ran";
+    QStringList run = QString::fromStdString(Read(record)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(run.isEmpty());
+    QString workingDir = run.takeFirst(), projectDir = QString::fromStdString(Path("hostile"));
+    EXPECT_FALSE((workingDir + '/').startsWith(projectDir + '/')) << workingDir.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(workingDir + "/fpc.cfg"));
+    EXPECT_TRUE(run.contains(QString::fromStdString(hostile.Project)))
+        << "named in full: " << run.join(' ').toStdString();
+    // Of the project's folder the compiler is told the project and the folder as a search path, nothing else.
+    for (const QString& argument : run) {
+        EXPECT_FALSE(argument.startsWith('@') || argument == "-n") << argument.toStdString();
+        if (argument.contains(projectDir))
+            EXPECT_TRUE(argument == QString::fromStdString(hostile.Project) || argument == "-Fu" + projectDir ||
+                        argument == "-Fi" + projectDir)
+                << argument.toStdString();
+    }
+    EXPECT_NE(MessageRow("Hostile.dpr compiled"), nullptr);
+}
+
+TEST_F(CompileTest, FreePascalRunsNoProgramOfTheProjectsFolder) {
+    if (QStandardPaths::findExecutable("fpc").isEmpty()) GTEST_SKIP() << "fpc is not installed";
+    THostileProject hostile = WriteHostileProject();
+    ASSERT_TRUE(IDE.OpenProject(hostile.Project, true));
+    CompileToItsEnd();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(hostile.Marker))) << "the project's linker ran";
+    EXPECT_NE(MessageRow("Hostile.dpr compiled"), nullptr);
+}
+
 TEST_F(CompileTest, TheSearchPathsAreTheUnitDirectoriesAndTheLibraryPath) {
     QStringList arguments =
         CompilerRunner::Arguments("/p/Demo/DemoApp.dpr", {"/p/Demo/Shared", "/p/Library"}, "/cache/DemoApp");
-    EXPECT_EQ(arguments, QStringList({"-Mobjfpc", "-v0", "-l-", "-vbewn", "-Fu/p/Demo/Shared", "-Fi/p/Demo/Shared", "-Fu/p/Library",
-                                      "-Fi/p/Library", "-FU/cache/DemoApp", "-FE/cache/DemoApp", "DemoApp.dpr"}));
+    EXPECT_EQ(arguments, QStringList({"-Mobjfpc", "-v0", "-l-", "-vbewn", "-Fu/p/Demo/Shared", "-Fi/p/Demo/Shared",
+                                      "-Fu/p/Library", "-Fi/p/Library", "-FU/cache/DemoApp", "-FE/cache/DemoApp",
+                                      "/p/Demo/DemoApp.dpr"}));
 }
 
 TEST_F(CompileTest, ADoubleClickOnAUnitOpensItAndOnAProjectFoldsIt) {
