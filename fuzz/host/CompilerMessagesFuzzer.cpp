@@ -51,12 +51,15 @@ void CheckLine(std::string Line) {
 
 void CheckOutput(const std::string& Input) {
     TMessageView View;
-    int Errors = AddCompilerMessages(View, Input, Dir);
+    int Errors = AddCompilerMessages(View, Input, Dir, "/d/P.dpr");
     const std::vector<TToolMessage> Messages = View.Messages();
     const size_t Lines = size_t(std::count(Input.begin(), Input.end(), '\n')) + 1;
     CHECK(Messages.size() <= Lines + 1, Input);
     CHECK(Errors >= 0 && size_t(Errors) <= Messages.size(), Input);
-    for (const TToolMessage& Each : Messages) CHECK(Each.Message.size() <= MaxShownLength + 3, Each.Message);
+    for (const TToolMessage& Each : Messages) {
+        CHECK(Each.Message.size() <= MaxShownLength + 3, Each.Message);
+        CHECK(Each.Project == "/d/P.dpr", Each.Message);
+    }
 }
 
 void CheckMadeMessage(const std::string& Input) {

@@ -106,9 +106,10 @@ std::optional<TToolMessage> ParseCompilerLine(const std::string& Line, const std
     return Message(Scanned, Dir);
 }
 
-int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir) {
+int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir,
+                        const std::string& Project) {
     std::vector<TToolMessage> Messages;
-    int Errors = 0, Others = 0;
+    int Errors = 0, Fatals = 0, Others = 0;
     // The full name each file name last stood for.
     std::unordered_map<std::string, std::string> NamedInFull;
     std::string_view Rest = Output;
@@ -117,7 +118,10 @@ int AddCompilerMessages(TMessageView& View, const std::string& Output, const std
         TScannedLine Scanned = Scan(Rest.substr(0, End));
         Rest.remove_prefix(std::min(End + 1, Rest.size()));
         if (!Scanned.Kind.empty()) {
-            if (Scanned.Kind == "Error" || Scanned.Kind == "Fatal") ++Errors;
+            if (!Scanned.File.empty()) {
+                Errors += Scanned.Kind == "Error";
+                Fatals += Scanned.Kind == "Fatal";
+            }
             TToolMessage Said = Message(Scanned, Dir);
             if (Scanned.File.find('/') != std::string_view::npos) {
                 NamedInFull[ExtractFileName(Said.FileName)] = Said.FileName;
@@ -134,6 +138,7 @@ int AddCompilerMessages(TMessageView& View, const std::string& Output, const std
         Messages.push_back(
             {"", std::to_string(Others - MaxShownOtherLines) + " more lines of the compiler's output are not shown",
              CompilerPrefix});
+    for (TToolMessage& Each : Messages) Each.Project = Project;
     View.Add(std::move(Messages));
-    return Errors;
+    return Errors ? Errors : Fatals;
 }

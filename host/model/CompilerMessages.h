@@ -23,8 +23,12 @@ inline constexpr int MaxShownOtherLines = 50;
 // The message of one output line, none for a line that is no message; a
 // relative file name is taken from Dir, where the compiler ran.
 std::optional<TToolMessage> ParseCompilerLine(const std::string& Line, const std::string& Dir);
-// Adds the compiler's output to the view as one change: each message, and each other line that
-// is not blank unplaced. A file name without a folder, which the compiler prints for the module
-// that an error ended, is the file of that name a message before named in full, where there is one. Answers how many
-// are errors (Error or Fatal).
-int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir);
+// Adds the compiler's output to the view as one change, each line of the project's compile:
+// each message, and each other line that is not blank unplaced. A file name without a folder,
+// which the compiler prints for the module that an error ended, is the file of that name a
+// message before named in full, where there is one.
+// Answers how many errors a person would count: the placed Error lines, or where there are none
+// the placed Fatal ones (as "Can't find unit"). The others repeat them: a Fatal after errors
+// ("There were 1 errors compiling module"), "Compilation aborted", the exit line of fpc itself.
+int AddCompilerMessages(TMessageView& View, const std::string& Output, const std::string& Dir,
+                        const std::string& Project);

@@ -305,9 +305,12 @@ void THostIDE::CloseModule(TModule& Module) {
         }
         Group = FProjectGroup;
     }
-    if (auto* Project = dynamic_cast<TProject*>(&Module); Project && Group) {
-        Group->RemoveProject(Project);
-        GroupChanged = true;
+    if (auto* Project = dynamic_cast<TProject*>(&Module)) {
+        FMessageView.RemoveProject(Project->GetFileName());
+        if (Group) {
+            Group->RemoveProject(Project);
+            GroupChanged = true;
+        }
     }
     Module.Detach();
     FObservers.Notify(THostChange::Modules);
@@ -322,6 +325,7 @@ void THostIDE::ModuleRenamed(TModule& Module, const std::string& OldFileName) {
         if (Project && Project != &Module) Project->ModuleFileRenamed(OldFileName, NewFileName);
     }
     InterfacePtr<TProjectGroup> Group = ProjectGroup();
+    if (dynamic_cast<TProject*>(&Module)) FMessageView.ProjectRenamed(OldFileName, NewFileName);
     if (Group && dynamic_cast<TProject*>(&Module)) Group->ProjectRenamed();
     FObservers.Notify(THostChange::Modules);
 }

@@ -28,6 +28,23 @@ void TMessageView::Clear() {
     FObservers.Notify();
 }
 
+void TMessageView::RemoveProject(const std::string& ProjectFile) {
+    if (ProjectFile.empty()) return;
+    size_t Removed = 0;
+    {
+        std::lock_guard Lock(FLock);
+        Removed = std::erase_if(FMessages, [&](const TToolMessage& Each) { return Each.Project == ProjectFile; });
+    }
+    if (Removed) FObservers.Notify();
+}
+
+void TMessageView::ProjectRenamed(const std::string& OldFileName, const std::string& NewFileName) {
+    if (OldFileName.empty()) return;
+    std::lock_guard Lock(FLock);
+    for (TToolMessage& Each : FMessages)
+        if (Each.Project == OldFileName) Each.Project = NewFileName;
+}
+
 std::vector<TToolMessage> TMessageView::Messages() const {
     std::lock_guard Lock(FLock);
     return FMessages;

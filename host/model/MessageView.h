@@ -14,6 +14,8 @@ struct TToolMessage {
     std::string Prefix;
     int Line = 0;
     int Column = 0;  // 1-based; 0 for none
+    // The project file whose compile said it; empty for the lines of other tools.
+    std::string Project;
 };
 
 class TMessageView {
@@ -23,6 +25,9 @@ public:
     // All of them as one change: the observers are told once.
     void Add(std::vector<TToolMessage> Messages);
     void Clear();
+    // A project's lines go when it closes, and follow it to a new name.
+    void RemoveProject(const std::string& ProjectFile);
+    void ProjectRenamed(const std::string& OldFileName, const std::string& NewFileName);
     std::vector<TToolMessage> Messages() const;
     int AddObserver(std::function<void()> Observer) { return FObservers.Add(std::move(Observer)); }
     void RemoveObserver(int Id) { FObservers.Remove(Id); }

@@ -115,12 +115,19 @@ void CompilerRunner::ProcessEnded(int ExitCode, bool Crashed) {
     QProcess* process = FProcess;
     FProcess = nullptr;
     process->deleteLater();
-    int errors = AddCompilerMessages(FHost.MessageView(), process->readAll().toStdString(), FWorkingDir.toStdString());
+    // A project closed meanwhile has no messages any more: its compile's would stay on.
+    if (!dynamic_cast<TProject*>(FHost.FindOpenModule(FProjectFile.toStdString()).get())) {
+        emit Finished(false);
+        return;
+    }
+    int errors = AddCompilerMessages(FHost.MessageView(), process->readAll().toStdString(), FWorkingDir.toStdString(),
+                                     FProjectFile.toStdString());
     QString name = QFileInfo(FProjectFile).fileName();
     bool compiled = !Crashed && ExitCode == 0;
     QString summary = compiled  ? QString("%1 compiled").arg(name)
                       : Crashed ? QString("%1 not compiled: the compiler did not run to its end").arg(name)
                                 : QString("%1 not compiled: %2 error(s)").arg(name).arg(std::max(errors, 1));
-    FHost.AddToolMessage(FProjectFile.toStdString(), summary.toStdString(), CompilerPrefix, 0, 0);
+    FHost.MessageView().Add(TToolMessage{FProjectFile.toStdString(), summary.toStdString(), CompilerPrefix, 0, 0,
+                                         FProjectFile.toStdString()});
     emit Finished(compiled);
 }

@@ -85,7 +85,7 @@ TEST(CompilerMessages, ALongLineIsShownCutOnACharacter) {
     std::string wide = "x";
     while (wide.size() < 2 * MaxShownLength) wide += "\u00e9";
     TMessageView view;
-    AddCompilerMessages(view, wide + "\n" + std::string(50 * 1024, '(') + ") Error: \n", "/p");
+    AddCompilerMessages(view, wide + "\n" + std::string(50 * 1024, '(') + ") Error: \n", "/p", "/p/P.dpr");
     std::vector<TToolMessage> messages = view.Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].Message, wide.substr(0, MaxShownLength - 1) + "\u2026");
@@ -104,9 +104,8 @@ TEST(CompilerMessages, TheOutputShowsEveryLineInOrderAsOneChange) {
         "/usr/bin/ld.bfd: cannot find -lfoo\n"
         "/p/Greeting.pas(20,3) Warning: unreachable code\r\n"
         "Fatal: Compilation aborted";
-    int errors = AddCompilerMessages(view, output, "/p");
+    AddCompilerMessages(view, output, "/p", "/p/P.dpr");
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(errors, 2);
     std::vector<TToolMessage> messages = view.Messages();
     ASSERT_EQ(messages.size(), 4u) << "blank lines are left out";
     EXPECT_EQ(messages[0].Line, 19);
@@ -114,7 +113,50 @@ TEST(CompilerMessages, TheOutputShowsEveryLineInOrderAsOneChange) {
     EXPECT_EQ(messages[1].FileName, "");
     EXPECT_EQ(messages[2].Message, "Warning: unreachable code");
     EXPECT_EQ(messages[3].Message, "Fatal: Compilation aborted");
-    for (const TToolMessage& each : messages) EXPECT_EQ(each.Prefix, "fpc");
+    for (const TToolMessage& each : messages) {
+        EXPECT_EQ(each.Prefix, "fpc");
+        EXPECT_EQ(each.Project, "/p/P.dpr");
+    }
+}
+
+TEST(CompilerMessages, EachErrorIsCountedOnce) {
+    struct Case {
+        const char* Name;
+        std::string Output;
+        int Errors;
+    };
+    // What Free Pascal 3.2.2 printed, run with -v0 -l- -vbewn.
+    const std::string Aborted = "Fatal: Compilation aborted\nError: /usr/bin/ppcx64 returned an error exitcode\n";
+    const Case cases[] = {
+        {"one error",
+         "/p/T.dpr(3,3) Error: Identifier not found \"Foo\"\nT.dpr(5) Fatal: There were 1 errors "
+         "compiling module, stopping\n" +
+             Aborted,
+         1},
+        {"two errors",
+         "/p/T.dpr(3,3) Error: Identifier not found \"Foo\"\n/p/T.dpr(4,3) Error: Identifier not found "
+         "\"Bar\"\nT.dpr(6) Fatal: There were 2 errors compiling module, stopping\n" +
+             Aborted,
+         2},
+        {"a message error",
+         "/p/P.dpr(4,4) Error: User defined: x(99999999999) Error: y\nP.dpr(6) Fatal: There were 1 "
+         "errors compiling module, stopping\n" +
+             Aborted,
+         1},
+        {"the linker's",
+         "/usr/bin/ld.bfd: cannot find -lfoo: No such file or directory\n/p/L.dpr(6,1) Error: Error "
+         "while linking\n/p/L.dpr(6,1) Fatal: There were 1 errors compiling module, stopping\n" +
+             Aborted,
+         1},
+        {"a fatal alone", "/p/M.dpr(2,6) Fatal: Can't find unit Nope used by M\n" + Aborted, 1},
+        {"nothing placed", "Error: Illegal parameter: -Zqq\nError: /usr/bin/ppcx64 returned an error exitcode\n", 0},
+        {"a warning", "/p/D.dpr(3,2) Warning: APPTYPE is not supported by the target OS\n", 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Name);
+        TMessageView view;
+        EXPECT_EQ(AddCompilerMessages(view, each.Output, "/build", "/p/P.dpr"), each.Errors);
+    }
 }
 
 TEST(CompilerMessages, OtherLinesAreShownUpToTheirLimitAndThenCounted) {
@@ -122,7 +164,7 @@ TEST(CompilerMessages, OtherLinesAreShownUpToTheirLimitAndThenCounted) {
     for (int i = 0; i < MaxShownOtherLines + 3; ++i)
         output += "/usr/bin/ld.bfd: undefined reference " + std::to_string(i) + "\n/p/A.pas(1,1) Warning: w\n";
     TMessageView view;
-    AddCompilerMessages(view, output, "/p");
+    AddCompilerMessages(view, output, "/p", "/p/P.dpr");
     std::vector<TToolMessage> messages = view.Messages();
     ASSERT_EQ(messages.size(), size_t(2 * (MaxShownOtherLines + 3) - 3 + 1)) << "every message is shown";
     EXPECT_EQ(messages.back().Message, "3 more lines of the compiler's output are not shown");
@@ -137,7 +179,7 @@ TEST(CompilerMessages, ANameWithoutFolderIsTheFileAMessageBeforeNamedInFull) {
                         "/home/me/p/sub/V.pas(5,3) Error: Identifier not found \"Foo\"\n"
                         "V.pas(7) Fatal: There were 1 errors compiling module, stopping\n"
                         "Other.pas(1) Fatal: never named in full\n",
-                        "/cache/build");
+                        "/cache/build", "/p/P.dpr");
     std::vector<TToolMessage> messages = view.Messages();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[1].FileName, "/home/me/p/sub/V.pas");

@@ -1,5 +1,6 @@
 // Projects from .dpr and .dpk files, project groups from .bpg files, the
 // project options, and where a unit named without its file is found.
+#include "host/model/CompilerMessages.h"
 #include "host/model/HostIDE.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
@@ -325,4 +326,34 @@ TEST(ProjectGroup, WritesItsMembershipWhenSaved) {
     ASSERT_NO_FATAL_FAILURE(SaveAsGroup(IDE, User, Disk, {"App.dpr", "lib/Pkg.dpk"}));
     EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "lib/Pkg.dpk");
     EXPECT_EQ(ParseProjectGroup(Disk.Read("All.bpg")), (Strings{"App.dpr", "lib/Pkg.dpk"}));
+}
+
+TEST(ProjectGroup, AProjectClosedTakesItsCompilesMessagesWithIt) {
+    TTempDir Disk;
+    const std::string App = Disk.File("App.dpr", "program App; begin end.");
+    const std::string Pkg = Disk.File("tools/Pkg.dpk", "package Pkg; end.");
+    const std::string Bpg = Disk.File("Group.bpg",
+                                      "PROJECTS = App.exe Pkg.bpl\r\nApp.exe: App.dpr\r\n"
+                                      "Pkg.bpl: tools\\Pkg.dpk\r\n");
+    TScriptedUser User;
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenProject(Bpg, true));
+    auto Shown = [&IDE] {
+        Strings Lines;
+        for (const TToolMessage& Each : IDE.MessageView().Messages()) Lines.push_back(Each.Message);
+        return Lines;
+    };
+    AddCompilerMessages(IDE.MessageView(), Disk / "App.dpr(1,14) Error: of App\n", Disk.Root(), App);
+    AddCompilerMessages(IDE.MessageView(), Disk / "tools/Pkg.dpk(1,9) Error: of Pkg\n", Disk.Root(), Pkg);
+    IDE.AddToolMessage(App, "of another tool", "Rename Unit", 1, 1);
+
+    ASSERT_TRUE(IDE.CloseFile(Pkg));
+    EXPECT_EQ(Shown(), (Strings{"Error: of App", "of another tool"}));
+    // Saved under a new name, the project keeps its messages, and they go when it closes.
+    User.FileNames.push_back(Disk / "Main.dpr");
+    ASSERT_TRUE(IDE.FindOpenModule(App)->Save(true, true));
+    ASSERT_TRUE(IDE.FindOpenModule(Disk / "Main.dpr"));
+    EXPECT_EQ(Shown(), (Strings{"Error: of App", "of another tool"}));
+    ASSERT_TRUE(IDE.OpenProject(Disk.File("Other.bpg", "PROJECTS =\r\n"), true));
+    EXPECT_EQ(Shown(), (Strings{"of another tool"}));
 }

@@ -113,7 +113,7 @@ TEST_F(CompileTest, ThePlantedErrorShowsWhereItIsAndADoubleClickGoesThere) {
     EXPECT_EQ(row->text(1), "Greeting.pas");
     EXPECT_EQ(row->text(2), QString::number(plantedLine));
     EXPECT_EQ(row->text(3), "3");
-    EXPECT_NE(MessageRow("DemoApp.dpr not compiled"), nullptr);
+    EXPECT_NE(MessageRow("DemoApp.dpr not compiled: 1 error(s)"), nullptr) << "one error, said four times";
 
     QTreeWidget* view = FWindow->Messages();
     view->scrollToItem(row);
@@ -186,6 +186,41 @@ TEST_F(CompileTest, TheCompilerRunsOutsideTheProjectSoItsFolderConfiguresNothing
                 << argument.toStdString();
     }
     EXPECT_NE(MessageRow("Hostile.dpr compiled"), nullptr);
+}
+
+TEST_F(CompileTest, ACompilesMessagesGoWithItsProject) {
+    QDir().mkpath(QString::fromStdString(Path("bin")));
+    std::string output = Write("bin/output.txt",
+                               "/p/One.dpr(3,3) Error: Identifier not found \"Foo\"\n"
+                               "One.dpr(5) Fatal: There were 1 errors compiling module, stopping\n"
+                               "Fatal: Compilation aborted\n"
+                               "Error: /usr/bin/ppcx64 returned an error exitcode\n");
+    WriteProgram("bin/fpc", "#!/bin/sh\ncat '" + output + "'\nexit 1\n");
+    for (const char* name : {"One", "Two"}) {
+        Write(std::string(name) + ".dpr", "program " + std::string(name) + ";\n\nbegin\nend.\n");
+        Write(std::string(name) + ".bpg",
+              "PROJECTS = " + std::string(name) + ".exe\r\n" + name + ".exe: " + name + ".dpr\r\n");
+    }
+    QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(Path("bin")) + ':' + path);
+    ASSERT_TRUE(IDE.OpenFile(Path("One.bpg")));
+    CompileToItsEnd();
+    EXPECT_NE(MessageRow("Identifier not found"), nullptr);
+    EXPECT_NE(MessageRow("One.dpr not compiled: 1 error(s)"), nullptr);
+
+    IDE.AddToolMessage(Path("One.dpr"), "of another tool", "Rename Unit", 1, 1);
+    ASSERT_TRUE(IDE.OpenFile(Path("Two.bpg")));
+    EXPECT_EQ(FWindow->Messages()->topLevelItemCount(), 1);
+    EXPECT_NE(MessageRow("of another tool"), nullptr);
+
+    // Closed while it compiles, the project has no messages when the compile ends.
+    WriteProgram("bin/fpc", "#!/bin/sh\nsleep 0.3\ncat '" + output + "'\nexit 1\n");
+    Click("ProjectCompileItem");
+    ASSERT_TRUE(FWindow->Compiler()->Running());
+    ASSERT_TRUE(IDE.CloseProjectGroup());
+    QTRY_VERIFY_WITH_TIMEOUT(!FWindow->Compiler()->Running(), 60000);
+    qputenv("PATH", path);
+    EXPECT_EQ(FWindow->Messages()->topLevelItemCount(), 0);
 }
 
 TEST_F(CompileTest, FreePascalRunsNoProgramOfTheProjectsFolder) {
