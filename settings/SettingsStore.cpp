@@ -7,10 +7,20 @@
 static constexpr uint32_t ReadAccess = KEY_READ;
 static constexpr uint32_t WriteAccess = KEY_READ | KEY_WRITE;
 
+// A settings file that cannot be read or parsed opens no key, as a file without it: reads
+// fall back to their defaults, and the IDE said at its start which file and why.
+static bool OpenSettingsKey(TRegistry& Reg, bool CanCreate) {
+    try {
+        return Reg.OpenKey(SettingsKey, CanCreate);
+    } catch (const ERegistryException&) {
+        return false;
+    }
+}
+
 std::string ReadFindExtensions() {
     TRegistry Reg(ReadAccess);
     std::string Text;
-    if (Reg.OpenKey(SettingsKey, false)) Text = Reg.ReadString(FindExtensionsValue);
+    if (OpenSettingsKey(Reg, false)) Text = Reg.ReadString(FindExtensionsValue);
     return Text.empty() ? DefaultFindExtensions : Text;
 }
 
@@ -21,7 +31,7 @@ void WriteFindExtensions(const std::string& Text) {
 
 bool LoadProjectSearchPath(std::string& Text) {
     TRegistry Reg(ReadAccess);
-    if (!Reg.OpenKey(SettingsKey, false)) return false;
+    if (!OpenSettingsKey(Reg, false)) return false;
     Text = Reg.ReadString(ProjectSearchPathValue);
     return true;
 }
@@ -38,14 +48,16 @@ std::string HeightValueName(const std::string& ClassName) { return ClassName + "
 void LoadDialogSize(const std::string& ClassName, const std::function<void(int Width)>& ApplyWidth,
                     const std::function<void(int Height)>& ApplyHeight) {
     TRegistry Reg(ReadAccess);
-    if (!Reg.OpenKey(SettingsKey, false)) return;
+    if (!OpenSettingsKey(Reg, false)) return;
     if (Reg.ValueExists(WidthValueName(ClassName))) ApplyWidth(Reg.ReadInteger(WidthValueName(ClassName)));
     if (Reg.ValueExists(HeightValueName(ClassName))) ApplyHeight(Reg.ReadInteger(HeightValueName(ClassName)));
 }
 
+// A size is no setting anybody asked to keep: a file that cannot be parsed, never
+// overwritten, loses it without a word more than the one at the IDE's start.
 void SaveDialogSize(const std::string& ClassName, int Width, int Height) {
     TRegistry Reg(WriteAccess);
-    if (!Reg.OpenKey(SettingsKey, true)) return;
+    if (!OpenSettingsKey(Reg, true)) return;
     Reg.WriteInteger(WidthValueName(ClassName), Width);
     Reg.WriteInteger(HeightValueName(ClassName), Height);
 }

@@ -65,7 +65,12 @@ std::string DefaultBrowsingPath(const std::string& RootDir) {
 
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host) {
     TRegistry registry(KEY_READ);
-    bool haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
+    bool haveKey = false;
+    try {
+        haveKey = registry.OpenKeyReadOnly(TEnvironmentOptions::RegistryKey);
+    } catch (const ERegistryException&) {
+        // A settings file that cannot be read holds no value.
+    }
     std::vector<std::pair<std::string, std::string>> missing;
     if (!haveKey || !registry.ValueExists("LibraryPath"))
         missing.emplace_back("LibraryPath", DefaultLibraryPath(Host.RootDir()));
@@ -78,6 +83,8 @@ std::string SetMissingEnvironmentOptions(THostIDE& Host) {
     auto* options = dynamic_cast<TEnvironmentOptions*>(Host.GetEnvironmentOptions().get());
     options->SetDefault("LibraryPath", DefaultLibraryPath(Host.RootDir()));
     options->SetDefault("BrowsingPath", DefaultBrowsingPath(Host.RootDir()));
+    // A file that cannot be read is never written; the defaults serve from memory.
+    if (const std::string unreadable = TRegistryStore().WhyUnreadable(); !unreadable.empty()) return unreadable;
     try {
         for (const auto& [name, value] : MissingEnvironmentOptions(Host)) options->SetOptionValue(name, value);
     } catch (const ERegistryException& E) {

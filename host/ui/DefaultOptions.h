@@ -24,7 +24,7 @@ QString FreePascalSourceRoot();
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
 // The defaults of the options that have no value yet, by name; a value set to
-// empty text has one.
+// empty text has one. A settings file that cannot be read has none.
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);
 // Holds the defaults in memory and writes those of the options that have no
 // value yet. Answers why the settings file could not be read or written, or nothing.

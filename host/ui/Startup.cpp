@@ -14,16 +14,6 @@ constexpr const char* SettingsCaption = "Settings file";
 constexpr const char* KeptAsItIs =
     "\n\nThe IDE runs on its default settings, held in memory, and leaves the file as it is.";
 
-// Why the settings file cannot be read, or nothing.
-std::string Unreadable() {
-    try {
-        TRegistryStore().Load();
-    } catch (const ERegistryException& E) {
-        return E.Message();
-    }
-    return "";
-}
-
 std::vector<std::string> RegisteredExperts(std::vector<TStartupNotice>& Notices) {
     std::vector<std::string> files;
     try {
@@ -43,7 +33,7 @@ std::vector<std::string> RegisteredExperts(std::vector<TStartupNotice>& Notices)
 std::vector<TStartupNotice> PrepareIDE(THostIDE& Host, const std::string& OwnModule,
                                        const std::vector<std::string>& Extra) {
     std::vector<TStartupNotice> notices;
-    const std::string unreadable = Unreadable();
+    const std::string unreadable = TRegistryStore().WhyUnreadable();
     // The defaults are held in memory either way; a file that cannot be read is not written.
     const std::string unwritten = SetMissingEnvironmentOptions(Host);
     if (!unreadable.empty()) {

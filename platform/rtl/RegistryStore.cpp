@@ -166,6 +166,15 @@ TRegistryStore::TRegistryStore(std::string FileName) : FFileName(std::move(FileN
 
 std::shared_ptr<const TRegistryData> TRegistryStore::Load() const { return LoadFile(FFileName, FFileName, true); }
 
+std::string TRegistryStore::WhyUnreadable() const {
+    try {
+        Load();
+    } catch (const ERegistryException& E) {
+        return E.Message();
+    }
+    return "";
+}
+
 bool TRegistryStore::Writable() const { return WritableFile(TargetOf(FFileName)); }
 
 uint64_t TRegistryStore::ParseCount() { return Parses; }

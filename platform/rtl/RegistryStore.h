@@ -21,6 +21,8 @@ public:
     // The file as it is now; no file is an empty store. Never writes. A file
     // that cannot be read or does not parse raises ERegistryException.
     std::shared_ptr<const TRegistryData> Load() const;
+    // Why Load raises, or nothing.
+    std::string WhyUnreadable() const;
     // Whether Update could replace the file: false when the file is read-only
     // or is not a regular file. A missing file counts as writable.
     bool Writable() const;

@@ -2,6 +2,7 @@
 #include "tests/support/LoadedExpert.h"
 #include "tests/support/TempDir.h"
 
+#include "host/model/EnvironmentOptions.h"
 #include "host/model/Module.h"
 #include "host/model/ModuleFileEditor.h"
 #include "platform/vcl/ActnList.h"
@@ -83,6 +84,44 @@ TEST_F(FindUnitCommand, CancelOpensNothing) {
     FindUnit()->Execute();
     EXPECT_TRUE(Asked);
     EXPECT_TRUE(OpenFiles().empty());
+}
+
+// The settings file that the IDE said at its start it cannot read: the command
+// runs on the defaults, without a word more, and leaves the file as it is.
+TEST_F(FindUnitCommand, OnASettingsFileThatDoesNotParseTheDialogRunsOnTheDefaults) {
+    ASSERT_NE(FindUnit(), nullptr);
+    // What the IDE holds in memory at its start when the file cannot be read.
+    auto* Options = dynamic_cast<TEnvironmentOptions*>(IDE.GetEnvironmentOptions().get());
+    Options->SetDefault("LibraryPath", Tree / "lib");
+    Options->SetDefault("BrowsingPath", "");
+    const std::string Unparsable =
+        "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n"
+        "\"FindExtensions\"=\".pp\"\n\"TFrmUnitFinder-Width\"=dword:00000100\n";
+    WriteTextFile(Registry.FileName(), Unparsable);
+    std::vector<std::string> Told;
+    Application->OnMessageBox = [&](const std::string& Text, const std::string&, int Flags) {
+        Told.push_back(Text);
+        return DefaultMessageBoxAnswer(Flags);
+    };
+    Application->OnException = [&](const std::exception& E) { Told.push_back(E.what()); };
+    int Found = -1;
+    Application->OnShowModal = [&](TObject& Object) {
+        TForm& Form = AsForm(Object);
+        Form.Window()->show();
+        QTest::keyClicks(EditNamed(Form, "edUnitName").Edit(), "a");
+        QTest::qWaitFor([&] { return ListNamed(Form, "lbUnits").Count() >= 4; }, 30000);
+        Found = ListNamed(Form, "lbUnits").Count();
+        ButtonNamed(Form, "btnOK").Click();
+        return Form.ModalResult();
+    };
+    FindUnit()->Execute();
+    Application->OnMessageBox = nullptr;
+    Application->OnException = nullptr;
+
+    EXPECT_EQ(Found, 4);
+    EXPECT_EQ(OpenFiles(), std::vector<std::string>{Tree / "lib/Alpha.pas"});
+    EXPECT_EQ(Told, std::vector<std::string>());
+    EXPECT_EQ(ReadTextFile(Registry.FileName()), Unparsable);
 }
 
 }  // namespace

@@ -182,6 +182,21 @@ TEST_F(Configure, CancelLeavesTheValueUntouched) {
     EXPECT_EQ(Stored(), ".pas,.dpr");
 }
 
+// The file is never overwritten: OK says why, once, and the extensions stay as the file has them.
+TEST_F(Configure, OnAFileThatDoesNotParseTheDefaultsShowAndOKSaysWhy) {
+    const std::string Unparsable = "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n\"FindExtensions\"=\".pp\"\n";
+    WriteTextFile(RegistryFile, Unparsable);
+    TDialogScript Person("pas,dpr");
+    try {
+        Execute();
+        ADD_FAILURE() << "nothing said";
+    } catch (const ERegistryException& E) {
+        EXPECT_EQ(E.Message(), RegistryFile + "(1): the first line must be REGEDIT4");
+    }
+    EXPECT_EQ(Person.Shown, "pas,inc,int");
+    EXPECT_EQ(ReadTextFile(RegistryFile), Unparsable);
+}
+
 TEST_F(Configure, AStoredIntegerFailsBeforeTheDialogShows) {
     Store([](TRegistry& Reg) { Reg.WriteInteger(FindExtensionsValue, 7); });
     TDialogScript Person("pas");

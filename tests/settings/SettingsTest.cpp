@@ -125,6 +125,58 @@ TEST_F(Settings, OnlyTheProjectPathReportsAFailedWrite) {
     EXPECT_EQ(LoadDialogSize("TFrmUnitFinder").Width, 640);  // reading still works
 }
 
+std::string ErrorOf(const std::function<void()>& Action) {
+    try {
+        Action();
+    } catch (const ERegistryException& E) {
+        return E.Message();
+    }
+    return "";
+}
+
+// A file that cannot be read or parsed holds the key with every value, which no read
+// may take: each serves its default, a dialog's size is not kept, and a write a
+// user asked for says why; the file stays as it was.
+TEST_F(Settings, OnAFileThatCannotBeReadTheDefaultsServeAndNothingIsWritten) {
+    const std::string Stored =
+        "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n\"FindExtensions\"=\".pp\"\n"
+        "\"ProjectSearchPath\"=\"/src/\"\n\"TFrmUnitFinder-Width\"=dword:00000280\n";
+    const struct {
+        const char* Name;
+        std::string Text;          // empty: a directory stands where the file should be
+        const char* WriteRefusal;  // what a write that a user asked for raises
+    } Cases[] = {
+        {"no REGEDIT4 line", Stored, "registry.reg(1): the first line must be REGEDIT4"},
+        {"cut off", "REGEDIT4\n\n" + Stored + "\"TFrmUnitFinder-Height\"=dword:", "registry.reg(7): "},
+        {"a directory", "", "Failed to set data for 'ProjectSearchPath'"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTempDir Own;
+        const std::string File = Own / "registry.reg";
+        if (C.Text.empty())
+            Own.Dir("registry.reg");
+        else
+            WriteTextFile(File, C.Text);
+        UseStore(File);
+        const std::string Before = C.Text;
+
+        EXPECT_EQ(ReadFindExtensions(), ".pas,.inc,.int");
+        std::string Paths = "unchanged";
+        EXPECT_FALSE(LoadProjectSearchPath(Paths));
+        EXPECT_EQ(Paths, "unchanged");
+        const TSavedSize Size = LoadDialogSize("TFrmUnitFinder");
+        EXPECT_FALSE(Size.Width || Size.Height);
+
+        EXPECT_NO_THROW(SaveDialogSize("TFrmUnitFinder", 1, 2));
+        EXPECT_NE(ErrorOf([] { SaveProjectSearchPath("/other/"); }).find(C.WriteRefusal), std::string::npos);
+        if (!C.Text.empty()) {
+            EXPECT_NE(ErrorOf([] { WriteFindExtensions(".pas"); }).find(C.WriteRefusal), std::string::npos);
+            EXPECT_EQ(ReadTextFile(File), Before);
+        }
+    }
+}
+
 TEST_F(Settings, AValueOfTheWrongTypeFailsTheRead) {
     Store([](TRegistry& Reg) {
         Reg.WriteInteger("FindExtensions", 1);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -93,6 +94,31 @@ TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
     ASSERT_EQ(Run.Out.size(), 1u);
     EXPECT_EQ(Run.Out[0], "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" +
                               Disk / "Gone.pas" + "\",\"message\":\"cannot read: No such file or directory\"}]}");
+}
+
+// The same settings as the IDE's, and the same rule: a file that cannot be read
+// is said once, the command runs on the defaults, and the file is left as it is.
+TEST(BadInput, ASettingsFileThatDoesNotParseIsSaidOnceAndTheDefaultsServe) {
+    TTempDir Disk;
+    Disk.File("lib/Lists.pas", "unit Lists;\n");
+    Disk.File("lib/Lists.pp", "unit Lists;\n");
+    const std::string Unparsable = "[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n\"FindExtensions\"=\".pp\"\n";
+    const std::string Settings = Disk.File("registry.reg", Unparsable);
+    const char* const Old = std::getenv("TOLVANE_IDE_REGISTRY");
+    const std::string Previous = Old ? Old : "";
+    setenv("TOLVANE_IDE_REGISTRY", Settings.c_str(), 1);
+    TToolRun Run = RunTolvane({"find-unit", "--library-path", Disk / "lib", "--browsing-path", "", "Lists"});
+    if (Old)
+        setenv("TOLVANE_IDE_REGISTRY", Previous.c_str(), 1);
+    else
+        unsetenv("TOLVANE_IDE_REGISTRY");
+
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_EQ(Run.Out, std::vector<std::string>{Disk / "lib/Lists.pas"});
+    EXPECT_EQ(Run.Err, std::vector<std::string>{"tolvane find-unit: the settings file cannot be read, the defaults "
+                                                "are used: " +
+                                                Settings + "(1): the first line must be REGEDIT4"});
+    EXPECT_EQ(Disk.Read("registry.reg"), Unparsable);
 }
 
 TEST(BadInput, EverySubcommandHasItsHelp) {

@@ -4,6 +4,7 @@
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
+#include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Forms.h"
@@ -59,6 +60,9 @@ TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
     // No dialog of a command is ever shown: a search is given its text and OK instead.
     Application->OnShowModal = [](TObject&) { return int(mrCancel); };
     Application->OnException = [this](const std::exception& E) { FReport.Problem("", E.what(), ExitBadInput); };
+    // As the IDE does, the command runs on the defaults and says so once; the file is left as it is.
+    if (const std::string Why = TRegistryStore().WhyUnreadable(); !Why.empty())
+        FReport.Problem("", "the settings file cannot be read, the defaults are used: " + Why, ExitDone);
 }
 
 TSession::~TSession() {
