@@ -4,11 +4,10 @@
 // hang or flood the IDE; writing replaces a file atomically. Both go through
 // platform/rtl/FileBytes, the system's one reader and writer of whole files.
 
+#include "platform/rtl/SysUtils.h"  // MaxFileSize
+
 #include <cstdint>
 #include <string>
-
-// Large enough for any source the IDE edits, small enough to refuse a runaway file.
-constexpr std::int64_t MaxFileSize = 64 * 1024 * 1024;
 
 // What identifies a file's content on disk without reading it: a change of
 // content, a replacement or a deletion shows in it.

@@ -129,7 +129,9 @@ std::shared_ptr<const TRegistryData> LoadFile(const std::string& FileName, const
         if (auto Data = ParseCache().ByStamp(FileName, Stamp)) return Data;
 
     std::string Text;
-    if (!F.ReadAll(Text)) CannotRead(FileName, std::strerror(errno));
+    if (!F.ReadAll(Text, MaxFileSize))
+        CannotRead(FileName, errno == EFBIG ? Format("larger than %s MB", {IntToStr(int(MaxFileSize >> 20))})
+                                            : std::strerror(errno));
     if (auto Data = ParseCache().ByText(FileName, Stamp, Text, ReadAt)) return Data;
     ++Parses;
     auto Data = std::make_shared<const TRegistryData>(ParseRegistryText(Text, FileName));

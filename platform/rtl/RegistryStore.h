@@ -19,7 +19,8 @@ public:
     const std::string& FileName() const { return FFileName; }
 
     // The file as it is now; no file is an empty store. Never writes. A file
-    // that cannot be read or does not parse raises ERegistryException.
+    // that cannot be read, is larger than MaxFileSize or does not parse raises
+    // ERegistryException.
     std::shared_ptr<const TRegistryData> Load() const;
     // Why Load raises, or nothing.
     std::string WhyUnreadable() const;

@@ -126,6 +126,10 @@ PLATFORM_API bool SameFile(const std::string& A, const std::string& B);
 // Fails (false) on a read-only file, as on the original file system.
 PLATFORM_API bool DeleteFile(const std::string& FileName);
 
+// The largest file read whole (a source, a project, the settings file): large
+// enough for any the IDE edits, small enough to refuse a runaway file.
+constexpr std::int64_t MaxFileSize = 64 * 1024 * 1024;
+
 // ---- File attributes ------------------------------------------------------
 // Read-only is the owner's write permission; hidden is a name beginning with
 // '.' (but not "." or ".."); system is anything neither file nor directory.

@@ -4,6 +4,7 @@
 #include "host/ui/DefaultOptions.h"
 #include "host/ui/MainWindow.h"
 #include "host/ui/Startup.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@ struct TBadFile {
     const char* Text;  // nullptr: a directory stands where the file should be
     bool ReadOnly;
     const char* Reason;
+    bool Large = false;  // Text ends in an open string, which a run of letters closes past the size limit
 };
 
 const TBadFile BadFiles[] = {
@@ -35,6 +37,8 @@ const TBadFile BadFiles[] = {
     {"a directory", nullptr, false, "Is a directory"},
     {"read-only without the defaults", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"b\"\n\n", true,
      "the file is read-only"},
+    {"larger than the limit", "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"", false,
+     ": larger than 64 MB", true},
 };
 
 // The bad file in its own folder; what it holds, to compare after the run.
@@ -47,6 +51,7 @@ public:
             QFile Out(QString::fromStdString(FFile));
             EXPECT_TRUE(Out.open(QIODevice::WriteOnly));
             Out.write(Bad.Text);
+            if (Bad.Large) Out.write(QByteArray(MaxFileSize, 'x') + "\"\n\n");
         }
         if (Bad.ReadOnly) chmod(FFile.c_str(), 0444);
         FBefore = Content();
@@ -83,7 +88,7 @@ TEST(Startup, OnABadSettingsFileTheWindowOpensAndSaysWhichFileAndWhy) {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
             ShowStartupNotices(Notices);
 
-            ASSERT_EQ(Asked.size(), 1u) << Asked.front();
+            ASSERT_EQ(Asked.size(), 1u) << (Asked.empty() ? "nothing said" : Asked.front());
             EXPECT_EQ(Asked[0].rfind("Settings file: ", 0), 0u) << Asked[0];
             EXPECT_NE(Asked[0].find(Store.File()), std::string::npos) << Asked[0];
             EXPECT_NE(Asked[0].find(Bad.Reason), std::string::npos) << Asked[0];

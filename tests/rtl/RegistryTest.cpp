@@ -200,6 +200,27 @@ TEST_F(Registry, CorruptFileIsReportedAndKeptByteForByte) {
     }
 }
 
+// A file that parses, but beyond the limit of every file read whole: refused
+// before it is read, by reads and writes alike, and never rewritten.
+TEST_F(Registry, AFileLargerThanTheLimitIsRefusedAndKept) {
+    const std::string Head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n\"Big\"=\"";
+    const std::string Text = Head + std::string(MaxFileSize - Head.size() - 3, 'x') + "\"\n\n";
+    mkdir((Dir / "config").c_str(), 0755);
+    mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
+    WriteTextFile(File, Text);
+    EXPECT_TRUE(TRegistry(KEY_READ).OpenKey(Key, false)) << "a file of the limit's size is read";
+
+    WriteTextFile(File, Text + "\n");
+    const std::string Refusal = "Cannot read " + File + ": larger than 64 MB";
+    EXPECT_EQ(ErrorOf([] { TRegistry(KEY_READ).OpenKey(Key, false); }), Refusal);
+    struct stat Before, After;
+    ASSERT_EQ(stat(File.c_str(), &Before), 0);
+    EXPECT_EQ(ErrorOf([] { TRegistry(ReadWrite).OpenKey("\\Software\\New", true); }), Refusal);
+    ASSERT_EQ(stat(File.c_str(), &After), 0);
+    EXPECT_EQ(After.st_ino, Before.st_ino);
+    EXPECT_EQ(After.st_size, MaxFileSize + 1);
+}
+
 TEST_F(Registry, FileFromElsewhereIsReadAndItsOtherContentKept) {
     mkdir((Dir / "config").c_str(), 0755);
     mkdir((Dir / "config/tolvane-ide").c_str(), 0755);
