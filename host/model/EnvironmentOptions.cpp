@@ -27,7 +27,7 @@ void TEnvironmentOptions::SetDefault(const std::string& Name, const std::string&
 void TEnvironmentOptions::SetOptionValue(const std::string& Name, const std::string& Value) {
     std::lock_guard Lock(FLock);
     TRegistry Registry(KEY_ALL_ACCESS);
-    if (!Registry.OpenKey(RegistryKey, true)) throw ERegistryException(Format("Failed to set data for '%s'", {Name}));
+    Registry.OpenKey(RegistryKey, true);  // when it fails, the write says why
     Registry.WriteString(Name, Value);
 }
 

@@ -39,10 +39,8 @@ std::vector<TStartupNotice> PrepareIDE(THostIDE& Host, const std::string& OwnMod
     if (!unreadable.empty()) {
         notices.push_back({"The settings file cannot be read:\n" + unreadable + KeptAsItIs, SettingsCaption});
     } else if (!unwritten.empty()) {
-        TRegistryStore store;
-        const std::string why = store.Writable() ? unwritten : "the file is read-only";
-        notices.push_back({"The settings file " + store.FileName() +
-                               " cannot take the default library and browsing paths: " + why + "." + KeptAsItIs,
+        notices.push_back({"The settings file " + TRegistryStore().FileName() +
+                               " cannot take the default library and browsing paths: " + unwritten + "." + KeptAsItIs,
                            SettingsCaption});
     }
 

@@ -26,17 +26,23 @@ std::string TRegistry::ResolveKey(const std::string& Key) const {
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
     const std::string Path = ResolveKey(Key);
     // A key opened for writing must be writable: a read-only file opens nothing for writing.
-    if (CanWrite() && !FStore.Writable()) return false;
+    if (CanWrite()) {
+        FLastError = FStore.WhyNotWritable();
+        if (!FLastError.empty()) return false;
+    }
     bool Opened = false;
     if (CanCreate && CanWrite()) {
         // A line break in a key's name would cut its line in the file in two.
-        if (std::any_of(Path.begin(), Path.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; }))
+        if (std::any_of(Path.begin(), Path.end(), [](char C) { return static_cast<unsigned char>(C) < ' '; })) {
+            FLastError = "a key's name holds a control character";
             return false;
-        Opened = FStore.Update([&](TRegistryData& Data) {
+        }
+        FLastError = FStore.Update([&](TRegistryData& Data) {
             if (Data.KeyExists(Path)) return false;
             Data.CreateKey(Path);
             return true;
         });
+        Opened = FLastError.empty();
     } else {
         Opened = FStore.Load()->KeyExists(Path);
     }
@@ -95,7 +101,8 @@ int TRegistry::ReadInteger(const std::string& Name) {
 }
 
 void TRegistry::WriteValue(const std::string& Name, const TRegValue& Value) {
-    const bool Written = !FCurrentKey.empty() && CanWrite() && FStore.Update([&](TRegistryData& Data) {
+    if (FCurrentKey.empty() || !CanWrite()) FailedToSetData(Name);
+    FLastError = FStore.Update([&](TRegistryData& Data) {
         TRegKey& K = Data.AddKey(FCurrentKey);  // recreated if someone removed it meanwhile
         TRegValue* Old = K.FindValue(Name);
         if (!Old) {
@@ -108,7 +115,11 @@ void TRegistry::WriteValue(const std::string& Name, const TRegValue& Value) {
         Old->Integer = Value.Integer;
         return true;
     });
-    if (!Written) throw ERegistryException("Failed to set data for '" + Name + "'");
+    if (!FLastError.empty()) FailedToSetData(Name);
+}
+
+void TRegistry::FailedToSetData(const std::string& Name) const {
+    throw ERegistryException("Failed to set data for '" + Name + "'" + (FLastError.empty() ? "" : ": " + FLastError));
 }
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
@@ -130,7 +141,7 @@ void TRegistry::WriteInteger(const std::string& Name, int Value) {
 bool TRegistry::DeleteValue(const std::string& Name) {
     if (FCurrentKey.empty() || !CanWrite()) return false;
     bool Removed = false;
-    const bool Written = FStore.Update([&](TRegistryData& Data) {
+    FLastError = FStore.Update([&](TRegistryData& Data) {
         TRegKey* K = Data.FindKey(FCurrentKey);
         if (!K) return false;
         auto It = std::find_if(K->Values.begin(), K->Values.end(),
@@ -140,5 +151,5 @@ bool TRegistry::DeleteValue(const std::string& Name) {
         Removed = true;
         return true;
     });
-    return Written && Removed;
+    return FLastError.empty() && Removed;
 }

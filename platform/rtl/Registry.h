@@ -48,19 +48,24 @@ public:
     // A missing value raises "Failed to get data for 'NAME'", a string value
     // "Invalid data type for 'NAME'".
     int ReadInteger(const std::string& Name);
-    // Without an open key, write access or a writable file:
-    // ERegistryException "Failed to set data for 'NAME'".
+    // Without an open key, write access or a writable file: ERegistryException
+    // "Failed to set data for 'NAME'", followed by LastErrorMsg when it tells why.
     void WriteString(const std::string& Name, const std::string& Value);
     void WriteInteger(const std::string& Name, int Value);
     bool DeleteValue(const std::string& Name);
+    // Why the file could not be written by the last write or opening for
+    // writing ("the file is read-only", "No space left on device"); empty when it could.
+    const std::string& LastErrorMsg() const { return FLastError; }
 
 private:
     std::string ResolveKey(const std::string& Key) const;
     const TRegValue* FindValue(const TRegistryData& Data, const std::string& Name) const;
     void WriteValue(const std::string& Name, const TRegValue& Value);
+    [[noreturn]] void FailedToSetData(const std::string& Name) const;
     bool CanWrite() const { return (FAccess & KEY_WRITE & ~KEY_READ) != 0; }
 
     TRegistryStore FStore;
     uint32_t FAccess;
     std::string FCurrentKey;  // the store's section name; empty when none is open
+    std::string FLastError;
 };

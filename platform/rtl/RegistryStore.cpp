@@ -110,6 +110,8 @@ TParseCache& ParseCache() {
     return Cache;
 }
 
+std::string LimitText() { return IntToStr(int(MaxFileSize >> 20)) + " MB"; }
+
 [[noreturn]] void CannotRead(const std::string& FileName, const std::string& Reason) {
     throw ERegistryException("Cannot read " + FileName + ": " + Reason);
 }
@@ -130,8 +132,7 @@ std::shared_ptr<const TRegistryData> LoadFile(const std::string& FileName, const
 
     std::string Text;
     if (!F.ReadAll(Text, MaxFileSize))
-        CannotRead(FileName, errno == EFBIG ? Format("larger than %s MB", {IntToStr(int(MaxFileSize >> 20))})
-                                            : std::strerror(errno));
+        CannotRead(FileName, errno == EFBIG ? "larger than " + LimitText() : std::strerror(errno));
     if (auto Data = ParseCache().ByText(FileName, Stamp, Text, ReadAt)) return Data;
     ++Parses;
     auto Data = std::make_shared<const TRegistryData>(ParseRegistryText(Text, FileName));
@@ -139,13 +140,17 @@ std::shared_ptr<const TRegistryData> LoadFile(const std::string& FileName, const
     return Data;
 }
 
-// A user who made the file read-only keeps it as it is.
-bool WritableFile(const std::string& Target) {
+// Why the file cannot be replaced, or nothing. A user who made the file read-only keeps it as it is.
+std::string WhyNotWritableFile(const std::string& Target) {
     struct stat St;
-    if (stat(Target.c_str(), &St) != 0) return errno == ENOENT;
-    if (!S_ISREG(St.st_mode) || !(St.st_mode & S_IWUSR) || access(Target.c_str(), W_OK) != 0) return false;
+    if (stat(Target.c_str(), &St) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISDIR(St.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(St.st_mode)) return "not a regular file";
+    if (!(St.st_mode & S_IWUSR)) return "the file is read-only";
+    if (access(Target.c_str(), W_OK) != 0) return std::strerror(errno);
     const std::string Dir = ExtractFileDir(Target);
-    return access(Dir.empty() ? "." : Dir.c_str(), W_OK) == 0;
+    if (access(Dir.empty() ? "." : Dir.c_str(), W_OK) != 0) return "its folder: " + std::string(std::strerror(errno));
+    return "";
 }
 
 }  // namespace
@@ -177,30 +182,32 @@ std::string TRegistryStore::WhyUnreadable() const {
     return "";
 }
 
-bool TRegistryStore::Writable() const { return WritableFile(TargetOf(FFileName)); }
+std::string TRegistryStore::WhyNotWritable() const { return WhyNotWritableFile(TargetOf(FFileName)); }
 
 uint64_t TRegistryStore::ParseCount() { return Parses; }
 
-bool TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
+std::string TRegistryStore::Update(const std::function<bool(TRegistryData&)>& Change) {
     const std::string Target = TargetOf(FFileName);
     const std::string Dir = ExtractFileDir(Target);
-    if (!MakeDirs(Dir)) return false;
+    if (!MakeDirs(Dir)) return std::strerror(errno);
     TFileHandle Lock(open((Target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (Lock.Get() < 0) return false;
+    if (Lock.Get() < 0) return std::strerror(errno);
     while (flock(Lock.Get(), LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR) return std::strerror(errno);
 
     TRegistryData Data = *LoadFile(FFileName, Target, false);
-    if (!WritableFile(Target)) return false;
-    if (!Change(Data)) return true;
+    if (std::string Why = WhyNotWritableFile(Target); !Why.empty()) return Why;
+    if (!Change(Data)) return "";
 
     std::string Text = RegistryText(Data);
+    // Never a file that the next read would refuse.
+    if (int64_t(Text.size()) > MaxFileSize) return "it would be larger than " + LimitText();
     const int64_t WrittenAt = Now();
-    if (!ReplaceFile(Target, Text, 0600).empty()) return false;
+    if (std::string Why = ReplaceFile(Target, Text, 0600); !Why.empty()) return Why;
     struct stat St;
     // What was written is the parse of the new file: the next read need not parse it.
     if (stat(Target.c_str(), &St) == 0)
         ParseCache().Keep(FFileName, TFileStamp(St), std::move(Text),
                           std::make_shared<const TRegistryData>(std::move(Data)), WrittenAt);
-    return true;
+    return "";
 }

@@ -24,15 +24,16 @@ public:
     std::shared_ptr<const TRegistryData> Load() const;
     // Why Load raises, or nothing.
     std::string WhyUnreadable() const;
-    // Whether Update could replace the file: false when the file is read-only
-    // or is not a regular file. A missing file counts as writable.
-    bool Writable() const;
+    // Why Update could not replace the file ("the file is read-only", "not a
+    // regular file", ...), or nothing. A missing file counts as writable.
+    std::string WhyNotWritable() const;
     // Under an advisory lock on FILE.lock: re-reads the file, lets Change edit
-    // it and, when Change answers true, replaces the file atomically. False
-    // when the file or its folder cannot be written, whether or not Change
-    // changed anything. A file that does not parse raises ERegistryException
-    // and is left as it was.
-    bool Update(const std::function<bool(TRegistryData&)>& Change);
+    // it and, when Change answers true, replaces the file atomically. Answers
+    // nothing when done, else why the file or its folder cannot be written
+    // ("No space left on device"), whether or not Change changed anything; the
+    // file is then left as it was, as it is when it does not parse, which
+    // raises ERegistryException.
+    std::string Update(const std::function<bool(TRegistryData&)>& Change);
 
     // How many times this process has parsed a registry file; for the benchmarks.
     static uint64_t ParseCount();

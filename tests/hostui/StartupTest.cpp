@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -101,6 +105,50 @@ TEST(Startup, OnABadSettingsFileTheWindowOpensAndSaysWhichFileAndWhy) {
         EXPECT_TRUE(Store.Unchanged());
     }
     qputenv("TOLVANE_IDE_REGISTRY", OldRegistry);
+}
+
+// A disk that fills up under the settings file: the notice gives the system's reason.
+TEST(Startup, OnAFullDiskTheNoticeSaysWhy) {
+    QTemporaryDir Dir;
+    const std::string Mount = Dir.filePath("small").toStdString();
+    QDir().mkpath(QString::fromStdString(Mount));
+    if (mount("tmpfs", Mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string Dir;
+        ~Unmount() { umount2(Dir.c_str(), MNT_DETACH); }
+    } Guard{Mount};
+    const std::string File = Mount + "/registry.reg";
+    const QByteArray Text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"A\"=\"b\"\n\n";
+    QFile Out(QString::fromStdString(File));
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(Text);
+    Out.close();
+    QFile Filler(QString::fromStdString(Mount + "/filler"));
+    ASSERT_TRUE(Filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    while (Filler.write(QByteArray(4096, 'f')) > 0) {}
+    Filler.close();
+
+    const QByteArray OldRegistry = qgetenv("TOLVANE_IDE_REGISTRY");
+    qputenv("TOLVANE_IDE_REGISTRY", QByteArray::fromStdString(File));
+    std::vector<TStartupNotice> Notices;
+    {
+        THostIDE Host;
+        MainWindow Window(Host);
+        Notices = PrepareIDE(Host, TOLVANE_BIN_DIR "/libtolvane.so", {});
+        EXPECT_EQ(Host.LibraryPath(), DefaultLibraryPath(Host.RootDir()));
+    }
+    qputenv("TOLVANE_IDE_REGISTRY", OldRegistry);
+
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0].Caption, "Settings file");
+    EXPECT_NE(Notices[0].Text.find(File + " cannot take the default library and browsing paths: Failed to set data "
+                                          "for 'LibraryPath': No space left on device."),
+              std::string::npos)
+        << Notices[0].Text;
+    QFile In(QString::fromStdString(File));
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    EXPECT_EQ(In.readAll(), Text);
 }
 
 // The program itself, which used to end at once with an uncaught exception:

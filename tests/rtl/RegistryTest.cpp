@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -118,14 +123,54 @@ TEST_F(Registry, WritesThatCannotBeDoneRaise) {
     setenv("TOLVANE_IDE_REGISTRY", (Dir / "blocker/registry.reg").c_str(), 1);
     TRegistry Blocked(ReadWrite);
     EXPECT_FALSE(Blocked.OpenKey(Key, true));
-    EXPECT_EQ(ErrorOf([&] { Blocked.WriteString("X", "y"); }), "Failed to set data for 'X'");
+    EXPECT_EQ(ErrorOf([&] { Blocked.WriteString("X", "y"); }), "Failed to set data for 'X': Not a directory");
 
     // A store file that its user made read-only is left alone.
     setenv("TOLVANE_IDE_REGISTRY", File.c_str(), 1);
     const std::string Before = ReadTextFile(File);
     ASSERT_EQ(FileSetAttr(File, faReadOnly), 0);
-    EXPECT_EQ(ErrorOf([&] { Writer.WriteString("X", "y"); }), "Failed to set data for 'X'");
+    EXPECT_EQ(ErrorOf([&] { Writer.WriteString("X", "y"); }), "Failed to set data for 'X': the file is read-only");
     EXPECT_EQ(ReadTextFile(File), Before);
+}
+
+// The file size limit stands in for a full disk, as it does for the host's saves
+// (the IDE's start meets a real one). A key that cannot be made leaves the reason
+// to the write that follows, as the settings' writers do.
+TEST_F(Registry, AWriteTheDiskRefusesSaysWhyAndKeepsTheFile) {
+    {
+        TRegistry Writer(ReadWrite);
+        ASSERT_TRUE(Writer.OpenKey("\\Software\\Other", true));
+        Writer.WriteString("Long", std::string(8192, 'x'));
+    }
+    const std::string Before = ReadTextFile(File);
+    rlimit Old;
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Small = Old;
+    Small.rlim_cur = 4096;
+    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    TRegistry Creator(ReadWrite);
+    const bool Created = Creator.OpenKey("\\Software\\Tolvane IDE\\Environment", true);
+    const std::string WhyNotCreated = Creator.LastErrorMsg();
+    const std::string WithoutKey = ErrorOf([&] { Creator.WriteString("LibraryPath", "/lib"); });
+    const std::string InTheKey = ErrorOf([] {
+        TRegistry Writer(ReadWrite);
+        Writer.OpenKey("\\Software\\Other", false);
+        Writer.WriteString("Short", "y");
+    });
+    setrlimit(RLIMIT_FSIZE, &Old);
+    signal(SIGXFSZ, PreviousHandler);
+
+    EXPECT_FALSE(Created);
+    EXPECT_EQ(WhyNotCreated, "File too large");
+    EXPECT_EQ(WithoutKey, "Failed to set data for 'LibraryPath': File too large");
+    EXPECT_EQ(InTheKey, "Failed to set data for 'Short': File too large");
+    EXPECT_EQ(ReadTextFile(File), Before);
+    std::vector<std::string> Left;
+    for (const auto& Entry : std::filesystem::directory_iterator(ExtractFileDir(File)))
+        Left.push_back(Entry.path().filename());
+    std::sort(Left.begin(), Left.end());
+    EXPECT_EQ(Left, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 TEST_F(Registry, NamesAndStringsReadBackUnchanged) {
@@ -219,6 +264,14 @@ TEST_F(Registry, AFileLargerThanTheLimitIsRefusedAndKept) {
     ASSERT_EQ(stat(File.c_str(), &After), 0);
     EXPECT_EQ(After.st_ino, Before.st_ino);
     EXPECT_EQ(After.st_size, MaxFileSize + 1);
+
+    // Nor is a file written that the next read would refuse.
+    WriteTextFile(File, Head + "\"\n\n");
+    TRegistry Writer(ReadWrite);
+    ASSERT_TRUE(Writer.OpenKey(Key, false));
+    EXPECT_EQ(ErrorOf([&] { Writer.WriteString("Big", std::string(MaxFileSize, 'x')); }),
+              "Failed to set data for 'Big': it would be larger than 64 MB");
+    EXPECT_EQ(ReadTextFile(File), Head + "\"\n\n");
 }
 
 TEST_F(Registry, FileFromElsewhereIsReadAndItsOtherContentKept) {
