@@ -1,32 +1,78 @@
 #include "platform/rtl/FileBytes.h"
+#include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// A new file in Dir beside the one it will replace, named so that no two
-// saves, of this process or another, pick the same.
-int CreateTemporary(const std::string& Dir, const std::string& Name, mode_t Mode, std::string& Temp) {
+const char* const AclAttribute = "system.posix_acl_access";
+
+std::string Reason(int Error) { return std::strerror(Error); }
+
+// Copies are named PREFIX<pid>-<n>SUFFIX, so that no two saves, of this process or another, pick
+// the same, and a copy whose process is gone is known to be stale. The temporary file of a save by
+// rename is ".NAME.<pid>-<n>.tmp" beside the file; the copy of the old bytes of a save in place is
+// ".NAME.<device>-<inode>.<pid>-<n>.bak", beside the file or in a cache folder.
+std::string TemporaryPrefix(const std::string& Name) { return "." + Name + "."; }
+std::string BackupPrefix(const std::string& Name, const struct stat& St) {
+    return "." + Name + "." + std::to_string(St.st_dev) + "-" + std::to_string(St.st_ino) + ".";
+}
+
+std::string CopyName(const std::string& Folder, const std::string& Prefix, const char* Suffix) {
     static std::atomic<unsigned> Serial{0};
+    return IncludeTrailingPathDelimiter(Folder) + Prefix + IntToStr(int(getpid())) + "-" + IntToStr(int(Serial++)) +
+           Suffix;
+}
+
+int CreateCopy(const std::string& Folder, const std::string& Prefix, const char* Suffix, mode_t Mode,
+               std::string& Name) {
     for (int Tries = 0; Tries < 100; ++Tries) {
-        Temp = IncludeTrailingPathDelimiter(Dir) + "." + Name + "." + IntToStr(int(getpid())) + "-" +
-               IntToStr(int(Serial++)) + ".tmp";
-        int Fd = open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        Name = CopyName(Folder, Prefix, Suffix);
+        int Fd = open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
         if (Fd >= 0 || errno != EEXIST) return Fd;
     }
     return -1;
 }
 
+bool AllDigits(std::string_view Text) {
+    if (Text.empty() || Text.size() > 9) return false;
+    for (char C : Text)
+        if (C < '0' || C > '9') return false;
+    return true;
+}
+
+// Removes the copies in Folder that a killed save left: those of a process that is gone.
+void RemoveStaleCopies(const std::string& Folder, const std::string& Prefix, std::string_view Suffix) {
+    TDirectoryReader Reader;
+    if (!Reader.Read(Folder)) return;
+    for (size_t I = 0; I < Reader.Count(); ++I) {
+        const std::string_view Name = Reader.Name(I);
+        if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) || !Name.ends_with(Suffix))
+            continue;
+        const std::string_view Tag = Name.substr(Prefix.size(), Name.size() - Prefix.size() - Suffix.size());
+        const size_t Dash = Tag.find('-');
+        if (Dash == std::string_view::npos || !AllDigits(Tag.substr(0, Dash)) || !AllDigits(Tag.substr(Dash + 1)))
+            continue;
+        const pid_t Pid = pid_t(std::atoi(std::string(Tag.substr(0, Dash)).c_str()));
+        if (Pid <= 0 || Pid == getpid() || kill(Pid, 0) == 0 || errno != ESRCH) continue;
+        unlink((IncludeTrailingPathDelimiter(Folder) + std::string(Name)).c_str());
+    }
+}
+
 bool WriteAll(int Fd, const std::string& Content) {
     size_t Done = 0;
     while (Done < Content.size()) {
-        ssize_t N = write(Fd, Content.data() + Done, Content.size() - Done);
+        ssize_t N = pwrite(Fd, Content.data() + Done, Content.size() - Done, off_t(Done));
         if (N < 0 && errno == EINTR) continue;
         if (N == 0) errno = EIO;
         if (N <= 0) return false;
@@ -35,7 +81,198 @@ bool WriteAll(int Fd, const std::string& Content) {
     return true;
 }
 
-std::string Reason(int Error) { return std::strerror(Error); }
+bool ReadAllAt(int Fd, std::string& Content) {
+    Content.clear();
+    char Buffer[65536];
+    for (;;) {
+        ssize_t N = pread(Fd, Buffer, sizeof Buffer, off_t(Content.size()));
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) return false;
+        if (N == 0) return true;
+        Content.append(Buffer, size_t(N));
+    }
+}
+
+// Writes Content as the whole of the open file and flushes it.
+bool WriteWhole(int Fd, const std::string& Content) {
+    return WriteAll(Fd, Content) && ftruncate(Fd, off_t(Content.size())) == 0 && fsync(Fd) == 0;
+}
+
+void SyncFolder(const std::string& Dir) {
+    TFileHandle Folder(open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (Folder.Get() >= 0) fsync(Folder.Get());
+}
+
+// One of the file's extended attributes; false with errno when it cannot be read.
+bool AttributeOf(const std::string& FileName, const char* Name, std::vector<char>& Value) {
+    for (;;) {
+        ssize_t Size = getxattr(FileName.c_str(), Name, nullptr, 0);
+        if (Size < 0) return false;
+        Value.resize(size_t(Size));
+        Size = getxattr(FileName.c_str(), Name, Value.data(), Value.size());
+        if (Size >= 0) {
+            Value.resize(size_t(Size));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+// Gives the new file every extended attribute of the old one, its ACL among them, and no ACL the old
+// one lacks (as a folder's default ACL gives). False when any of them cannot be given.
+bool CopyAttributes(const std::string& FileName, int Fd) {
+    std::vector<char> Names;
+    for (;;) {
+        ssize_t Size = listxattr(FileName.c_str(), nullptr, 0);
+        if (Size < 0) return errno == ENOTSUP;
+        Names.resize(size_t(Size));
+        Size = listxattr(FileName.c_str(), Names.data(), Names.size());
+        if (Size >= 0) {
+            Names.resize(size_t(Size));
+            break;
+        }
+        if (errno != ERANGE) return false;
+    }
+    bool HasAcl = false;
+    std::vector<char> Value;
+    for (size_t At = 0; At < Names.size(); At += std::strlen(Names.data() + At) + 1) {
+        const char* Name = Names.data() + At;
+        if (!AttributeOf(FileName, Name, Value) || fsetxattr(Fd, Name, Value.data(), Value.size(), 0) != 0)
+            return false;
+        HasAcl = HasAcl || std::strcmp(Name, AclAttribute) == 0;
+    }
+    return HasAcl || fremovexattr(Fd, AclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+// Gives an unnamed file (O_TMPFILE) a temporary name beside the target: through /proc, or by its
+// descriptor where the process may.
+bool NameTemporary(int Fd, const std::string& Dir, const std::string& Name, std::string& Temp) {
+    const std::string Path = "/proc/self/fd/" + IntToStr(Fd);
+    for (int Tries = 0; Tries < 100; ++Tries) {
+        Temp = CopyName(Dir, TemporaryPrefix(Name), ".tmp");
+        if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(Fd, "", AT_FDCWD, Temp.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+enum class TOutcome { Done, Failed, InPlace, Named };
+
+// A new file written beside the target and renamed over it. It is made unnamed where the file
+// system can (Anonymous), so that a save killed before the rename leaves nothing behind, and
+// without a permission the old file does not give: 0600 until its attributes are set, then the
+// old mode. InPlace when the new file cannot be given the old one's owner or attributes, or the
+// folder takes no new file: a rename would lose them. Named when the unnamed file cannot be made.
+TOutcome ReplaceByRename(const std::string& Target, const std::string& Dir, const std::string& Content,
+                         const struct stat* Old, mode_t NewFileMode, bool Anonymous, struct stat& Written, int& Error) {
+    const std::string Name = ExtractFileName(Target);
+    const mode_t Mode = Old ? 0600 : NewFileMode;
+    std::string Temp;
+    TFileHandle Out(Anonymous ? open(Dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, Mode)
+                              : CreateCopy(Dir, TemporaryPrefix(Name), ".tmp", Mode, Temp));
+    Error = errno;
+    if (Out.Get() < 0) {
+        if (Old && (Error == EACCES || Error == EPERM)) return TOutcome::InPlace;
+        // Older kernels and some file systems have no unnamed files.
+        if (Anonymous && (Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL)) return TOutcome::Named;
+        return TOutcome::Failed;
+    }
+    auto Give = [&](TOutcome Outcome) {
+        Error = errno;
+        if (!Temp.empty()) unlink(Temp.c_str());
+        return Outcome;
+    };
+    if (!WriteAll(Out.Get(), Content)) return Give(TOutcome::Failed);
+    if (Old) {
+        // Written before the owner and mode are set, since a write clears the set-user-ID bits.
+        if (fchown(Out.Get(), Old->st_uid, Old->st_gid) != 0 || !CopyAttributes(Target, Out.Get()))
+            return Give(TOutcome::InPlace);
+        if (fchmod(Out.Get(), Old->st_mode & 07777) != 0) return Give(TOutcome::Failed);
+    }
+    if (fsync(Out.Get()) != 0 || fstat(Out.Get(), &Written) != 0) return Give(TOutcome::Failed);
+    if (Anonymous && !NameTemporary(Out.Get(), Dir, Name, Temp)) {
+        Temp.clear();
+        return Give(TOutcome::Named);
+    }
+    if (!Out.Close()) return Give(TOutcome::Failed);
+    if (rename(Temp.c_str(), Target.c_str()) != 0)
+        // A folder with the sticky bit lets a file of another owner be written but not replaced.
+        return Give(Old && (errno == EPERM || errno == EACCES) ? TOutcome::InPlace : TOutcome::Failed);
+    // The rename itself reaches the disk with the folder.
+    SyncFolder(Dir);
+    return TOutcome::Done;
+}
+
+bool MakeFolders(const std::string& Dir) {
+    if (Dir.empty() || DirectoryExists(Dir)) return true;
+    if (!MakeFolders(ExtractFileDir(ExcludeTrailingPathDelimiter(Dir)))) return false;
+    return mkdir(Dir.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// Where the copy of a file written in place may go: beside it, else the user's cache, else the
+// temporary folder.
+std::vector<std::string> BackupFolders(const std::string& Dir) {
+    std::vector<std::string> Folders{Dir};
+    if (const char* Cache = std::getenv("XDG_CACHE_HOME"); Cache && *Cache == '/')
+        Folders.push_back(IncludeTrailingPathDelimiter(Cache) + "tolvane/saves");
+    else if (const char* Home = std::getenv("HOME"); Home && *Home == '/')
+        Folders.push_back(IncludeTrailingPathDelimiter(Home) + ".cache/tolvane/saves");
+    const char* Tmp = std::getenv("TMPDIR");
+    Folders.push_back(Tmp && *Tmp == '/' ? Tmp : "/tmp");
+    return Folders;
+}
+
+// Writes over the file itself, which keeps its inode, its links, its ACL and its attributes. The
+// old bytes are copied and flushed first, so that a save killed half way leaves them (the next
+// save removes the copy); a write that fails puts them back.
+std::string ReplaceInPlace(const std::string& Target, const std::string& Dir, const std::string& Content,
+                           struct stat& Written) {
+    TFileHandle File(open(Target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat St;
+    if (File.Get() < 0 || fstat(File.Get(), &St) != 0) return Reason(errno);
+    if (!S_ISREG(St.st_mode)) return "It is not a regular file";
+    std::string OldBytes;
+    if (!ReadAllAt(File.Get(), OldBytes)) return Reason(errno);
+
+    const std::string Prefix = BackupPrefix(ExtractFileName(Target), St);
+    const std::vector<std::string> Folders = BackupFolders(Dir);
+    std::string Backup;
+    int BackupError = 0;
+    for (const std::string& Folder : Folders) {
+        if (Folder != Dir && !MakeFolders(Folder)) continue;
+        TFileHandle Copy(CreateCopy(Folder, Prefix, ".bak", 0600, Backup));
+        if (Copy.Get() >= 0 && WriteWhole(Copy.Get(), OldBytes) && Copy.Close()) {
+            SyncFolder(Folder);
+            BackupError = 0;
+            break;
+        }
+        BackupError = errno;
+        if (Copy.Get() >= 0) unlink(Backup.c_str());
+        Backup.clear();
+    }
+    if (Backup.empty()) return "No copy of the old text can be made: " + Reason(BackupError);
+
+    // Room for the new text is asked for first, so that a full disk leaves the file untouched.
+    if (Content.size() > OldBytes.size() && fallocate(File.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(Content.size())) != 0 &&
+        (errno == ENOSPC || errno == EDQUOT)) {
+        const int Error = errno;
+        unlink(Backup.c_str());
+        return Reason(Error);
+    }
+    if (!WriteWhole(File.Get(), Content) || fstat(File.Get(), &Written) != 0) {
+        const int Error = errno;
+        if (!WriteWhole(File.Get(), OldBytes)) return Reason(Error) + "; the old text is kept in " + Backup;
+        unlink(Backup.c_str());
+        return Reason(Error);
+    }
+    unlink(Backup.c_str());
+    // A copy a killed save left where this one went is stale now that the file is whole.
+    for (const std::string& Folder : Folders)
+        if (Folder != Dir) RemoveStaleCopies(Folder, Prefix, ".bak");
+    return "";
+}
 
 }  // namespace
 
@@ -98,31 +335,35 @@ std::string ReplaceFile(const std::string& FileName, const std::string& Content,
     const std::string Dir = ExtractFileDir(Target).empty() ? "." : ExtractFileDir(Target);
     struct stat Old;
     const bool Exists = stat(Target.c_str(), &Old) == 0;
-    // A device or a FIFO is never replaced by a file, nor is a file made read-only, though
-    // its folder would let it be.
-    if (Exists && !S_ISREG(Old.st_mode)) return "It is not a regular file";
-    if (Exists && access(Target.c_str(), W_OK) != 0) return Reason(errno);
+    if (const std::string Refusal = ReplaceRefusal(Target); !Refusal.empty()) return Refusal;
 
-    std::string Temp;
-    TFileHandle Out(CreateTemporary(Dir, ExtractFileName(Target), NewFileMode, Temp));
-    if (Out.Get() < 0) return Reason(errno);
-    auto Fail = [&](int Error) {
-        unlink(Temp.c_str());
-        return Reason(Error);
-    };
-    if (Exists) {
-        // Keeping the owner is possible for root only; anyone else's new file is theirs.
-        if (fchown(Out.Get(), Old.st_uid, Old.st_gid) != 0 && errno != EPERM) return Fail(errno);
-        if (fchmod(Out.Get(), Old.st_mode & 07777) != 0) return Fail(errno);
-    }
-    if (!WriteAll(Out.Get(), Content) || fsync(Out.Get()) != 0) return Fail(errno);
     struct stat Status;
-    if (fstat(Out.Get(), &Status) != 0) return Fail(errno);
-    if (!Out.Close()) return Fail(errno);
-    if (rename(Temp.c_str(), Target.c_str()) != 0) return Fail(errno);
-    // The rename itself reaches the disk with the folder.
-    TFileHandle Folder(open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (Folder.Get() >= 0) fsync(Folder.Get());
+    int Error = 0;
+    // By rename where nothing the file carries is lost by it, so that the file is always either
+    // the old or the new version; else in place.
+    TOutcome Outcome = Exists && Old.st_nlink > 1 ? TOutcome::InPlace
+                                                  : ReplaceByRename(Target, Dir, Content, Exists ? &Old : nullptr,
+                                                                    NewFileMode, true, Status, Error);
+    if (Outcome == TOutcome::Named)
+        Outcome = ReplaceByRename(Target, Dir, Content, Exists ? &Old : nullptr, NewFileMode, false, Status, Error);
+    if (Outcome == TOutcome::Failed) return Reason(Error);
+    if (Outcome == TOutcome::InPlace)
+        if (std::string Failure = ReplaceInPlace(Target, Dir, Content, Status); !Failure.empty()) return Failure;
+
+    const std::string Name = ExtractFileName(Target);
+    RemoveStaleCopies(Dir, TemporaryPrefix(Name), ".tmp");
+    if (Exists) RemoveStaleCopies(Dir, BackupPrefix(Name, Old), ".bak");
     if (Written) *Written = Status;
+    return "";
+}
+
+std::string ReplaceRefusal(const std::string& FileName) {
+    struct stat St;
+    if (stat(FileName.c_str(), &St) != 0) return errno == ENOENT ? "" : Reason(errno);
+    // A device or a FIFO is never replaced by a file. Read-only is the mode's owner bit, as the
+    // file attributes have it: root may write any file, but is not to replace one made read-only.
+    if (!S_ISREG(St.st_mode)) return "It is not a regular file";
+    if (!(St.st_mode & S_IWUSR)) return "It is read-only";
+    if (access(FileName.c_str(), W_OK) != 0) return Reason(errno);
     return "";
 }

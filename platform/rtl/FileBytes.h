@@ -2,8 +2,11 @@
 // The one way the system reads and replaces whole files. Reading takes a file
 // opened without blocking, so that a FIFO or a device put where a file was
 // expected cannot hang its reader, and stops at a size limit. Replacing writes
-// a temporary file in the same folder, flushes it to disk and renames it over
-// the original, so that the file is always either the old or the new version.
+// a new file in the same folder, flushes it to disk and renames it over the
+// original, so that the file is always either the old or the new version; but
+// only where nothing the file carries is lost by it. A file with other links,
+// an ACL or attributes the new file cannot be given, or in a folder that takes
+// no new file, is written in place after a flushed copy of its old bytes.
 // Each caller words the failures in its own texts.
 #include "platform/rtl/Platform.h"
 
@@ -50,10 +53,19 @@ private:
 // which may not exist yet. False with errno ELOOP when the chain does not end.
 PLATFORM_API bool FollowLinks(const std::string& FileName, std::string& Target);
 
-// Replaces the file FileName leads to with Content atomically, keeping its
-// mode (and its owner where the system lets it); a new file gets NewFileMode
-// less the umask. An empty string on success, with Written, when given, the
-// status of the file written; otherwise why the file was left as it was. A
-// target that is read-only or no regular file (a device, a FIFO) is refused.
+// Replaces the file FileName leads to with Content, keeping its mode, owner,
+// ACL, extended attributes and links, and never giving it a permission it did
+// not have; a new file gets NewFileMode less the umask. Atomic where it is
+// replaced by rename; written in place otherwise, where a save killed half way
+// leaves the old bytes in a copy. A killed save leaves no temporary file, or
+// one that the file's next save removes. An empty string on success, with
+// Written, when given, the status of the file written; otherwise why the file
+// was left as it was (the reason of ReplaceRefusal among them).
 PLATFORM_API std::string ReplaceFile(const std::string& FileName, const std::string& Content, mode_t NewFileMode,
                                      struct stat* Written = nullptr);
+
+// Why ReplaceFile refuses the file FileName leads to, without writing it: one
+// that is no regular file (a device, a FIFO), that is read-only by its mode
+// (whoever asks, root too), or that the user may not write. Empty when it may
+// be replaced, or made.
+PLATFORM_API std::string ReplaceRefusal(const std::string& FileName);
