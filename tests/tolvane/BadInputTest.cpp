@@ -28,7 +28,10 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
         {"a missing file", {"add-unit", "@Gone.pas", "Tools"}, 2, "Gone.pas: cannot read: No such file"},
         {"a binary file", {"add-unit", "@Binary.pas", "Tools"}, 2, "Binary.pas: is a binary file"},
         {"a directory", {"add-unit", "@Folder.pas", "Tools"}, 2, "Folder.pas: is a directory"},
-        {"an unwritable file", {"add-unit", "@ReadOnly.pas", "Tools"}, 2, "ReadOnly.pas: cannot be written"},
+        {"an unwritable file",
+         {"add-unit", "@ReadOnly.pas", "Tools"},
+         2,
+         "ReadOnly.pas: cannot be written: It is read-only"},
         {"an unknown flag", {"add-unit", "@Main.pas", "Tools", "--sideways"}, 2, "unknown option '--sideways'"},
         {"a flag without its value", {"find-unit", "Tools", "--library-path"}, 2, "'--library-path' needs a value"},
         {"exclusive flags",
@@ -60,10 +63,8 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
          1,
          "Nowhere: not found"},
     };
-    const bool Root = geteuid() == 0;  // root writes whatever the mode says
     for (const TBadCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        if (Root && std::string(Case.Name) == "an unwritable file") continue;
         TTempDir Disk;
         Disk.File("Main.pas", Unit);
         Disk.File("Other.pas", "unit Other;\n");

@@ -4,6 +4,7 @@
 #include "host/model/Module.h"
 #include "host/model/Project.h"
 #include "host/model/ProjectGroup.h"
+#include "platform/rtl/FileBytes.h"
 #include "platform/rtl/RegistryStore.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
@@ -131,8 +132,9 @@ bool TSession::CheckInputFile(const std::string& File, bool Writable) {
         FReport.Problem(File, "is a binary file, not Pascal source", ExitBadInput);
         return false;
     }
-    if (Writable && access(File.c_str(), W_OK) != 0) {
-        FReport.Problem(File, std::string("cannot be written: ") + std::strerror(errno), ExitBadInput);
+    // The save's own rule, so that a file the save would refuse is not edited first.
+    if (const std::string Refusal = Writable ? ReplaceRefusal(File) : ""; !Refusal.empty()) {
+        FReport.Problem(File, "cannot be written: " + Refusal, ExitBadInput);
         return false;
     }
     return true;
