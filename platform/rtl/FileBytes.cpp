@@ -51,10 +51,11 @@ bool AllDigits(std::string_view Text) {
     return true;
 }
 
-// Removes the copies in Folder that a killed save left: those of a process that is gone.
-void RemoveStaleCopies(const std::string& Folder, const std::string& Prefix, std::string_view Suffix) {
+// The copies in Folder that a killed save left: those of a process that is gone.
+std::vector<std::string> StaleCopies(const std::string& Folder, const std::string& Prefix, std::string_view Suffix) {
+    std::vector<std::string> Copies;
     TDirectoryReader Reader;
-    if (!Reader.Read(Folder)) return;
+    if (!Reader.Read(Folder)) return Copies;
     for (size_t I = 0; I < Reader.Count(); ++I) {
         const std::string_view Name = Reader.Name(I);
         if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) || !Name.ends_with(Suffix))
@@ -65,8 +66,13 @@ void RemoveStaleCopies(const std::string& Folder, const std::string& Prefix, std
             continue;
         const pid_t Pid = pid_t(std::atoi(std::string(Tag.substr(0, Dash)).c_str()));
         if (Pid <= 0 || Pid == getpid() || kill(Pid, 0) == 0 || errno != ESRCH) continue;
-        unlink((IncludeTrailingPathDelimiter(Folder) + std::string(Name)).c_str());
+        Copies.push_back(IncludeTrailingPathDelimiter(Folder) + std::string(Name));
     }
+    return Copies;
+}
+
+void RemoveStaleCopies(const std::string& Folder, const std::string& Prefix, std::string_view Suffix) {
+    for (const std::string& Copy : StaleCopies(Folder, Prefix, Suffix)) unlink(Copy.c_str());
 }
 
 bool WriteAll(int Fd, const std::string& Content) {
@@ -144,19 +150,22 @@ bool CopyAttributes(const std::string& FileName, int Fd) {
     return HasAcl || fremovexattr(Fd, AclAttribute) == 0 || errno == ENODATA || errno == ENOTSUP;
 }
 
-// Gives an unnamed file (O_TMPFILE) a temporary name beside the target: through /proc, or by its
+// Gives an unnamed file (O_TMPFILE) a name of its own in Folder: through /proc, or by its
 // descriptor where the process may.
-bool NameTemporary(int Fd, const std::string& Dir, const std::string& Name, std::string& Temp) {
+bool NameCopy(int Fd, const std::string& Folder, const std::string& Prefix, const char* Suffix, std::string& Name) {
     const std::string Path = "/proc/self/fd/" + IntToStr(Fd);
     for (int Tries = 0; Tries < 100; ++Tries) {
-        Temp = CopyName(Dir, TemporaryPrefix(Name), ".tmp");
-        if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            linkat(Fd, "", AT_FDCWD, Temp.c_str(), AT_EMPTY_PATH) == 0)
+        Name = CopyName(Folder, Prefix, Suffix);
+        if (linkat(AT_FDCWD, Path.c_str(), AT_FDCWD, Name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(Fd, "", AT_FDCWD, Name.c_str(), AT_EMPTY_PATH) == 0)
             return true;
         if (errno != EEXIST) return false;
     }
     return false;
 }
+
+// Older kernels and some file systems have no unnamed files.
+bool NoUnnamedFiles(int Error) { return Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL; }
 
 enum class TOutcome { Done, Failed, InPlace, Named };
 
@@ -175,8 +184,7 @@ TOutcome ReplaceByRename(const std::string& Target, const std::string& Dir, cons
     Error = errno;
     if (Out.Get() < 0) {
         if (Old && (Error == EACCES || Error == EPERM)) return TOutcome::InPlace;
-        // Older kernels and some file systems have no unnamed files.
-        if (Anonymous && (Error == EOPNOTSUPP || Error == EISDIR || Error == EINVAL)) return TOutcome::Named;
+        if (Anonymous && NoUnnamedFiles(Error)) return TOutcome::Named;
         return TOutcome::Failed;
     }
     auto Give = [&](TOutcome Outcome) {
@@ -192,7 +200,7 @@ TOutcome ReplaceByRename(const std::string& Target, const std::string& Dir, cons
         if (fchmod(Out.Get(), Old->st_mode & 07777) != 0) return Give(TOutcome::Failed);
     }
     if (fsync(Out.Get()) != 0 || fstat(Out.Get(), &Written) != 0) return Give(TOutcome::Failed);
-    if (Anonymous && !NameTemporary(Out.Get(), Dir, Name, Temp)) {
+    if (Anonymous && !NameCopy(Out.Get(), Dir, TemporaryPrefix(Name), ".tmp", Temp)) {
         Temp.clear();
         return Give(TOutcome::Named);
     }
@@ -224,9 +232,33 @@ std::vector<std::string> BackupFolders(const std::string& Dir) {
     return Folders;
 }
 
-// Writes over the file itself, which keeps its inode, its links, its ACL and its attributes. The
-// old bytes are copied and flushed first, so that a save killed half way leaves them (the next
-// save removes the copy); a write that fails puts them back.
+// A flushed copy of Bytes in Folder, named only once it is whole: an unnamed file linked to its
+// name, or, where the file system has none, one renamed from ".part". False with errno set.
+bool MakeBackup(const std::string& Folder, const std::string& Prefix, const std::string& Bytes, std::string& Name) {
+    TFileHandle Copy(open(Folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (Copy.Get() >= 0) {
+        if (!WriteWhole(Copy.Get(), Bytes) || !NameCopy(Copy.Get(), Folder, Prefix, ".bak", Name)) return false;
+    } else {
+        std::string Part;
+        if (!NoUnnamedFiles(errno)) return false;
+        TFileHandle Named(CreateCopy(Folder, Prefix, ".part", 0600, Part));
+        if (Named.Get() < 0) return false;
+        Name = Part.substr(0, Part.size() - 5) + ".bak";
+        if (!WriteWhole(Named.Get(), Bytes) || rename(Part.c_str(), Name.c_str()) != 0) {
+            const int Error = errno;
+            unlink(Part.c_str());
+            errno = Error;
+            return false;
+        }
+    }
+    SyncFolder(Folder);
+    return true;
+}
+
+// Writes over the file itself, which keeps its inode, its links, its ACL and its attributes. A
+// whole copy of the old bytes is flushed first, so that a save killed half way leaves one; a write
+// that fails puts the bytes back. A copy a killed save left is kept instead of a new one, since
+// the file may be cut since; the save that makes the file whole removes it.
 std::string ReplaceInPlace(const std::string& Target, const std::string& Dir, const std::string& Content,
                            struct stat& Written) {
     TFileHandle File(open(Target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
@@ -239,38 +271,43 @@ std::string ReplaceInPlace(const std::string& Target, const std::string& Dir, co
     const std::string Prefix = BackupPrefix(ExtractFileName(Target), St);
     const std::vector<std::string> Folders = BackupFolders(Dir);
     std::string Backup;
-    int BackupError = 0;
     for (const std::string& Folder : Folders) {
-        if (Folder != Dir && !MakeFolders(Folder)) continue;
-        TFileHandle Copy(CreateCopy(Folder, Prefix, ".bak", 0600, Backup));
-        if (Copy.Get() >= 0 && WriteWhole(Copy.Get(), OldBytes) && Copy.Close()) {
-            SyncFolder(Folder);
-            BackupError = 0;
+        if (const std::vector<std::string> Stale = StaleCopies(Folder, Prefix, ".bak"); !Stale.empty()) {
+            Backup = Stale[0];
             break;
         }
-        BackupError = errno;
-        if (Copy.Get() >= 0) unlink(Backup.c_str());
-        Backup.clear();
+    }
+    const bool Kept = !Backup.empty();
+    int BackupError = 0;
+    for (size_t I = 0; I < Folders.size() && Backup.empty(); ++I) {
+        if (I > 0 && !MakeFolders(Folders[I])) continue;
+        if (!MakeBackup(Folders[I], Prefix, OldBytes, Backup)) {
+            BackupError = errno;
+            Backup.clear();
+        }
     }
     if (Backup.empty()) return "No copy of the old text can be made: " + Reason(BackupError);
+    // A copy this save made goes when the file is as it was again; one a killed save left stays.
+    auto Restored = [&](int Error) {
+        if (!Kept) unlink(Backup.c_str());
+        return Reason(Error);
+    };
 
     // Room for the new text is asked for first, so that a full disk leaves the file untouched.
     if (Content.size() > OldBytes.size() && fallocate(File.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(Content.size())) != 0 &&
-        (errno == ENOSPC || errno == EDQUOT)) {
-        const int Error = errno;
-        unlink(Backup.c_str());
-        return Reason(Error);
-    }
+        (errno == ENOSPC || errno == EDQUOT))
+        return Restored(errno);
     if (!WriteWhole(File.Get(), Content) || fstat(File.Get(), &Written) != 0) {
         const int Error = errno;
         if (!WriteWhole(File.Get(), OldBytes)) return Reason(Error) + "; the old text is kept in " + Backup;
-        unlink(Backup.c_str());
-        return Reason(Error);
+        return Restored(Error);
     }
     unlink(Backup.c_str());
-    // A copy a killed save left where this one went is stale now that the file is whole.
-    for (const std::string& Folder : Folders)
-        if (Folder != Dir) RemoveStaleCopies(Folder, Prefix, ".bak");
+    // The file is whole: any other copy a killed save left of it is stale.
+    for (const std::string& Folder : Folders) {
+        RemoveStaleCopies(Folder, Prefix, ".bak");
+        RemoveStaleCopies(Folder, Prefix, ".part");
+    }
     return "";
 }
 
@@ -352,7 +389,8 @@ std::string ReplaceFile(const std::string& FileName, const std::string& Content,
 
     const std::string Name = ExtractFileName(Target);
     RemoveStaleCopies(Dir, TemporaryPrefix(Name), ".tmp");
-    if (Exists) RemoveStaleCopies(Dir, BackupPrefix(Name, Old), ".bak");
+    // The file is whole: a copy a killed save in place left beside it is stale.
+    if (Exists && Outcome == TOutcome::Done) RemoveStaleCopies(Dir, BackupPrefix(Name, Old), ".bak");
     if (Written) *Written = Status;
     return "";
 }

@@ -84,56 +84,86 @@ TEST(AtomicSave, KeepsTheModeAndWritesThroughALink) {
 }
 
 // The save loop in a child process, killed at random moments: the file on
-// disk is always one version or the other, never a mix, a cut or nothing.
-TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFile) {
-    TTempDir Disk;
-    const std::string File = Disk / "Big.pas";
-    const std::string Versions[2] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b') + "end."};
-    WriteFileBytes(File, Versions[0]);
-    std::mt19937 Random(20261222);
-    for (int Round = 0; Round < 40; ++Round) {
-        pid_t Child = fork();
-        ASSERT_GE(Child, 0);
-        if (Child == 0) {
-            for (int I = 1;; ++I) WriteFileBytes(File, Versions[I % 2]);
+// disk is always one version or the other, never a mix, a cut or nothing,
+// and no temporary copy is left (but for one in the instant between naming
+// it and renaming it, which the next save removes). A file with a second
+// link is written in place: there a cut file is possible, and a copy of the
+// old bytes beside it holds a whole version until the next save removes it.
+TEST(AtomicSave, AKilledSaveLeavesTheOldOrTheNewFileAndNoCopy) {
+    for (const bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "two links" : "one link");
+        TTempDir Disk;
+        const std::string File = Disk / "Big.pas";
+        const std::string Versions[2] = {std::string(4 << 20, 'a'), std::string(4 << 20, 'b') + "end."};
+        auto IsAVersion = [&](const std::string& Content) { return Content == Versions[0] || Content == Versions[1]; };
+        WriteFileBytes(File, Versions[0]);
+        std::vector<std::string> Names = {"Big.pas"};
+        if (Linked) {
+            ASSERT_EQ(link(File.c_str(), (Disk / "Link.pas").c_str()), 0);
+            Names.push_back("Link.pas");
         }
-        usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(Random));
-        kill(Child, SIGKILL);
-        int Status = 0;
-        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-        std::string Content = ReadFileBytes(File);
-        ASSERT_TRUE(Content == Versions[0] || Content == Versions[1])
-            << "round " << Round << ": " << Content.size() << " bytes";
+        std::mt19937 Random(20261222);
+        int Cut = 0;
+        for (int Round = 0; Round < 40; ++Round) {
+            pid_t Child = fork();
+            ASSERT_GE(Child, 0);
+            if (Child == 0) {
+                for (int I = 1;; ++I) WriteFileBytes(File, Versions[I % 2]);
+            }
+            usleep(std::uniform_int_distribution<useconds_t>(0, 40000)(Random));
+            kill(Child, SIGKILL);
+            int Status = 0;
+            ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+            std::vector<std::string> Left = FilesIn(Disk.Root());
+            std::erase_if(Left, [&](const std::string& Name) { return std::ranges::count(Names, Name) > 0; });
+            ASSERT_LE(Left.size(), 1u) << "round " << Round << ": " << Left[0] << " and more";
+            std::string Content = ReadFileBytes(File);
+            if (IsAVersion(Content)) continue;
+            ASSERT_TRUE(Linked && Left.size() == 1 && IsAVersion(Disk.Read(Left[0])))
+                << "round " << Round << ": " << Content.size() << " bytes";
+            ++Cut;
+        }
+        WriteFileBytes(File, Versions[0]);
+        EXPECT_EQ(FilesIn(Disk.Root()), Names) << Cut << " saves cut";
     }
 }
 
 // A save that fails leaves the file byte for byte, keeps the buffer modified
-// and says why. The file size limit stands in for a full disk everywhere.
+// and says why; by rename or written in place (a file with a second link).
+// The file size limit stands in for a full disk everywhere.
 TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
-    TTempDir Disk;
-    std::string Pas = Disk.File("Unit1.pas", Unit1);
-    TScriptedUser User;
-    THostIDE IDE;
-    ASSERT_TRUE(IDE.OpenFile(Pas));
-    TSourceEditor& Editor = SourceOf(IDE, Pas);
-    Editor.Replace(0, 0, "{" + std::string(64 * 1024, 'x') + "}");
+    for (const bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "two links" : "one link");
+        TTempDir Disk;
+        std::string Pas = Disk.File("Unit1.pas", Unit1);
+        std::vector<std::string> Names = {"Unit1.pas"};
+        if (Linked) {
+            ASSERT_EQ(link(Pas.c_str(), (Disk / "Link.pas").c_str()), 0);
+            Names.insert(Names.begin(), "Link.pas");
+        }
+        TScriptedUser User;
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenFile(Pas));
+        TSourceEditor& Editor = SourceOf(IDE, Pas);
+        Editor.Replace(0, 0, "{" + std::string(64 * 1024, 'x') + "}");
 
-    rlimit Old;
-    getrlimit(RLIMIT_FSIZE, &Old);
-    rlimit Small = Old;
-    Small.rlim_cur = 4096;
-    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-    bool Saved = IDE.FindOpenModule(Pas)->Save(false, true);
-    setrlimit(RLIMIT_FSIZE, &Old);
-    signal(SIGXFSZ, PreviousHandler);
+        rlimit Old;
+        getrlimit(RLIMIT_FSIZE, &Old);
+        rlimit Small = Old;
+        Small.rlim_cur = 4096;
+        auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+        bool Saved = IDE.FindOpenModule(Pas)->Save(false, true);
+        setrlimit(RLIMIT_FSIZE, &Old);
+        signal(SIGXFSZ, PreviousHandler);
 
-    EXPECT_FALSE(Saved);
-    EXPECT_EQ(Disk.Read("Unit1.pas"), Unit1);
-    EXPECT_TRUE(Editor.GetModified());
-    ASSERT_EQ(User.Exceptions.size(), 1u);
-    EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". File too large");
-    EXPECT_EQ(FilesIn(Disk.Root()), std::vector<std::string>{"Unit1.pas"});
+        EXPECT_FALSE(Saved);
+        EXPECT_EQ(Disk.Read("Unit1.pas"), Unit1);
+        EXPECT_TRUE(Editor.GetModified());
+        ASSERT_EQ(User.Exceptions.size(), 1u);
+        EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". File too large");
+        EXPECT_EQ(FilesIn(Disk.Root()), Names);
+    }
 }
 
 TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
@@ -147,21 +177,47 @@ TEST(AtomicSave, AFullDiskKeepsTheFileAndTheChanges) {
         ~Unmount() { umount2(Dir.c_str(), MNT_DETACH); }
     } Guard{Mount};
 
-    const std::string Old = std::string(100 * 1024, 'o');
-    std::string Pas = Mount + "/Unit1.pas";
-    WriteFileBytes(Pas, Old);
+    for (const bool Linked : {false, true}) {
+        SCOPED_TRACE(Linked ? "two links" : "one link");
+        const std::string Old = std::string(100 * 1024, 'o');
+        std::string Pas = Mount + "/Unit1.pas";
+        WriteFileBytes(Pas, Old);
+        std::vector<std::string> Names = {"Unit1.pas"};
+        if (Linked) {
+            ASSERT_EQ(link(Pas.c_str(), (Mount + "/Link.pas").c_str()), 0);
+            Names.insert(Names.begin(), "Link.pas");
+        }
+        TScriptedUser User;
+        THostIDE IDE;
+        ASSERT_TRUE(IDE.OpenFile(Pas));
+        TSourceEditor& Editor = SourceOf(IDE, Pas);
+        Editor.Replace(0, 0, std::string(200 * 1024, 'n'));
+
+        EXPECT_FALSE(IDE.FindOpenModule(Pas)->Save(false, true));
+        EXPECT_EQ(ReadFileBytes(Pas), Old);
+        EXPECT_TRUE(Editor.GetModified());
+        ASSERT_EQ(User.Exceptions.size(), 1u);
+        EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". No space left on device");
+        EXPECT_EQ(FilesIn(Mount), Names);
+        for (const std::string& Name : Names) std::filesystem::remove(Mount + "/" + Name);
+    }
+}
+
+// Root may write any file, but Ctrl+S does not replace one made read-only:
+// it says so, and the text stays modified in the editor.
+TEST(AtomicSave, AReadOnlyFileIsNotSavedOverEvenByRoot) {
+    TTempDir Disk;
+    std::string Pas = Disk.File("Unit1.pas", Unit1);
+    ASSERT_EQ(chmod(Pas.c_str(), 0444), 0);
     TScriptedUser User;
     THostIDE IDE;
     ASSERT_TRUE(IDE.OpenFile(Pas));
     TSourceEditor& Editor = SourceOf(IDE, Pas);
-    Editor.Replace(0, 0, std::string(200 * 1024, 'n'));
-
+    Editor.Replace(0, 0, "{ mine }");
     EXPECT_FALSE(IDE.FindOpenModule(Pas)->Save(false, true));
-    EXPECT_EQ(ReadFileBytes(Pas), Old);
+    EXPECT_EQ(Disk.Read("Unit1.pas"), Unit1);
     EXPECT_TRUE(Editor.GetModified());
-    ASSERT_EQ(User.Exceptions.size(), 1u);
-    EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Pas + "\". No space left on device");
-    EXPECT_EQ(FilesIn(Mount), std::vector<std::string>{"Unit1.pas"});
+    EXPECT_EQ(User.Exceptions, std::vector<std::string>{"Cannot save \"" + Pas + "\". It is read-only"});
 }
 
 // --- Reading -----------------------------------------------------------------
