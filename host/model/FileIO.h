@@ -1,8 +1,9 @@
 #pragma once
 // Whole files as bytes, in the IDE's own words. Reading takes regular files
 // only, up to MaxFileSize, so that a FIFO or a device named by a project cannot
-// hang or flood the IDE; writing replaces a file atomically. Both go through
-// platform/rtl/FileBytes, the system's one reader and writer of whole files.
+// hang or flood the IDE; writing replaces a file, keeping what it carries. Both
+// go through platform/rtl/FileBytes, the system's one reader and writer of
+// whole files.
 
 #include "platform/rtl/SysUtils.h"  // MaxFileSize
 
@@ -30,8 +31,10 @@ std::string ReadFileBytes(const std::string& FileName, TFileState* State = nullp
 // False when the file cannot be read, for whatever reason.
 bool TryReadFileBytes(const std::string& FileName, std::string& Content, TFileState* State = nullptr);
 
-// Replaces the file's content atomically, keeping its mode and writing through
-// a symbolic link to its target; the state of the file as written. Raises
-// Exception "Cannot save "NAME". REASON" on failure, leaving the file as it was;
-// a target that is read-only or no regular file (a device, a FIFO) is refused.
+// Replaces the file's content as ReplaceFile does (atomically where nothing is
+// lost by it, keeping its mode, owner, links, ACL and attributes) and writing
+// through a symbolic link to its target; the state of the file as written.
+// Raises Exception "Cannot save "NAME". REASON" on failure, leaving the file as
+// it was; a target read-only by its mode or no regular file (a device, a FIFO)
+// is refused.
 TFileState WriteFileBytes(const std::string& FileName, const std::string& Content);

@@ -105,7 +105,7 @@ TEST(ReplaceFile, KeepsWhatTheFileCarries) {
         const char* Name;
         std::function<void(const std::string& Dir, const std::string& File)> Prepare;
         bool InPlace;
-        bool AsOwner = false;  // saved by the file's owner, nobody, who cannot write the folder
+        bool ByNobody = false;  // saved by nobody, whom a folder's mode stops
     };
     const TCase Cases[] = {
         {"a plain file", [](const std::string&, const std::string&) {}, false},
@@ -137,6 +137,13 @@ TEST(ReplaceFile, KeepsWhatTheFileCarries) {
              ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
          },
          true, true},
+        // Nobody may write the file and the folder, but could not give a new file root's ownership.
+        {"another user's file",
+         [](const std::string& Dir, const std::string& File) {
+             ASSERT_EQ(chmod(File.c_str(), 0666), 0);
+             ASSERT_EQ(chmod(Dir.c_str(), 0777), 0);
+         },
+         geteuid() == 0, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -152,7 +159,7 @@ TEST(ReplaceFile, KeepsWhatTheFileCarries) {
         const auto Attributes = AttributesOf(File);
 
         auto Save = [&] { return ReplaceFile(File, "new", 0666); };
-        EXPECT_EQ(Case.AsOwner ? AsNobody(Save) : Save(), "");
+        EXPECT_EQ(Case.ByNobody ? AsNobody(Save) : Save(), "");
         chmod(Dir.c_str(), 0755);
         EXPECT_EQ(Disk.Read("unit/Unit1.pas"), "new");
         ASSERT_EQ(stat(File.c_str(), &After), 0);
