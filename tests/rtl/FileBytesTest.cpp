@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -101,49 +102,49 @@ pid_t DeadPid() {
 // Each file carries something a rename would lose; after a save its text is new and all else is as
 // it was. Which way it went shows in the inode: kept when written in place.
 TEST(ReplaceFile, KeepsWhatTheFileCarries) {
+    // Each preparation answers 0, or the errno of what it could not do.
+    auto Set = [](const std::string& Name, const char* Attribute, const std::string& Value) {
+        return setxattr(Name.c_str(), Attribute, Value.data(), Value.size(), 0) == 0 ? 0 : errno;
+    };
     struct TCase {
         const char* Name;
-        std::function<void(const std::string& Dir, const std::string& File)> Prepare;
+        std::function<int(const std::string& Dir, const std::string& File)> Prepare;
         bool InPlace;
         bool ByNobody = false;  // saved by nobody, whom a folder's mode stops
     };
+    const bool Root = geteuid() == 0;
     const TCase Cases[] = {
-        {"a plain file", [](const std::string&, const std::string&) {}, false},
+        {"a plain file", [](const std::string&, const std::string&) { return 0; }, false},
         {"two links",
-         [](const std::string& Dir, const std::string& File) { link(File.c_str(), (Dir + "Other.pas").c_str()); },
+         [](const std::string& Dir, const std::string& File) {
+             return link(File.c_str(), (Dir + "Other.pas").c_str()) == 0 ? 0 : errno;
+         },
          true},
         {"an ACL",
-         [](const std::string&, const std::string& File) {
-             ASSERT_EQ(setxattr(File.c_str(), "system.posix_acl_access", NobodyMayRead.data(), NobodyMayRead.size(), 0),
-                       0)
-                 << std::strerror(errno);
+         [&](const std::string&, const std::string& File) {
+             return Set(File, "system.posix_acl_access", NobodyMayRead);
          },
          false},
         {"a user attribute",
-         [](const std::string&, const std::string& File) {
-             ASSERT_EQ(setxattr(File.c_str(), "user.tolvane.note", "kept", 4, 0), 0) << std::strerror(errno);
-         },
-         false},
+         [&](const std::string&, const std::string& File) { return Set(File, "user.tolvane.note", "kept"); }, false},
         // The new file would get the folder's default ACL, which the old file did not have.
         {"a folder's default ACL",
-         [](const std::string& Dir, const std::string& File) {
-             ASSERT_EQ(setxattr(Dir.c_str(), "system.posix_acl_default", NobodyMayRead.data(), NobodyMayRead.size(), 0),
-                       0);
+         [&](const std::string& Dir, const std::string&) {
+             return Set(Dir, "system.posix_acl_default", NobodyMayRead);
          },
          false},
         {"an unwritable folder",
-         [](const std::string& Dir, const std::string& File) {
-             ASSERT_EQ(chown(File.c_str(), Nobody, Nobody), 0);
-             ASSERT_EQ(chmod(Dir.c_str(), 0555), 0);
+         [&](const std::string& Dir, const std::string& File) {
+             if (Root && chown(File.c_str(), Nobody, Nobody) != 0) return errno;
+             return chmod(Dir.c_str(), 0555) == 0 ? 0 : errno;
          },
          true, true},
         // Nobody may write the file and the folder, but could not give a new file root's ownership.
         {"another user's file",
          [](const std::string& Dir, const std::string& File) {
-             ASSERT_EQ(chmod(File.c_str(), 0666), 0);
-             ASSERT_EQ(chmod(Dir.c_str(), 0777), 0);
+             return chmod(File.c_str(), 0666) == 0 && chmod(Dir.c_str(), 0777) == 0 ? 0 : errno;
          },
-         geteuid() == 0, true},
+         Root, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -153,13 +154,23 @@ TEST(ReplaceFile, KeepsWhatTheFileCarries) {
         const std::string Dir = Disk.Dir("unit");
         const std::string File = Disk.File("unit/Unit1.pas", "old");
         ASSERT_EQ(chmod(File.c_str(), 0640), 0);
-        Case.Prepare(Dir, File);
+        if (const int Error = Case.Prepare(Dir, File); Error == ENOTSUP) {
+            std::printf("%s: not here, the file system has no such attributes\n", Case.Name);
+            continue;
+        } else {
+            ASSERT_EQ(Error, 0) << std::strerror(Error);
+        }
         struct stat Before, After;
         ASSERT_EQ(stat(File.c_str(), &Before), 0);
         const auto Attributes = AttributesOf(File);
 
+        // The user's cache, where a copy goes that cannot be made beside the file.
+        const std::string Cache = Disk.Dir("cache");
+        if (Root) ASSERT_EQ(chown(Cache.c_str(), Nobody, Nobody), 0);
+        setenv("XDG_CACHE_HOME", Cache.c_str(), 1);
         auto Save = [&] { return ReplaceFile(File, "new", 0666); };
         EXPECT_EQ(Case.ByNobody ? AsNobody(Save) : Save(), "");
+        unsetenv("XDG_CACHE_HOME");
         chmod(Dir.c_str(), 0755);
         EXPECT_EQ(Disk.Read("unit/Unit1.pas"), "new");
         ASSERT_EQ(stat(File.c_str(), &After), 0);
@@ -175,13 +186,14 @@ TEST(ReplaceFile, KeepsWhatTheFileCarries) {
         EXPECT_EQ(Left.size(), size_t(Before.st_nlink)) << Left.back();
         const std::string Backup =
             "." + std::string("Unit1.pas.") + std::to_string(Before.st_dev) + "-" + std::to_string(Before.st_ino) + ".";
-        for (const std::string& Name : FilesIn(std::filesystem::temp_directory_path()))
-            EXPECT_FALSE(Name.starts_with(Backup)) << Name;
+        for (const std::string& Folder : {Cache + "tolvane/saves", std::filesystem::temp_directory_path().string()})
+            if (std::filesystem::exists(Folder))
+                for (const std::string& Name : FilesIn(Folder)) EXPECT_FALSE(Name.starts_with(Backup)) << Name;
     }
 }
 
 // Root may write any file, but one made read-only by its mode is refused all the same, with the
-// reason, and is left byte for byte; so is one of another kind.
+// reason, and is left byte for byte.
 TEST(ReplaceFile, RefusesAReadOnlyFileEvenForRoot) {
     TTempDir Disk;
     const std::string File = Disk.File("Unit1.pas", "old");
