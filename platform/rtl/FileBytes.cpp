@@ -272,6 +272,8 @@ std::string ReplaceInPlace(const std::string& Target, const std::string& Dir, co
     const std::vector<std::string> Folders = BackupFolders(Dir);
     std::string Backup;
     for (const std::string& Folder : Folders) {
+        // A copy cut by a kill is of no use.
+        RemoveStaleCopies(Folder, Prefix, ".part");
         if (const std::vector<std::string> Stale = StaleCopies(Folder, Prefix, ".bak"); !Stale.empty()) {
             Backup = Stale[0];
             break;
@@ -304,10 +306,7 @@ std::string ReplaceInPlace(const std::string& Target, const std::string& Dir, co
     }
     unlink(Backup.c_str());
     // The file is whole: any other copy a killed save left of it is stale.
-    for (const std::string& Folder : Folders) {
-        RemoveStaleCopies(Folder, Prefix, ".bak");
-        RemoveStaleCopies(Folder, Prefix, ".part");
-    }
+    for (const std::string& Folder : Folders) RemoveStaleCopies(Folder, Prefix, ".bak");
     return "";
 }
 
@@ -373,6 +372,10 @@ std::string ReplaceFile(const std::string& FileName, const std::string& Content,
     struct stat Old;
     const bool Exists = stat(Target.c_str(), &Old) == 0;
     if (const std::string Refusal = ReplaceRefusal(Target); !Refusal.empty()) return Refusal;
+    const std::string Name = ExtractFileName(Target);
+    // A new file a killed save left holds nothing the file needs: removed before this save, so
+    // that kills in a row leave one at most.
+    RemoveStaleCopies(Dir, TemporaryPrefix(Name), ".tmp");
 
     struct stat Status;
     int Error = 0;
@@ -387,8 +390,6 @@ std::string ReplaceFile(const std::string& FileName, const std::string& Content,
     if (Outcome == TOutcome::InPlace)
         if (std::string Failure = ReplaceInPlace(Target, Dir, Content, Status); !Failure.empty()) return Failure;
 
-    const std::string Name = ExtractFileName(Target);
-    RemoveStaleCopies(Dir, TemporaryPrefix(Name), ".tmp");
     // The file is whole: a copy a killed save in place left beside it is stale.
     if (Exists && Outcome == TOutcome::Done) RemoveStaleCopies(Dir, BackupPrefix(Name, Old), ".bak");
     if (Written) *Written = Status;
