@@ -5,8 +5,9 @@
 // a new file in the same folder, flushes it to disk and renames it over the
 // original, so that the file is always either the old or the new version; but
 // only where nothing the file carries is lost by it. A file with other links,
-// an ACL or attributes the new file cannot be given, or in a folder that takes
-// no new file, is written in place after a flushed copy of its old bytes.
+// an owner, an ACL or attributes the new file cannot be given, or in a folder
+// that takes no new file, is written in place after a flushed copy of its old
+// bytes.
 // Each caller words the failures in its own texts.
 #include "platform/rtl/Platform.h"
 
