@@ -106,9 +106,11 @@ struct TEditorFixture {
     std::unique_ptr<EditorTab> Tab;
 };
 
+// Emptied by main while the application still exists: widgets must not outlive it.
+std::map<size_t, TEditorFixture> Editors;
+
 TEditorFixture& EditorOf(size_t Bytes) {
-    static std::map<size_t, TEditorFixture> editors;
-    TEditorFixture& fixture = editors[Bytes];
+    TEditorFixture& fixture = Editors[Bytes];
     if (!fixture.Tab) {
         fixture.Editor = InterfacePtr<TSourceEditor>(new TSourceEditor(
             nullptr, "/nowhere/Big.pas", MakeUnit(Bytes), InterfacePtr<IOTABufferOptions>(new TBufferOptions)));
@@ -151,5 +153,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Editors.clear();
     return 0;
 }
