@@ -1,15 +1,18 @@
 // Bad input through the tolvane program: each case a clear message, the exit
-// code it calls for, and nothing on disk changed; and a question that no flag
-// answers, with nobody to ask, answered as nothing is changed.
+// code it calls for, and nothing on disk changed; a save that fails; and a
+// question that no flag answers, with nobody to ask, answered as nothing is changed.
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -95,6 +98,37 @@ TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
     ASSERT_EQ(Run.Out.size(), 1u);
     EXPECT_EQ(Run.Out[0], "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" +
                               Disk / "Gone.pas" + "\",\"message\":\"cannot read: No such file or directory\"}]}");
+}
+
+// The file system takes no more bytes than the file holds now: the save fails, for root too.
+TEST(BadInput, AFailedSaveTellsWhyAndTellsNothingAdded) {
+    for (const bool Json : {false, true}) {
+        SCOPED_TRACE(Json ? "--json" : "lines");
+        TTempDir Disk;
+        Disk.File("Main.pas", Unit);
+        const auto Before = FolderContents(Disk.Root());
+        std::vector<std::string> Args = {"add-unit", Disk / "Main.pas", "Classes", "Tools"};
+        if (Json) Args.push_back("--json");
+        const rlim_t Limit = std::strlen(Unit);
+        TToolRun Run = RunTolvane(Args, "", [Limit] {
+            const rlimit Size = {Limit, Limit};
+            setrlimit(RLIMIT_FSIZE, &Size);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+        EXPECT_EQ(Run.Code, 2);
+        std::string Told;
+        for (const std::string& Line : Json ? Run.Out : Run.Err) Told += Line + "\n";
+        EXPECT_NE(Told.find("Cannot save"), std::string::npos) << Told;
+        EXPECT_NE(Told.find(Disk / "Main.pas"), std::string::npos) << Told;
+        EXPECT_NE(Told.find(std::strerror(EFBIG)), std::string::npos) << Told;
+        if (Json) {
+            ASSERT_EQ(Run.Out.size(), 1u);
+            EXPECT_NE(Run.Out[0].find("\"results\":[]"), std::string::npos) << Run.Out[0];
+        } else {
+            EXPECT_EQ(Run.Out, std::vector<std::string>());
+        }
+        EXPECT_EQ(FolderContents(Disk.Root()), Before);
+    }
 }
 
 // The same settings as the IDE's, and the same rule: a file that cannot be read

@@ -23,11 +23,13 @@ std::vector<std::string> Lines(const QByteArray& Bytes) {
 
 }  // namespace
 
-TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir) {
+TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir,
+                    const std::function<void()>& InChild) {
     QProcess Process;
     QStringList Arguments;
     for (const std::string& Arg : Args) Arguments << QString::fromStdString(Arg);
     if (!WorkingDir.empty()) Process.setWorkingDirectory(QString::fromStdString(WorkingDir));
+    if (InChild) Process.setChildProcessModifier(InChild);
     Process.start(QString::fromStdString(std::string(TOLVANE_BIN_DIR) + "/tolvane"), Arguments);
     Process.closeWriteChannel();
     TToolRun Run;

@@ -1,6 +1,7 @@
 #pragma once
 // The tolvane program run as a user runs it, standard input not a terminal, and
 // what a test compares: its lines, and whole folders byte for byte.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,9 @@ struct TToolRun {
     std::vector<std::string> Err;
 };
 
-TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir = "");
+// InChild runs in the child process before the program starts: to set a limit of its own, say.
+TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir = "",
+                    const std::function<void()>& InChild = nullptr);
 
 // Every file under Dir, by its path relative to Dir, with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& Dir);

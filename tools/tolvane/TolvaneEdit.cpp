@@ -101,6 +101,8 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
     if (Args.Has("--interface")) Section = 0;
     if (Args.Has("--implementation")) Section = 1;
 
+    // Told once they are on disk: a failed save adds nothing.
+    std::vector<TResultLine> Added;
     TChangeRecorder Recorder(Editor.EditText());
     for (const std::string& Unit : Units) {
         Recorder.Clear();
@@ -121,12 +123,16 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
         const std::string Text = Editor.Text();
         const size_t At = Text.substr(size_t(Inserted.Pos), size_t(Inserted.InsertedLength)).rfind(Unit);
         const auto [Line, Column] = LineAndColumn(Text, Inserted.Pos + int(At == std::string::npos ? 0 : At));
-        Report.Result(
+        Added.push_back(
             {EditorFile, Line, Column,
              std::string(Changes.size() > 1 ? "Moved " : "Added ") + Unit + " to the " + SectionNames[Section]});
     }
-    if (!Session.SaveModified() && Report.ExitCode() < ExitBadInput)
-        Report.Problem(EditorFile, "not saved", ExitBadInput);
+    if (!Session.SaveModified()) {
+        // The reason was told where the save failed.
+        if (Report.ExitCode() < ExitBadInput) Report.Problem(EditorFile, "not saved", ExitBadInput);
+        return Report.ExitCode();
+    }
+    for (TResultLine& Line : Added) Report.Result(std::move(Line));
     return Report.ExitCode();
 }
 
