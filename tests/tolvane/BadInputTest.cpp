@@ -97,7 +97,8 @@ TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
     EXPECT_EQ(Run.Err, std::vector<std::string>());
     ASSERT_EQ(Run.Out.size(), 1u);
     EXPECT_EQ(Run.Out[0], "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" +
-                              Disk / "Gone.pas" + "\",\"message\":\"cannot read: No such file or directory\"}]}");
+                              Disk / "Gone.pas" +
+                              "\",\"message\":\"cannot read: No such file or directory\"}],\"notes\":[]}");
 }
 
 // The file system takes no more bytes than the file holds now: the save fails, for root too.

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
+#include "editing/uAddUnitHelper.h"
 #include "host/model/LazarusProject.h"
 #include "host/model/Module.h"
 #include "host/model/ProjectGroup.h"
@@ -90,6 +91,13 @@ const TAddCase AddCases[] = {
      "program App;\n\nuses\n  Lists in 'Lists.pas';\n\nbegin\nend.\n",
      {"SysUtils", "Tools"},
      "",
+     0,
+     0},
+    {"a program's one clause whatever section is asked for, as the picker offers none",
+     "App.dpr",
+     "program App;\n\nuses\n  Lists;\n\nbegin\nend.\n",
+     {"Tools"},
+     "--implementation",
      0,
      0},
     {"a Lazarus program without a clause gets one after its heading",
@@ -176,6 +184,9 @@ TEST_F(SameAsTheIDE, AddUnit) {
         if (Case.MoveAnswer) Args.push_back(Case.MoveAnswer == IDYES ? "--move" : "--no-move");
         TToolRun Run = RunTolvane(Args);
         EXPECT_EQ(Run.Code, Case.ExitCode);
+        // The program says the flag went unused, where the IDE had nothing to choose.
+        if (*Case.Section && IsProgramFileName(Case.File))
+            Told.insert(Told.begin(), std::string(Case.Section) + " ignored: a program has one uses clause");
         EXPECT_EQ(WithoutPrefix(Run.Err, Disk / "cli/" + Case.File + ": "), Told);
         // One line per unit that went in, where it went in.
         const size_t Refused = Case.ExitCode ? 1 : 0;

@@ -98,8 +98,14 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
 
     TAddUnitHelper Helper;
     int Section = Helper.GetDefaultSection();
-    if (Args.Has("--interface")) Section = 0;
-    if (Args.Has("--implementation")) Section = 1;
+    std::string SectionFlag;
+    if (Args.Has("--interface")) SectionFlag = "--interface";
+    if (Args.Has("--implementation")) SectionFlag = "--implementation";
+    // As in the IDE, whose picker offers a program no choice of clause.
+    if (!SectionFlag.empty() && Section == 2)
+        Report.Note(EditorFile, SectionFlag + " ignored: a program has one uses clause");
+    else if (!SectionFlag.empty())
+        Section = SectionFlag == "--interface" ? 0 : 1;
 
     // Told once they are on disk: a failed save adds nothing.
     std::vector<TResultLine> Added;

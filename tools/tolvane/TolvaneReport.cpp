@@ -55,17 +55,32 @@ void TReport::Result(TResultLine Line) {
     FResults.push_back(std::move(Line));
 }
 
+void TReport::Tell(const std::string& About, const std::string& Message) {
+    if (FJson) return;
+    const std::string Text = About.empty() ? "tolvane " + FCommand + ": " + Message : About + ": " + Message;
+    std::fprintf(stderr, "%s\n", Text.c_str());
+}
+
 void TReport::Problem(const std::string& File, const std::string& Message, int Code) {
     if (Code > FExitCode) FExitCode = Code;
-    if (!FJson) {
-        const std::string Text = File.empty() ? "tolvane " + FCommand + ": " + Message : File + ": " + Message;
-        std::fprintf(stderr, "%s\n", Text.c_str());
-    }
+    Tell(File, Message);
     FProblems.emplace_back(File, Message);
+}
+
+void TReport::Note(const std::string& File, const std::string& Message) {
+    Tell(File, Message);
+    FNotes.emplace_back(File, Message);
 }
 
 void TReport::Finish() {
     if (!FJson) return;
+    const auto Told = [](const std::vector<std::pair<std::string, std::string>>& List) {
+        std::string Out;
+        for (size_t I = 0; I < List.size(); ++I)
+            Out += std::string(I ? "," : "") + "{\"file\":" + Quoted(List[I].first) +
+                   ",\"message\":" + Quoted(List[I].second) + "}";
+        return Out;
+    };
     std::string Out =
         "{\"command\":" + Quoted(FCommand) + ",\"exitCode\":" + std::to_string(FExitCode) + ",\"results\":[";
     for (size_t I = 0; I < FResults.size(); ++I) {
@@ -84,11 +99,7 @@ void TReport::Finish() {
         }
         Out += "}";
     }
-    Out += "],\"problems\":[";
-    for (size_t I = 0; I < FProblems.size(); ++I)
-        Out += std::string(I ? "," : "") + "{\"file\":" + Quoted(FProblems[I].first) +
-               ",\"message\":" + Quoted(FProblems[I].second) + "}";
-    Out += "]}\n";
+    Out += "],\"problems\":[" + Told(FProblems) + "],\"notes\":[" + Told(FNotes) + "]}\n";
     std::fputs(Out.c_str(), stdout);
     std::fflush(stdout);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What a run tells: results, one line each, compiler style on standard output
 // ("FILE(LINE,COL): Replaced Utils with Tools", or a bare path for a search),
-// and refusals and failures on standard error ("FILE: why"). With --json the
-// same as one object on standard output at the end.
+// and refusals, failures and notes on standard error ("FILE: why"). With --json
+// the same as one object on standard output at the end.
 #include <string>
 #include <vector>
 
@@ -31,6 +31,9 @@ public:
     // A refusal or failure about File (empty: about the command); Code is the
     // exit code it calls for, the highest one wins.
     void Problem(const std::string& File, const std::string& Message, int Code);
+    // Something the user should know that changes no exit code: a flag that
+    // does not apply, say.
+    void Note(const std::string& File, const std::string& Message);
     int ExitCode() const { return FExitCode; }
     // Writes the JSON object; the text lines went out as they came.
     void Finish();
@@ -39,9 +42,12 @@ public:
     static std::string CompilerStyle(const std::string& File, int Line, int Column, const std::string& Message);
 
 private:
+    void Tell(const std::string& About, const std::string& Message);
+
     std::string FCommand;
     bool FJson;
     int FExitCode = ExitDone;
     std::vector<TResultLine> FResults;
     std::vector<std::pair<std::string, std::string>> FProblems;
+    std::vector<std::pair<std::string, std::string>> FNotes;
 };

@@ -60,10 +60,10 @@ const std::vector<TSubcommand>& Subcommands() {
         {"add-unit",
          "tolvane add-unit FILE UNIT... [--interface | --implementation] [--move | --no-move]",
          "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"
-         "one clause, else the interface clause unless --implementation. A unit used already is\n"
-         "refused; one in the implementation clause is moved to the interface clause with --move.\n"
-         "Once the file is saved, one line per unit added: FILE(LINE,COL): Added UNIT to the ...\n"
-         "uses clause.\n"
+         "one clause (--interface and --implementation are ignored there, with a note), else the\n"
+         "interface clause unless --implementation. A unit used already is refused; one in the\n"
+         "implementation clause is moved to the interface clause with --move. Once the file is\n"
+         "saved, one line per unit added: FILE(LINE,COL): Added UNIT to the ... uses clause.\n"
          "\n"
          "  --interface               into the interface uses clause\n"
          "  --implementation          into the implementation uses clause\n"
