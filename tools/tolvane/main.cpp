@@ -26,8 +26,16 @@ struct TSubcommand {
 std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
 
 const char* const CommonHelp =
-    "  --json                    one JSON object on standard output instead of lines\n"
+    "  --json                    one JSON object on standard output instead of lines (below)\n"
     "  -h, --help                this text\n"
+    "\n"
+    "JSON: {\"command\", \"exitCode\", \"results\": [...], \"problems\": [...], \"notes\": [...]}.\n"
+    "A result is {\"file\", \"line\", \"column\", \"message\"}, or for a search {\"name\", \"path\"}\n"
+    "with \"paths\" when there are several or --all; a problem or note is {\"file\", \"message\"}\n"
+    "(\"file\" empty when it is about the command). A string that is not UTF-8 (a file name can\n"
+    "hold any bytes) has U+FFFD for each byte that is not, and its bytes in base64 beside it\n"
+    "under its key with \"Bytes\" added: \"fileBytes\", \"pathBytes\", \"pathsBytes\" (every\n"
+    "path of the list), \"nameBytes\", \"messageBytes\".\n"
     "\n"
     "Exit code 0 on success, 1 when the command refused or found nothing, 2 for bad\n"
     "arguments or input that cannot be read or written.\n";
