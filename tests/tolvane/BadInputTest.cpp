@@ -92,13 +92,25 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
 
 TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
     TTempDir Disk;
-    TToolRun Run = RunTolvane({"add-unit", Disk / "Gone.pas", "Tools", "--json"});
-    EXPECT_EQ(Run.Code, 2);
-    EXPECT_EQ(Run.Err, std::vector<std::string>());
-    ASSERT_EQ(Run.Out.size(), 1u);
-    EXPECT_EQ(Run.Out[0], "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" +
-                              Disk / "Gone.pas" +
-                              "\",\"message\":\"cannot read: No such file or directory\"}],\"notes\":[]}");
+    const struct {
+        std::vector<std::string> Args;
+        std::string Json;
+    } Cases[] = {
+        {{"add-unit", Disk / "Gone.pas", "Tools", "--json"},
+         "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" + Disk / "Gone.pas" +
+             "\",\"message\":\"cannot read: No such file or directory\"}],\"notes\":[]}"},
+        // A name searched for is no file.
+        {{"find-unit", "--library-path", Disk.Root(), "--browsing-path", "", "Nowhere", "--json"},
+         "{\"command\":\"find-unit\",\"exitCode\":1,\"results\":[],\"problems\":[{\"name\":\"Nowhere\",\"message\":"
+         "\"not found\"}],\"notes\":[]}"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Args[0]);
+        TToolRun Run = RunTolvane(Case.Args);
+        EXPECT_EQ(Run.Err, std::vector<std::string>());
+        EXPECT_EQ(Run.Out, std::vector<std::string>{Case.Json});
+        EXPECT_EQ(Run.Code, Case.Json.find("\"exitCode\":1") != std::string::npos ? 1 : 2);
+    }
 }
 
 // The file system takes no more bytes than the file holds now: the save fails, for root too.

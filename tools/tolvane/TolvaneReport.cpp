@@ -146,21 +146,28 @@ void TReport::Tell(const std::string& About, const std::string& Message) {
 void TReport::Problem(const std::string& File, const std::string& Message, int Code) {
     if (Code > FExitCode) FExitCode = Code;
     Tell(File, Message);
-    FProblems.emplace_back(File, Message);
+    FProblems.push_back({File, "", Message});
+}
+
+void TReport::NameProblem(const std::string& Name, const std::string& Message, int Code) {
+    if (Code > FExitCode) FExitCode = Code;
+    Tell(Name, Message);
+    FProblems.push_back({"", Name, Message});
 }
 
 void TReport::Note(const std::string& File, const std::string& Message) {
     Tell(File, Message);
-    FNotes.emplace_back(File, Message);
+    FNotes.push_back({File, "", Message});
 }
 
 void TReport::Finish() {
     if (!FJson) return;
-    const auto Told = [](const std::vector<std::pair<std::string, std::string>>& List) {
+    const auto Told = [](const std::vector<TProblem>& List) {
         std::string Out;
         for (size_t I = 0; I < List.size(); ++I)
-            Out += std::string(I ? ",{" : "{") + Field("file", List[I].first) + "," + Field("message", List[I].second) +
-                   "}";
+            Out += std::string(I ? ",{" : "{") +
+                   (List[I].Name.empty() ? Field("file", List[I].File) : Field("name", List[I].Name)) + "," +
+                   Field("message", List[I].Message) + "}";
         return Out;
     };
     std::string Out =

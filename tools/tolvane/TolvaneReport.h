@@ -31,6 +31,8 @@ public:
     // A refusal or failure about File (empty: about the command); Code is the
     // exit code it calls for, the highest one wins.
     void Problem(const std::string& File, const std::string& Message, int Code);
+    // The same about a name searched for, which is not a file.
+    void NameProblem(const std::string& Name, const std::string& Message, int Code);
     // Something the user should know that changes no exit code: a flag that
     // does not apply, say.
     void Note(const std::string& File, const std::string& Message);
@@ -42,12 +44,17 @@ public:
     static std::string CompilerStyle(const std::string& File, int Line, int Column, const std::string& Message);
 
 private:
+    struct TProblem {
+        std::string File;
+        std::string Name;  // for a name searched for, in place of File
+        std::string Message;
+    };
     void Tell(const std::string& About, const std::string& Message);
 
     std::string FCommand;
     bool FJson;
     int FExitCode = ExitDone;
     std::vector<TResultLine> FResults;
-    std::vector<std::pair<std::string, std::string>> FProblems;
-    std::vector<std::pair<std::string, std::string>> FNotes;
+    std::vector<TProblem> FProblems;
+    std::vector<TProblem> FNotes;
 };

@@ -70,7 +70,7 @@ int Report(TSession& Session, THiddenSearch<TDialog>& Search, const std::vector<
         std::vector<std::string> Paths =
             All ? Search.EveryPath(Name) : std::vector<std::string>{Search.ChosenPath(Name)};
         if (Paths.empty() || Paths.front().empty()) {
-            Session.Report().Problem(Name, "not found", ExitRefused);
+            Session.Report().NameProblem(Name, "not found", ExitRefused);
             continue;
         }
         TResultLine Line;
