@@ -1,8 +1,11 @@
 // Bad input through the tolvane program: each case a clear message, the exit
 // code it calls for, and nothing on disk changed; a save that fails; and a
 // question that no flag answers, with nobody to ask, answered as nothing is changed.
+#include "tests/support/PrivateRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
+
+#include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +68,18 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
          {"find-unit", "--library-path", "@", "--browsing-path", "", "Nowhere"},
          1,
          "Nowhere: not found"},
+        {"a folder to search that is not there",
+         {"find-project", "--path", "@Gone", "App"},
+         2,
+         "Gone: the folder does not exist"},
+        {"a file as a folder to search",
+         {"find-project", "--path", "@Main.pas", "App"},
+         2,
+         "Main.pas: is not a folder"},
     };
     for (const TBadCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
+        TPrivateRegistry Registry;  // Find Project keeps no folders: --path is searched alone
         TTempDir Disk;
         Disk.File("Main.pas", Unit);
         Disk.File("Other.pas", "unit Other;\n");
@@ -87,6 +99,24 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
         EXPECT_NE(Run.Err[0].find(Case.Message), std::string::npos) << Run.Err[0];
         EXPECT_EQ(Run.Out, std::vector<std::string>());
         EXPECT_EQ(FolderContents(Disk.Root()), Before);
+    }
+}
+
+// Each name would be "not found" with no folder to search: the command says why instead.
+TEST(BadInput, FindProjectWithNoFolderToSearchSaysWhy) {
+    const struct {
+        const char* Kept;
+        const char* Why;
+    } Cases[] = {{"", "Find Project keeps none"}, {"/nowhere/a,/nowhere/b", "none of the kept folders exists"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Why);
+        TPrivateRegistry Registry;
+        if (*Case.Kept) SaveProjectSearchPath(Case.Kept);
+        TToolRun Run = RunTolvane({"find-project", "App"});
+        EXPECT_EQ(Run.Code, 1);
+        EXPECT_EQ(Run.Err, std::vector<std::string>{"tolvane find-project: no folders to search: " +
+                                                    std::string(Case.Why) + "; --path DIR gives one"});
+        EXPECT_EQ(Run.Out, std::vector<std::string>());
     }
 }
 

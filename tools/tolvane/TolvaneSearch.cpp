@@ -5,6 +5,7 @@
 #include "host/ui/DefaultOptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -41,6 +42,15 @@ public:
         // OK stopped the scan: the catalogue no longer grows.
         const int Entry = this->FCatalogue->IndexOf(this->lbUnits->Items(this->lbUnits->SelectedItems().front()));
         return Entry < 0 ? std::vector<std::string>{Path} : this->FCatalogue->UnitPaths(Entry);
+    }
+
+    // The folders the scan searches: the stored ones unless ScanDirectories replaced them.
+    std::vector<std::string> SearchDirs() {
+        TStringList List;
+        this->GetSearchDirs(List);
+        std::vector<std::string> Dirs;
+        for (int I = 0; I < List.Count(); ++I) Dirs.push_back(List[I]);
+        return Dirs;
     }
 
     // Scans again, over Comma text directories instead of the stored ones.
@@ -104,11 +114,31 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
 
 int RunFindProject(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
+    TStringList Dirs;
+    for (const std::string& Dir : Args.Values("--path")) {
+        const std::string Full = ExpandFileName(Dir);
+        if (DirectoryExists(Full))
+            Dirs.Add(Full);
+        else
+            Session.Report().Problem(Dir, FileExists(Full) ? "is not a folder" : "the folder does not exist",
+                                     ExitBadInput);
+    }
+    if (Session.Report().ExitCode() != ExitDone) return Session.Report().ExitCode();
     auto Search = TForm::Create<THiddenSearch<TFrmProjectFinder>>(std::nullopt);
-    if (Args.Has("--path")) {
-        TStringList Dirs;
-        for (const std::string& Dir : Args.Values("--path")) Dirs.Add(ExpandFileName(Dir));
+    if (Dirs.Count() > 0) {
         Search->ScanDirectories(Dirs.CommaText());
+    } else {
+        const std::vector<std::string> Kept = Search->SearchDirs();
+        // Else each name would be "not found", and nobody would know why.
+        if (std::none_of(Kept.begin(), Kept.end(), [](const std::string& Dir) { return DirectoryExists(Dir); })) {
+            Session.Report().Problem(
+                "",
+                std::string("no folders to search: ") +
+                    (Kept.empty() ? "Find Project keeps none" : "none of the kept folders exists") +
+                    "; --path DIR gives one",
+                ExitRefused);
+            return Session.Report().ExitCode();
+        }
     }
     return Report(Session, *Search, Args.Positional(), false);
 }

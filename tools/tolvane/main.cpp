@@ -102,7 +102,8 @@ const std::vector<TSubcommand>& Subcommands() {
         {"find-project",
          "tolvane find-project [--path DIR]... NAME...",
          "Prints the project, package or group file Find Project gives for each NAME typed,\n"
-         "searched under the folders Find Project keeps (with all their subfolders).\n"
+         "searched under the folders Find Project keeps (with all their subfolders). With no folder\n"
+         "to search the command refuses and says so; a --path that is not a folder is a bad argument.\n"
          "\n"
          "  --path DIR                a folder to search instead of the kept ones (repeatable)\n",
          {{"--path", true}, {"--json", false}},
