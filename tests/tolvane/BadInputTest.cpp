@@ -49,7 +49,7 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
         {"a file of another kind", {"add-unit", "@Notes.txt", "Tools"}, 2, ".pas, .dpr and .lpr files only"},
         {"a unit name that is not an identifier",
          {"add-unit", "@Main.pas", "Tools", "9Lives"},
-         1,
+         2,
          "'9Lives' is not a unit name"},
         {"a new name that is not an identifier",
          {"rename-unit", "@Main.pas", "Main Two"},

@@ -83,7 +83,7 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
         return Report.ExitCode();
     }
     for (const std::string& Unit : Units)
-        if (!IsUnitName(Unit)) Report.Problem(File, "'" + Unit + "' is not a unit name; nothing changed", ExitRefused);
+        if (!IsUnitName(Unit)) Report.Problem(File, "'" + Unit + "' is not a unit name; nothing changed", ExitBadInput);
     if (Report.ExitCode() != ExitDone) return Report.ExitCode();
 
     THostIDE& IDE = Session.IDE();
