@@ -124,13 +124,20 @@ TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
     TTempDir Disk;
     const struct {
         std::vector<std::string> Args;
+        int ExitCode;
         std::string Json;
     } Cases[] = {
         {{"add-unit", Disk / "Gone.pas", "Tools", "--json"},
+         2,
          "{\"command\":\"add-unit\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"" + Disk / "Gone.pas" +
              "\",\"message\":\"cannot read: No such file or directory\"}],\"notes\":[]}"},
+        {{"bogus", "--json"},
+         2,
+         "{\"command\":\"bogus\",\"exitCode\":2,\"results\":[],\"problems\":[{\"file\":\"\",\"message\":"
+         "\"unknown command 'bogus'\"}],\"notes\":[]}"},
         // A name searched for is no file.
         {{"find-unit", "--library-path", Disk.Root(), "--browsing-path", "", "Nowhere", "--json"},
+         1,
          "{\"command\":\"find-unit\",\"exitCode\":1,\"results\":[],\"problems\":[{\"name\":\"Nowhere\",\"message\":"
          "\"not found\"}],\"notes\":[]}"},
     };
@@ -139,7 +146,7 @@ TEST(BadInput, JsonCarriesTheProblemAndTheExitCode) {
         TToolRun Run = RunTolvane(Case.Args);
         EXPECT_EQ(Run.Err, std::vector<std::string>());
         EXPECT_EQ(Run.Out, std::vector<std::string>{Case.Json});
-        EXPECT_EQ(Run.Code, Case.Json.find("\"exitCode\":1") != std::string::npos ? 1 : 2);
+        EXPECT_EQ(Run.Code, Case.ExitCode);
     }
 }
 

@@ -140,10 +140,21 @@ int main(int argc, char** argv) {
         std::printf("tolvane %s\n", TOLVANE_VERSION);
         return ExitDone;
     }
+    bool Json = false;
+    for (const std::string& Arg : Args) {
+        if (Arg == "--") break;
+        Json = Json || Arg == "--json";
+    }
     const TSubcommand* Sub = nullptr;
     for (const TSubcommand& S : Subcommands())
         if (Args[0] == S.Name) Sub = &S;
     if (!Sub) {
+        if (Json) {
+            TReport Report(Args[0], true);
+            Report.Problem("", "unknown command '" + Args[0] + "'", ExitBadInput);
+            Report.Finish();
+            return Report.ExitCode();
+        }
         std::fprintf(stderr, "tolvane: unknown command '%s'\n\n", Args[0].c_str());
         PrintOverview(stderr);
         return ExitBadInput;
@@ -162,8 +173,6 @@ int main(int argc, char** argv) {
     int QtArgc = 1;
     QApplication App(QtArgc, argv);
 
-    bool Json = false;
-    for (const std::string& Arg : Args) Json = Json || Arg == "--json";
     TReport Report(Sub->Name, Json);
     int Code;
     try {
