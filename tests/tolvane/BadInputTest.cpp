@@ -206,7 +206,7 @@ TEST(BadInput, ASettingsFileThatDoesNotParseIsSaidOnceAndTheDefaultsServe) {
     EXPECT_EQ(Disk.Read("registry.reg"), Unparsable);
 }
 
-TEST(BadInput, EverySubcommandHasItsHelp) {
+TEST(BadInput, EverySubcommandHasItsHelpAndTheProgramItsVersion) {
     for (const char* Command : {"find-unit", "add-unit", "rename-unit", "find-project"}) {
         TToolRun Run = RunTolvane({Command, "--help"});
         EXPECT_EQ(Run.Code, 0) << Command;
@@ -215,6 +215,9 @@ TEST(BadInput, EverySubcommandHasItsHelp) {
     }
     TToolRun Run = RunTolvane({});
     EXPECT_EQ(Run.Code, 2);
+    Run = RunTolvane({"--version"});
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_EQ(Run.Out, std::vector<std::string>{"tolvane " TOLVANE_VERSION});
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ const std::vector<TSubcommand>& Subcommands() {
 void PrintOverview(FILE* To) {
     std::fprintf(To, "The IDE's Tolvane commands without a window.\n\n");
     for (const TSubcommand& Sub : Subcommands()) std::fprintf(To, "  %s\n", Sub.Usage);
+    std::fprintf(To, "  tolvane --version\n");
     std::fprintf(To, "\n'tolvane COMMAND --help' tells more of each.\n");
 }
 
