@@ -1,5 +1,5 @@
-// tolvane-scan over the fixtures: its output is the library's answer, and a file it cannot read
-// gives a message and exit code 2.
+// tolvane-scan over the fixtures: its output is the library's answer, a file it cannot read
+// gives a message and exit code 2, and wrong arguments the usage.
 
 #include "scanning/uUsesParser.h"
 #include "tests/scanning/ScanningTestSupport.h"
@@ -126,13 +126,16 @@ TEST(TolvaneScan, UnreadableFileGivesAMessageAndExitCode2) {
     EXPECT_EQ(RunScan("find '" + kFixtures + "NoSuchFile.pas' A").ExitCode, 2);
 }
 
-TEST(TolvaneScan, WrongArgumentsShowTheUsage) {
-    for (const char* arguments : {"", "tokens", "scan x", "find x", "tokens a b"}) {
+TEST(TolvaneScan, WrongArgumentsShowTheUsageVersionTheVersion) {
+    for (const char* arguments : {"", "tokens", "scan x", "find x", "tokens a b", "--version x"}) {
         SCOPED_TRACE(arguments);
         const TRun run = RunScan(arguments);
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_NE(run.Err.find("usage: tolvane-scan"), std::string::npos);
     }
+    const TRun run = RunScan("--version");
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.Out, "tolvane-scan " TOLVANE_VERSION "\n");
 }
 
 }  // namespace
