@@ -193,6 +193,8 @@ TEST(BadInput, ASettingsFileThatDoesNotParseIsSaidOnceAndTheDefaultsServe) {
     const std::string Previous = Old ? Old : "";
     setenv("TOLVANE_IDE_REGISTRY", Settings.c_str(), 1);
     TToolRun Run = RunTolvane({"find-unit", "--library-path", Disk / "lib", "--browsing-path", "", "Lists"});
+    // A note, not a problem: the exit code stays 0.
+    TToolRun Json = RunTolvane({"find-unit", "--library-path", Disk / "lib", "--browsing-path", "", "Lists", "--json"});
     if (Old)
         setenv("TOLVANE_IDE_REGISTRY", Previous.c_str(), 1);
     else
@@ -204,6 +206,11 @@ TEST(BadInput, ASettingsFileThatDoesNotParseIsSaidOnceAndTheDefaultsServe) {
                                                 "are used: " +
                                                 Settings + "(1): the first line must be REGEDIT4"});
     EXPECT_EQ(Disk.Read("registry.reg"), Unparsable);
+    ASSERT_EQ(Json.Out.size(), 1u);
+    EXPECT_NE(
+        Json.Out[0].find("\"problems\":[],\"notes\":[{\"file\":\"\",\"message\":\"the settings file cannot be read"),
+        std::string::npos)
+        << Json.Out[0];
 }
 
 TEST(BadInput, EverySubcommandHasItsHelpAndTheProgramItsVersion) {

@@ -63,7 +63,7 @@ TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
     Application->OnException = [this](const std::exception& E) { FReport.Problem("", E.what(), ExitBadInput); };
     // As the IDE does, the command runs on the defaults and says so once; the file is left as it is.
     if (const std::string Why = TRegistryStore().WhyUnreadable(); !Why.empty())
-        FReport.Problem("", "the settings file cannot be read, the defaults are used: " + Why, ExitDone);
+        FReport.Note("", "the settings file cannot be read, the defaults are used: " + Why);
 }
 
 TSession::~TSession() {
