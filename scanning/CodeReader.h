@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class TDirectiveKind : uint8_t {
     None,     // no directive: code, blanks or a plain comment
     Open,     // $IF, $IFDEF, $IFNDEF, $IFOPT (and $IFC)
-    Branch,   // $ELSE, $ELSEIF (and $ELSEC, $ELIFC)
+    Branch,   // $ELSEIF (and $ELIFC)
+    Else,     // $ELSE (and $ELSEC): the branch read when no other is
     Close,    // $ENDIF, $IFEND (and $ENDC)
     Include,  // $I or $INCLUDE with a file name: text the compiler reads in its place
     Other,    // any other directive, a switch such as $I+ included
@@ -51,3 +53,8 @@ private:
 
 // The directive whose opener, "{$" or "(*$", starts at Pos; None for anything else.
 TDirectiveKind DirectiveAt(const std::string& Text, int32_t Pos);
+
+// The kinds of the code tokens the compiler may read first after Pos, one for each way through
+// the conditional blocks that stand there (a block without $ELSE may be passed over). False when
+// some way leads to an include directive or the end of the text, or out of a branch Pos lies in.
+bool FirstCodeKindsAfter(const std::string& Text, int32_t Pos, std::vector<TPasTokenKind>& Kinds);

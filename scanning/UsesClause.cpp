@@ -82,6 +82,8 @@ TClause ReadClause(TCodeReader& Reader, const std::string& Text) {
     const int Count = int(Clause.Pieces.size()) - (Clause.Terminated ? 1 : 0);
     TEntry Entry;
     std::vector<int> Code;  // of the name being read
+    int Depth = 0;          // of the blocks the clause opened
+    bool DirectiveInEntry = false;
     for (int I = 1; I <= Count; ++I) {
         const bool Ends = I == Count || Clause.Pieces[I].Is(tkComma);
         if (!Ends) {
@@ -89,13 +91,19 @@ TClause ReadClause(TCodeReader& Reader, const std::string& Text) {
             if (ChangesTheText(Piece.Directive)) {
                 AddName(Clause, Text, Code);
                 Code.clear();
+                if (Piece.Directive == TDirectiveKind::Open) ++Depth;
+                if (Piece.Directive == TDirectiveKind::Close) --Depth;
+                DirectiveInEntry = DirectiveInEntry || Entry.First >= 0;
             } else if (Piece.Kind == TPieceKind::Code) {
+                if (Entry.First < 0) Entry.Outside = Depth == 0;
+                Entry.Outside = Entry.Outside && Depth == 0 && !DirectiveInEntry;
                 if (Entry.First < 0) Entry.First = I;
                 Entry.Last = I;
                 Code.push_back(I);
             }
             continue;
         }
+        DirectiveInEntry = false;
         if (I < Count) Entry.CommaAfter = I;
         AddName(Clause, Text, Code);
         Clause.Entries.push_back(Entry);

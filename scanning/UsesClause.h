@@ -31,6 +31,9 @@ struct TPiece {
 struct TEntry {
     int First = -1, Last = -1;  // its first and last code pieces
     int CommaBefore = -1, CommaAfter = -1;
+    // Every set of defines reads it whole: its code pieces stand outside every conditional block
+    // the clause opens, with no such directive among them.
+    bool Outside = false;
 };
 
 // A unit name the clause names. An entry may hold several, one for each set of defines

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace {
@@ -172,6 +173,7 @@ bool IsInConditionalBranch(const std::string& Text, int32_t From, int32_t Pos) {
                 ++Depth;
                 break;
             case TDirectiveKind::Branch:
+            case TDirectiveKind::Else:
                 if (Depth == 0) return true;
                 break;
             case TDirectiveKind::Close:
@@ -183,6 +185,31 @@ bool IsInConditionalBranch(const std::string& Text, int32_t From, int32_t Pos) {
         }
     }
     return Depth > 0;
+}
+
+int32_t FindPlaceReadUnderEveryDefine(const std::string& Text, int32_t UsesPos, bool& AfterUses) {
+    AfterUses = false;
+    if (UsesPos < 0 || UsesPos >= TextLength(Text)) return -1;
+    TCodeReader Reader(Text);
+    Reader.SeekTo(UsesPos);
+    if (Reader.Kind() != tkUses) return -1;
+    const TClause Clause = ReadClause(Reader, Text);
+    auto NextIsOnly = [&](int32_t Pos, std::initializer_list<TPasTokenKind> Allowed) {
+        std::vector<TPasTokenKind> Kinds;
+        return FirstCodeKindsAfter(Text, Pos, Kinds) && std::all_of(Kinds.begin(), Kinds.end(), [&](TPasTokenKind K) {
+                   return std::find(Allowed.begin(), Allowed.end(), K) != Allowed.end();
+               });
+    };
+    for (auto Entry = Clause.Entries.rbegin(); Entry != Clause.Entries.rend(); ++Entry) {
+        if (!Entry->Outside) continue;
+        const int32_t End = Clause.Pieces[Entry->Last].End;
+        if (NextIsOnly(End, {tkComma, tkSemicolon})) return End;
+        break;
+    }
+    AfterUses = true;
+    if (NextIsOnly(Clause.Pieces[0].End, {tkIdentifier})) return Clause.Pieces[0].End;
+    AfterUses = false;
+    return -1;
 }
 
 bool IsIncludeBeforeCode(const std::string& Text, int32_t From) {

@@ -51,6 +51,14 @@ bool GetUnitRemovalRanges(const std::string& Text, int32_t Pos, std::vector<TTex
 // $ELSE, $ELSEIF, $ENDIF or $IFEND of one opened before From.
 bool IsInConditionalBranch(const std::string& Text, int32_t From, int32_t Pos);
 
+// A place in the list of the uses clause at UsesPos that every set of defines reads and where
+// every one takes a name, for a list that ends inside a conditional block: just after the last
+// entry that stands outside every conditional block of the clause (the name goes after a comma
+// there), when each set of defines reads a comma or the semicolon next; else just after the USES
+// keyword (AfterUses; the name goes before a comma), when each reads a unit name next. -1 when
+// neither holds.
+int32_t FindPlaceReadUnderEveryDefine(const std::string& Text, int32_t UsesPos, bool& AfterUses);
+
 // True when an include directive ($I name, $INCLUDE) stands between From and the first code
 // token after it: the included text may open the section with a uses clause of its own.
 bool IsIncludeBeforeCode(const std::string& Text, int32_t From);

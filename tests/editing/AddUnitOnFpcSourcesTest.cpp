@@ -38,16 +38,6 @@ struct TItem {
     std::string Text;
 };
 
-bool IsElse(std::string_view Comment) {
-    const size_t At = Comment.find_first_not_of('\n');
-    if (At == std::string_view::npos) return false;
-    const std::string Head = Upper(std::string(Comment.substr(At, 8)));
-    const size_t Name = Head.rfind('$') + 1;
-    if (Head.compare(Name, 4, "ELSE") != 0) return false;
-    const char After = Name + 4 < Head.size() ? Head[Name + 4] : ' ';
-    return !(std::isalnum(static_cast<unsigned char>(After)) || After == '_') || Head.compare(Name, 5, "ELSEC") == 0;
-}
-
 // The items from From to the end of the section's uses clause under every way: up to a semicolon
 // outside every block, or the first code after the blocks in which the clause ended, or the first
 // code other than USES outside every block (no clause there).
@@ -65,7 +55,10 @@ std::vector<TItem> Collect(const std::string& Text, int32_t From) {
                     Items.push_back({TItem::Open});
                     break;
                 case TDirectiveKind::Branch:
-                    Items.push_back({IsElse(Reader.Token().GetTokenView()) ? TItem::Else : TItem::Branch});
+                    Items.push_back({TItem::Branch});
+                    break;
+                case TDirectiveKind::Else:
+                    Items.push_back({TItem::Else});
                     break;
                 case TDirectiveKind::Close:
                     if (--Depth < 0) return Items;
@@ -341,8 +334,7 @@ protected:
                 Tally.Listed.push_back("unverified " + File);
                 break;
         }
-        while (Editor.Undo()) {
-        }
+        while (Editor.Undo()) {}
     }
 
     THostIDE IDE;

@@ -500,6 +500,46 @@ TEST(IsIncludeBeforeCode, OnlyAnIncludeBeforeTheFirstCodeToken) {
     }
 }
 
+// --- FindPlaceReadUnderEveryDefine -----------------------------------------
+
+TEST(FindPlaceReadUnderEveryDefine, AfterTheLastEntryOutsideEveryBlockElseAfterUses) {
+    const struct {
+        const char* Name;
+        const char* Text;  // the clause at the first "uses"
+        TMark Expected;
+        bool AfterUses = false;
+    } Cases[] = {
+        {"the end in the else branch", "uses A, B, {$IFDEF X} C; {$ELSE} D; {$ENDIF}\ntype", After("B")},
+        {"commas at the front of the branches", "uses A {$IFDEF X}, C; {$ELSE}; {$ENDIF}\ntype", After("A")},
+        {"an entry after a block is outside it", "uses {$IFDEF X} A, {$ENDIF} B {$IFDEF X}, C; {$ELSE}; {$ENDIF}",
+         After("B")},
+        {"an entry split by a directive is not", "uses B {$IFDEF X}.C, D; {$ELSE}; {$ENDIF}", After("uses"), true},
+        {"opening with a block", "uses\n{$IFDEF X} A; {$ELSE} B; {$ENDIF}\ntype", After("uses"), true},
+        {"nested, else in each", "uses {$IFDEF X} {$IFDEF Y} A; {$ELSE} B; {$ENDIF} {$ELSE} C; {$ENDIF}", After("uses"),
+         true},
+        {"elseif and else", "uses A {$IF defined(X)}, B; {$ELSEIF defined(Y)}, C; {$ELSE}; {$IFEND}", After("A")},
+        {"elseif without else may read what follows", "uses A {$IF defined(X)}, B; {$ELSEIF defined(Y)}; {$IFEND} type",
+         After("uses"), true},
+        {"paren directives over two lines", "uses A (*$IF defined(X) or\n  defined(Y)*), B; (*$ELSE*); (*$ENDIF*)",
+         After("A")},
+        {"a block around the section", "uses {$IFDEF X} A; {$ELSE} B; {$ENDIF}\n{$ENDIF}", After("uses"), true},
+        {"an include after the entry: after uses", "uses A {$I more.inc} {$IFDEF X}, B; {$ENDIF}", After("uses"), true},
+        {"an include after uses", "uses {$I units.inc} {$IFDEF X} B; {$ELSE} C; {$ENDIF}", {}},
+        {"a way with no name", "uses {$IFDEF X} A; {$ENDIF} {$IFNDEF X} B; {$ENDIF}\ntype", {}},
+        {"a way to the end of the text", "uses {$IFDEF X} A; {$ELSE}", {}},
+        {"a way out of the block the clause lies in", "uses {$IFDEF X} A; {$ENDIF}\n{$ELSE}", {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (TLineEnd lineEnd : kLineEnds) {
+            const std::string text = WithLineEnds(C.Text, lineEnd);
+            bool afterUses = !C.AfterUses;
+            EXPECT_EQ(FindPlaceReadUnderEveryDefine(text, StartOf(text, "uses"), afterUses), C.Expected.In(text));
+            if (C.Expected.Word) EXPECT_EQ(afterUses, C.AfterUses);
+        }
+    }
+}
+
 // --- FindQualifiedReferences ------------------------------------------------
 
 struct TReferenceCase {
