@@ -13,6 +13,7 @@ const char* const CommandCaption = "Add Unit";
 const char* const NewClauseText = "\r\n\r\nuses\r\n  %s;";
 // A carriage return alone, as the editor takes it for a line break.
 const char* const LineBreakSeparator = ",\r  ";
+const char* const LineBreakBefore = "\r  ";
 const char* const SameLineSeparator = ", ";
 
 const char* const MoveQuestion =
@@ -22,6 +23,8 @@ const char* const ClauseErrorOfferText =
     "Would you like to copy the unit name to the clipboard?";
 const char* const ClauseErrorsReason = "of errors in the uses clause";
 const char* const InsideBranchReason = "the place to add it lies inside a conditional compilation block";
+const char* const NoPlaceReadByAllReason =
+    "the list ends inside a conditional compilation block and has no place that every set of defines reads";
 const char* const IncludedClauseReason = "the part begins with an included file, which may hold its uses clause";
 const char* const UsedInBranchReason = "it is used inside a conditional compilation block of the implementation part";
 const char* const NoRemovalReason =
@@ -113,7 +116,8 @@ std::string TAddUnitHelper::MoveRefusal(int Position, std::vector<TTextRange>& R
     LocateUnitSections(Text, InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses);
     if (InterfaceEnd == -1 || ImplementationEnd == -1) return ClauseErrorsReason;
     try {
-        InsertionPoint(InterfaceEnd, InterfaceUses, false);
+        bool AfterUses;
+        InsertionPoint(InterfaceEnd, InterfaceUses, false, AfterUses);
     } catch (const EUsesClauseErrors& E) {
         return ReasonOf(E);
     }
@@ -144,12 +148,13 @@ void TAddUnitHelper::AddToProgram(const std::string& UnitName) {
         int HeadingEnd, UsesPos;
         LocateProgramUses(Text, HeadingEnd, UsesPos);
         CheckUsesClause(HeadingEnd != -1);
-        const int Position = InsertionPoint(HeadingEnd, UsesPos, true);
+        bool AfterUses;
+        const int Position = InsertionPoint(HeadingEnd, UsesPos, true, AfterUses);
         Writer = SourceEditor->CreateUndoableWriter();
         if (UsesPos == -1)
             InsertUsesClause(Position, UnitName, *Writer);
         else
-            AppendToUsesClause(Position, UnitName, *Writer, true);
+            AddToUsesClause(Position, AfterUses, UnitName, *Writer, true);
     });
 }
 
@@ -160,16 +165,18 @@ void TAddUnitHelper::AddToUnit(const std::string& UnitName, int Section) {
         LocateUnitSections(Text, InterfaceEnd, InterfaceUses, ImplementationEnd, ImplementationUses);
         CheckUsesClause(InterfaceEnd != -1 && ImplementationEnd != -1);
         const int UsesPos = Section == 0 ? InterfaceUses : ImplementationUses;
-        const int Position = InsertionPoint(Section == 0 ? InterfaceEnd : ImplementationEnd, UsesPos, false);
+        bool AfterUses;
+        const int Position = InsertionPoint(Section == 0 ? InterfaceEnd : ImplementationEnd, UsesPos, false, AfterUses);
         Writer = SourceEditor->CreateUndoableWriter();
         if (UsesPos == -1)
             InsertUsesClause(Position, UnitName, *Writer);
         else
-            AppendToUsesClause(Position, UnitName, *Writer, false);
+            AddToUsesClause(Position, AfterUses, UnitName, *Writer, false);
     });
 }
 
-int TAddUnitHelper::InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile) {
+int TAddUnitHelper::InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile, bool& AfterUses) {
+    AfterUses = false;
     if (UsesPosition == -1) {
         // A second uses clause after the included one would not compile.
         if (IsIncludeBeforeCode(Text, SectionStart)) throw EUsesClauseRefused(IncludedClauseReason);
@@ -177,8 +184,11 @@ int TAddUnitHelper::InsertionPoint(int SectionStart, int UsesPosition, bool IsPr
     }
     int Position = UsesPosition;
     if (!FindUsesListEnd(Position, Text, IsProgramFile)) throw EUsesClauseErrors("Errors in uses clause");
+    if (!IsInConditionalBranch(Text, SectionStart, Position)) return Position;
     // A name added where only some sets of defines see it is missing from the others.
-    if (IsInConditionalBranch(Text, SectionStart, Position)) throw EUsesClauseRefused(InsideBranchReason);
+    if (IsInConditionalBranch(Text, SectionStart, UsesPosition)) throw EUsesClauseRefused(InsideBranchReason);
+    Position = FindPlaceReadUnderEveryDefine(Text, UsesPosition, AfterUses);
+    if (Position == -1) throw EUsesClauseRefused(NoPlaceReadByAllReason);
     return Position;
 }
 
@@ -187,12 +197,15 @@ void TAddUnitHelper::InsertUsesClause(int Position, const std::string& UnitName,
     Writer.Insert(Format(NewClauseText, {UnitName}).c_str());
 }
 
-void TAddUnitHelper::AppendToUsesClause(int ListEnd, const std::string& UnitName, IOTAEditWriter& Writer,
-                                        bool IsProgramFile) {
-    Writer.CopyTo(ListEnd);
+void TAddUnitHelper::AddToUsesClause(int Position, bool AfterUses, const std::string& UnitName, IOTAEditWriter& Writer,
+                                     bool IsProgramFile) {
+    Writer.CopyTo(Position);
     // A program file's list keeps one entry a line.
     const bool LineBreak = IsProgramFile || NeedsLineBreak(UnitName, Writer.CurrentPos().CharIndex);
-    Writer.Insert((std::string(LineBreak ? LineBreakSeparator : SameLineSeparator) + UnitName).c_str());
+    if (AfterUses)
+        Writer.Insert((std::string(LineBreak ? LineBreakBefore : " ") + UnitName + ",").c_str());
+    else
+        Writer.Insert((std::string(LineBreak ? LineBreakSeparator : SameLineSeparator) + UnitName).c_str());
 }
 
 void TAddUnitHelper::CheckUsesClause(bool Found) {

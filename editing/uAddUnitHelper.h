@@ -52,11 +52,15 @@ private:
     void AddToProgram(const std::string& UnitName);
     void AddToUnit(const std::string& UnitName, int Section);
     // Where the name goes in the section that begins at SectionStart: the end of the list of
-    // the clause at UsesPosition, or SectionStart when there is none. Raises the clause errors.
-    int InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile);
+    // the clause at UsesPosition, or SectionStart when there is none; when the list ends inside
+    // a conditional block, a place in it that every set of defines reads, just after the USES
+    // keyword when AfterUses. Raises the clause errors.
+    int InsertionPoint(int SectionStart, int UsesPosition, bool IsProgramFile, bool& AfterUses);
     void InsertUsesClause(int Position, const std::string& UnitName, IOTAEditWriter& Writer);
-    // ListEnd is the list's semicolon.
-    void AppendToUsesClause(int ListEnd, const std::string& UnitName, IOTAEditWriter& Writer, bool IsProgramFile);
+    // Position is the list's semicolon or the end of an entry, where the name goes after a comma;
+    // with AfterUses the end of the USES keyword, where it goes before one.
+    void AddToUsesClause(int Position, bool AfterUses, const std::string& UnitName, IOTAEditWriter& Writer,
+                         bool IsProgramFile);
     void CheckUsesClause(bool Found);
     int GetRightMargin();
     bool NeedsLineBreak(const std::string& UnitName, int Column);

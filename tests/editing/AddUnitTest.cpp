@@ -63,6 +63,8 @@ std::string Offer(const std::string& Reason) {
 }
 const std::string ClauseErrorOffer = Offer("of errors in the uses clause");
 const std::string InsideBranchOffer = Offer("the place to add it lies inside a conditional compilation block");
+const std::string NoPlaceReadByAllOffer =
+    Offer("the list ends inside a conditional compilation block and has no place that every set of defines reads");
 const std::string IncludedClauseOffer = Offer("the part begins with an included file, which may hold its uses clause");
 const std::string UsedInBranchOffer =
     Offer("it is used inside a conditional compilation block of the implementation part");
@@ -362,8 +364,6 @@ TEST_F(AddUnit, NoNameGoesIntoAConditionalBranch) {
          "unit U;\ninterface\n{$ifdef X} uses A; {$endif}\nimplementation\nend.\n", "Foo", 0, ""},
         {"implementation clause inside ifndef", "U.pas",
          "unit U;\ninterface\nimplementation\n{$IFNDEF X}\nuses A;\n{$ENDIF}\nend.\n", "Foo", 1, ""},
-        {"semicolon inside the else branch", "U.pas",
-         "unit U;\ninterface\nuses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nend.\n", "Foo", 0, ""},
         {"program clause inside if", "P.dpr", "program P;\n{$IF defined(X)}\nuses A;\n{$IFEND}\nbegin\nend.\n", "Foo",
          2, ""},
         {"branches closed inside the list", "U.pas",
@@ -400,6 +400,99 @@ TEST_F(AddUnit, NoNameGoesIntoAConditionalBranch) {
             }
         }
     }
+}
+
+TEST_F(AddUnit, AListEndingInsideABlockTakesTheNameWhereEveryDefineReadsIt) {
+    struct TCase {
+        const char* Name;
+        const char* File;
+        std::string Clause;  // the interface uses clause, or the program's
+        std::string After;   // "": refused
+        int RightMargin = TBufferOptions::DefaultRightMargin;
+    };
+    const TCase Cases[] = {
+        {"the end in the else branch: after the last entry outside", "U.pas",
+         "uses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}", "uses A, Foo, {$IFDEF X} B; {$ELSE} C; {$ENDIF}"},
+        {"commas at the front of the branches", "U.pas", "uses A, B {$IFDEF X}, C; {$ELSE}; {$ENDIF}",
+         "uses A, B, Foo {$IFDEF X}, C; {$ELSE}; {$ENDIF}"},
+        {"a comment after the entry stays after the name", "U.pas", "uses A {for B} {$IFDEF X}, B; {$ELSE}; {$ENDIF}",
+         "uses A, Foo {for B} {$IFDEF X}, B; {$ELSE}; {$ENDIF}"},
+        {"opening with a block and no entry outside: right after uses", "U.pas",
+         "uses\n  {$IFDEF X} A; {$ELSE} B; {$ENDIF}", "uses Foo,\n  {$IFDEF X} A; {$ELSE} B; {$ENDIF}"},
+        {"opening with a block, an entry outside after it", "U.pas",
+         "uses {$IFDEF X} A, {$ENDIF} B {$IFDEF Y}, C; {$ELSE}; {$ENDIF}",
+         "uses {$IFDEF X} A, {$ENDIF} B, Foo {$IFDEF Y}, C; {$ELSE}; {$ENDIF}"},
+        {"opening with a block, the end outside: at the end", "U.pas", "uses {$IFDEF X}A,{$ENDIF} B;",
+         "uses {$IFDEF X}A,{$ENDIF} B, Foo;"},
+        {"nested blocks", "U.pas", "uses A, {$IFDEF X} {$IFDEF Y} B; {$ELSE} C; {$ENDIF} {$ELSE} Utils; {$ENDIF}",
+         "uses A, Foo, {$IFDEF X} {$IFDEF Y} B; {$ELSE} C; {$ENDIF} {$ELSE} Utils; {$ENDIF}"},
+        {"if, elseif, else and ifend", "U.pas",
+         "uses A {$IF defined(X)}, B; {$ELSEIF defined(Y)}, C; {$ELSE}; {$IFEND}",
+         "uses A, Foo {$IF defined(X)}, B; {$ELSEIF defined(Y)}, C; {$ELSE}; {$IFEND}"},
+        {"ifndef opening the list", "U.pas", "uses {$IFNDEF X} A, B; {$ELSE} C; {$ENDIF}",
+         "uses Foo, {$IFNDEF X} A, B; {$ELSE} C; {$ENDIF}"},
+        {"past the margin after an entry: comma, CR, two blanks", "U.pas", "uses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}",
+         "uses A,\r  Foo, {$IFDEF X} B; {$ELSE} C; {$ENDIF}", 8},
+        {"past the margin after uses: CR, two blanks", "U.pas", "uses {$IFDEF X} A; {$ELSE} B; {$ENDIF}",
+         "uses\r  Foo, {$IFDEF X} A; {$ELSE} B; {$ENDIF}", 6},
+        {"program file: a line of its own", "P.dpr", "uses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}",
+         "uses A,\r  Foo, {$IFDEF X} B; {$ELSE} C; {$ENDIF}"},
+        {"a block without else may be passed over: after A not every way reads a comma, all read A", "U.pas",
+         "uses A {$IFDEF X}, B; {$ENDIF} {$IFNDEF X}; {$ENDIF}",
+         "uses Foo, A {$IFDEF X}, B; {$ENDIF} {$IFNDEF X}; {$ENDIF}"},
+        {"each entry in a block without else: refused", "U.pas", "uses {$IFDEF X} A; {$ENDIF} {$IFNDEF X} B; {$ENDIF}",
+         ""},
+        {"nested, a way reading no name: refused", "U.pas",
+         "uses {$IFDEF X} A; {$ELSE} {$IFDEF Y} B; {$ENDIF} {$ENDIF}", ""},
+    };
+    for (auto Style : {WithLF, WithCRLF}) {
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(std::string(C.Name) + (Style == WithLF ? ", LF" : ", CR LF"));
+            const bool Program = IsProgramFileName(C.File);
+            auto Source = [&](const std::string& Clause) {
+                return Program ? "program P;\n" + Clause + "\nbegin\nend.\n"
+                               : "unit U;\ninterface\n" + Clause + "\nimplementation\nend.\n";
+            };
+            Script.Asked.clear();
+            Script.Answers = {IDNO};
+            TSourceEditor& Editor = Open(C.File, Style(Source(C.Clause)));
+            IDE.BufferOptions()->SetRightMargin(C.RightMargin);
+            TAddUnitHelper(InterfacePtr<IOTASourceEditor>(&Editor)).AddUnitToUses("Foo", Program ? 2 : 0);
+            IDE.BufferOptions()->SetRightMargin(TBufferOptions::DefaultRightMargin);
+            if (C.After.empty()) {
+                ASSERT_EQ(Script.Asked.size(), 1u);
+                EXPECT_EQ(Script.Asked[0].Text, NoPlaceReadByAllOffer);
+                EXPECT_EQ(Text(), CRLF(Source(C.Clause)));
+                EXPECT_FALSE(Editor.Undo());
+                continue;
+            }
+            EXPECT_TRUE(Script.Asked.empty());
+            EXPECT_EQ(Visible(Text()), Visible(CRLF(Source(C.After))));
+            if (HaveFpc())
+                for (const char* Defines : {"", "-dX", "-dY", "-dX -dY"})
+                    EXPECT_EQ(CompileErrors(kStubs, Defines), "") << Defines;
+            EXPECT_TRUE(Editor.Undo());
+            EXPECT_EQ(Text(), CRLF(Source(C.Clause)));
+        }
+    }
+}
+
+TEST_F(AddUnit, AMoveIntoAnInterfaceListEndingInsideABlockGoesWhereEveryDefineReadsIt) {
+    const std::string Before =
+        "unit U;\ninterface\nuses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nuses Foo;\nend.\n";
+    TSourceEditor& Editor = Open("U.pas", Before);
+    Script.Answers = {IDYES};
+    TAddUnitHelper().AddUnitToUses("Foo", 0);
+    ASSERT_EQ(Script.Asked.size(), 1u);
+    EXPECT_EQ(Script.Asked[0].Text, MoveQuestion);
+    EXPECT_EQ(
+        Visible(Text()),
+        Visible(CRLF("unit U;\ninterface\nuses A, Foo, {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nend.\n")));
+    if (HaveFpc())
+        for (const char* Defines : {"", "-dX"}) EXPECT_EQ(CompileErrors(kStubs, Defines), "") << Defines;
+    EXPECT_TRUE(Editor.Undo());
+    EXPECT_TRUE(Editor.Undo());
+    EXPECT_EQ(Text(), CRLF(Before));
 }
 
 TEST_F(AddUnit, NoNewClauseBeforeAnIncludedFileThatMayHoldOne) {
