@@ -13,13 +13,13 @@ namespace {
 
 int32_t EndOf(const TmPasToken& Token) { return Token.Position + Token.Length; }
 
-void AddPiece(TClause& Clause, const std::string& Text, const TCodeReader& Reader) {
+void AddPiece(std::vector<TPiece>& Pieces, const std::string& Text, const TCodeReader& Reader) {
     const TmPasToken& Token = Reader.Token();
-    if (!Clause.Pieces.empty() && Clause.Pieces.back().End < Token.Position) {
-        const int32_t From = Clause.Pieces.back().End;
+    if (!Pieces.empty() && Pieces.back().End < Token.Position) {
+        const int32_t From = Pieces.back().End;
         const bool OnlyLFs =
             std::all_of(Text.begin() + From, Text.begin() + Token.Position, [](char C) { return C == '\n'; });
-        Clause.Pieces.push_back(
+        Pieces.push_back(
             {OnlyLFs ? TPieceKind::Blank : TPieceKind::Comment, tkNone, From, Token.Position, TDirectiveKind::None});
     }
     TPieceKind Kind = TPieceKind::Code;
@@ -44,13 +44,13 @@ void AddPiece(TClause& Clause, const std::string& Text, const TCodeReader& Reade
         default:
             break;
     }
-    Clause.Pieces.push_back({Kind, Token.Kind, Token.Position, End, Reader.Directive()});
+    Pieces.push_back({Kind, Token.Kind, Token.Position, End, Reader.Directive()});
 }
 
 // The name of the code pieces Code: identifiers joined by dots, with no comment among them
 // and no dot after them.
-void AddName(TClause& Clause, const std::string& Text, const std::vector<int>& Code) {
-    const auto& P = Clause.Pieces;
+void AddName(const std::vector<TPiece>& P, std::vector<TName>& Names, const std::string& Text,
+             const std::vector<int>& Code) {
     if (Code.empty() || !P[Code[0]].Is(tkIdentifier)) return;
     size_t K = 0;
     while (K + 2 < Code.size() && P[Code[K + 1]].Is(tkDot) && P[Code[K + 2]].Is(tkIdentifier)) K += 2;
@@ -62,20 +62,52 @@ void AddName(TClause& Clause, const std::string& Text, const std::vector<int>& C
         if (I > 0) Name.Name += '.';
         Name.Name.append(Text, size_t(P[Code[I]].Start), size_t(P[Code[I]].End - P[Code[I]].Start));
     }
-    Clause.Names.push_back(std::move(Name));
+    Names.push_back(std::move(Name));
+}
+
+// Reads on past the semicolon at Depth inside the blocks the clause opened, to their close.
+void ReadTail(TClause& Clause, TCodeReader& Reader, const std::string& Text, int Depth) {
+    const int32_t Semicolon = Reader.Token().Position;
+    std::vector<int> Code;
+    for (;;) {
+        Reader.ReadToken();
+        const TPasTokenKind Kind = Reader.Kind();
+        if (Kind == tkEndOfText) break;
+        if (!Reader.IsFiller() && Kind != tkIdentifier && Kind != tkDot && Kind != tkComma && Kind != tkSemicolon &&
+            Kind != tkIn && Kind != tkQuotedString)
+            break;
+        AddPiece(Clause.Tail, Text, Reader);
+        const TPiece& Piece = Clause.Tail.back();
+        const int I = int(Clause.Tail.size()) - 1;
+        if (ChangesTheText(Piece.Directive) || Piece.Is(tkComma) || Piece.Is(tkSemicolon)) {
+            AddName(Clause.Tail, Clause.TailNames, Text, Code);
+            Code.clear();
+        } else if (Piece.Kind == TPieceKind::Code) {
+            Code.push_back(I);
+        }
+        if (Piece.Directive == TDirectiveKind::Open) ++Depth;
+        if (Piece.Directive == TDirectiveKind::Close && --Depth == 0) break;
+    }
+    AddName(Clause.Tail, Clause.TailNames, Text, Code);
+    // The next clause is looked for after the semicolon, as without a tail.
+    Reader.SeekTo(Semicolon);
 }
 
 }  // namespace
 
 TClause ReadClause(TCodeReader& Reader, const std::string& Text) {
     TClause Clause;
-    AddPiece(Clause, Text, Reader);
+    AddPiece(Clause.Pieces, Text, Reader);
+    int OpenBlocks = 0;
     for (;;) {
         Reader.ReadToken();
         if (Reader.Kind() == tkEndOfText) break;
-        AddPiece(Clause, Text, Reader);
+        AddPiece(Clause.Pieces, Text, Reader);
+        if (Reader.Directive() == TDirectiveKind::Open) ++OpenBlocks;
+        if (Reader.Directive() == TDirectiveKind::Close) --OpenBlocks;
         if (Reader.Kind() == tkSemicolon) {
             Clause.Terminated = true;
+            if (OpenBlocks > 0) ReadTail(Clause, Reader, Text, OpenBlocks);
             break;
         }
     }
@@ -89,7 +121,7 @@ TClause ReadClause(TCodeReader& Reader, const std::string& Text) {
         if (!Ends) {
             const TPiece& Piece = Clause.Pieces[I];
             if (ChangesTheText(Piece.Directive)) {
-                AddName(Clause, Text, Code);
+                AddName(Clause.Pieces, Clause.Names, Text, Code);
                 Code.clear();
                 if (Piece.Directive == TDirectiveKind::Open) ++Depth;
                 if (Piece.Directive == TDirectiveKind::Close) --Depth;
@@ -105,7 +137,7 @@ TClause ReadClause(TCodeReader& Reader, const std::string& Text) {
         }
         DirectiveInEntry = false;
         if (I < Count) Entry.CommaAfter = I;
-        AddName(Clause, Text, Code);
+        AddName(Clause.Pieces, Clause.Names, Text, Code);
         Clause.Entries.push_back(Entry);
         Entry = TEntry{};
         Entry.CommaBefore = I < Count ? I : -1;

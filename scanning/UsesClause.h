@@ -48,10 +48,15 @@ struct TClause {
     bool Terminated = false;     // the last piece is its semicolon
     std::vector<TEntry> Entries;
     std::vector<TName> Names;
+    // Past a semicolon inside a block the clause opened, other sets of defines read on
+    // ({$IFDEF X} A; {$ELSE} B; {$ENDIF}): the pieces after it to the close of those blocks (or to
+    // code that no list holds), and the names they hold, whose First and Last index Tail.
+    std::vector<TPiece> Tail;
+    std::vector<TName> TailNames;
 };
 
 // Reads the clause whose USES keyword the reader stands on, up to its semicolon or the end
-// of the text; the reader stands on the last token read.
+// of the text, and its tail; the reader stands on the semicolon, or the last token read.
 TClause ReadClause(TCodeReader& Reader, const std::string& Text);
 
 // The ranges that take Entry out of Clause (GetUnitRemovalRanges); false when there are none.

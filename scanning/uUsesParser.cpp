@@ -16,17 +16,24 @@ int32_t EndOf(const TmPasToken& Token) { return Token.Position + Token.Length; }
 // The tokenizer's length of the text: up to its first NUL.
 int32_t TextLength(const std::string& Text) { return int32_t(std::strlen(Text.c_str())); }
 
-// The first of the first two uses clauses' names that is UnitName.
-const TName* FindName(TCodeReader& Reader, const std::string& Text, const std::string& UnitName, TClause& Clause,
-                      int32_t& ClauseIndex) {
+// The first of the first two uses clauses' names that is UnitName, a clause's tail after it:
+// where its first identifier starts and its last ends.
+bool FindName(TCodeReader& Reader, const std::string& Text, const std::string& UnitName, int32_t& ClauseIndex,
+              int32_t& Start, int32_t& End) {
     for (ClauseIndex = 0; ClauseIndex < 2; ++ClauseIndex) {
         Reader.SkipToKind(tkUses);
-        if (Reader.Kind() == tkEndOfText) return nullptr;
-        Clause = ReadClause(Reader, Text);
-        for (const TName& Name : Clause.Names)
-            if (SameName(Name.Name, UnitName)) return &Name;
+        if (Reader.Kind() == tkEndOfText) return false;
+        const TClause Clause = ReadClause(Reader, Text);
+        for (const auto& [Names, Pieces] :
+             {std::pair{&Clause.Names, &Clause.Pieces}, {&Clause.TailNames, &Clause.Tail}})
+            for (const TName& Name : *Names)
+                if (SameName(Name.Name, UnitName)) {
+                    Start = (*Pieces)[Name.First].Start;
+                    End = (*Pieces)[Name.Last].End;
+                    return true;
+                }
     }
-    return nullptr;
+    return false;
 }
 
 // --- Qualified references ---------------------------------------------------------
@@ -135,13 +142,11 @@ int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32
 
 int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32_t& Clause, int32_t& NameEnd) {
     TCodeReader Reader(Text);
-    TClause Found;
+    int32_t Start = -1;
     NameEnd = -1;
-    const TName* Name = FindName(Reader, Text, UnitName, Found, Clause);
+    const bool Found = FindName(Reader, Text, UnitName, Clause, Start, NameEnd);
     if (Clause > 1) Clause = 1;
-    if (!Name) return -1;
-    NameEnd = Found.Pieces[Name->Last].End;
-    return Found.Pieces[Name->First].Start;
+    return Found ? Start : -1;
 }
 
 bool GetUnitRemovalRanges(const std::string& Text, int32_t Pos, std::vector<TTextRange>& Ranges) {
@@ -243,7 +248,9 @@ std::vector<TTextRange> FindQualifiedReferences(const std::string& Text, const s
             }
         }
         if (Kind == tkUses) {
-            for (const TName& Name : ReadClause(Reader, Text).Names) Used.push_back(Name.Name);
+            const TClause Clause = ReadClause(Reader, Text);
+            for (const auto* Names : {&Clause.Names, &Clause.TailNames})
+                for (const TName& Name : *Names) Used.push_back(Name.Name);
             AfterComment = false;
             continue;
         }

@@ -27,7 +27,9 @@ bool IsInInterfacePart(const std::string& Text, int32_t Pos);
 
 // The first entry of the first two uses clauses whose name is UnitName: the position of its
 // first identifier; Clause is 0 or 1 for the clause it stands in. NameEnd is just after the
-// name's last identifier. A name with a comment between its parts matches nothing.
+// name's last identifier. A name with a comment between its parts matches nothing. A name that
+// other sets of defines read after a semicolon inside a block ({$IFDEF X} A; {$ELSE} B; {$ENDIF})
+// is the clause's too.
 int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32_t& Clause);
 int32_t FindUsedUnit(const std::string& Text, const std::string& UnitName, int32_t& Clause, int32_t& NameEnd);
 

@@ -208,6 +208,8 @@ TEST_F(AddUnit, AlreadyUsedLeavesWithTheNameAsWrittenAndChangesNothing) {
         {"an implementation clause alone is the first clause", "U.pas",
          "unit U;\ninterface\nimplementation\nuses Foo;\nend.\n", "Foo", 0},
         {"program file", "P.dpr", "program P;\nuses Foo in 'Foo.pas';\nbegin\nend.\n", "FOO", 2},
+        {"named in a branch after the list's first semicolon", "U.pas",
+         "unit U;\ninterface\nuses A, {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nend.\n", "C", 0},
     };
     for (const TUsedCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -263,6 +263,15 @@ const TFindCase kFindCases[] = {
     {"third clause is not searched", "uses A;\nuses B;\nuses C;\n", "C", None, 0},
     {"name after line comments", "unit X;\ninterface\n// the units\nuses A, // first\n  B;\n", "B", At("B"), 0},
     {"empty text", "", "A", None, 0},
+    {"name in the else branch after the semicolon",
+     "unit X;\ninterface\nuses A, {$IFDEF X} B; {$ELSE} C, Gamma; {$ENDIF}\nimplementation\nuses Omega;\n", "Gamma",
+     At("Gamma"), 0},
+    {"the clause after a tail is the second",
+     "unit X;\ninterface\nuses {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nimplementation\nuses Omega;\n", "Omega", At("Omega"),
+     1},
+    {"the tail ends at the close of the blocks", "uses {$IFDEF X} B; {$ELSE} C; {$ENDIF}\nconst Gamma = 1;\n", "Gamma",
+     None, 0},
+    {"nor reads code no list holds", "uses {$IFDEF X} B; {$ELSE} C; type Gamma = Omega;\n", "Omega", None, 0},
 };
 
 void PrintTo(const TFindCase& c, std::ostream* os) { *os << c.Name; }
