@@ -260,7 +260,7 @@ TVerdict Compare(const TLists& Before, const TLists& After, const std::string& A
 struct TTally {
     int Count = 0, Sound = 0, Broken = 0, Unverified = 0, Other = 0;
     std::map<std::string, int> Refused;
-    std::vector<std::string> Listed;  // the refused and the broken, with the file
+    std::vector<std::string> Listed;  // each file's outcome, printed with TOLVANE_LIST set
     void Print(const char* What) const {
         int RefusedCount = 0;
         for (const auto& [Reason, N] : Refused) RefusedCount += N;
@@ -324,6 +324,7 @@ protected:
         switch (Verdict) {
             case TVerdict::Sound:
                 ++Tally.Sound;
+                Tally.Listed.push_back("succeeded " + File + " " + (Move ? "move " + Unit : SectionName()));
                 break;
             case TVerdict::Broken:
                 ++Tally.Broken;
@@ -336,6 +337,8 @@ protected:
         }
         while (Editor.Undo()) {}
     }
+
+    std::string SectionName() const { return Section == 0 ? "interface" : "implementation"; }
 
     THostIDE IDE;
     std::vector<std::string> Asked;
