@@ -1,10 +1,11 @@
-// libFuzzer target over the tokenizer and the six uses-clause locator routines.
+// libFuzzer target over the tokenizer and the uses-clause locator routines.
 // The input is the text as bytes. Checked: every token lies inside the text (a CR line break
 // may cover the terminating NUL, as its length is 2), positions never go back, the reading
 // ends at tkEndOfText within one read per character, every token agrees with a literal
 // reading of the token rules, and every position a routine answers lies within the text.
 
 #include "fuzz/scanning/ReferenceTokenizer.h"
+#include "scanning/CodeReader.h"
 #include "scanning/PasTokenizer.h"
 #include "scanning/uUsesParser.h"
 
@@ -144,6 +145,15 @@ void CheckLocator(const std::string& text, int32_t length, const std::vector<int
         std::vector<TTextRange> ranges;
         if (GetUnitRemovalRanges(text, starts[i], ranges)) CheckRanges(ranges, starts[i], length);
         (void)IsInConditionalBranch(text, 0, starts[i]);
+        std::vector<TPasTokenKind> kinds;
+        (void)FirstCodeKindsAfter(text, starts[i], kinds);
+    }
+    // A place every set of defines reads lies after the USES keyword, at its end or an entry's.
+    for (int32_t uses : {interfaceUses, implementationUses, usesPos}) {
+        bool afterUses = false;
+        const int32_t place = FindPlaceReadUnderEveryDefine(text, uses, afterUses);
+        CHECK(place == -1 || (place > uses && place <= length), place, uses);
+        CHECK(!afterUses || place == -1 || place == uses + 4, place, uses);
     }
     for (const std::string& name : names) {
         int32_t previousEnd = 0;
