@@ -1,6 +1,7 @@
 #include "scanning/CodeReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -74,7 +75,7 @@ void TCodeReader::SkipToKind(TPasTokenKind Kind) {
 
 bool FirstCodeKindsAfter(const std::string& Text, int32_t Pos, std::vector<TPasTokenKind>& Kinds) {
     Kinds.clear();
-    if (Pos < 0 || size_t(Pos) > Text.size()) return false;
+    if (Pos < 0 || size_t(Pos) > std::strlen(Text.c_str())) return false;
     // The directives up to the first code token outside every block they open (or the close of
     // the block Pos lies in), and the code tokens among them; a way ends at its first code token.
     struct TItem {
