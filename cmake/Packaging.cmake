@@ -5,8 +5,13 @@
 include(GNUInstallDirs)
 set(TOLVANE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tolvane)
 
-set_target_properties(tolvane-cli tolvane-ide PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}")
+# Each program's run path is the same in the build tree and installed, so that installing never
+# edits it: the editor pads a build tree's shorter path with empty entries, which the loader reads
+# as the current folder, and a program run there would load a library planted where it runs. The
+# programs find the runtime beside themselves in a build and in the private folder when installed.
+set_target_properties(tolvane-cli tolvane-ide PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}:$ORIGIN")
 set_target_properties(tolvane PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(tolvane-cli tolvane-ide tolvane-scan tolvane platform PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS tolvane-cli tolvane-ide tolvane-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS platform tolvane LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR})
 
@@ -74,6 +79,8 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fpc, fpc-source")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+add_test(NAME run_paths COMMAND bash ${CMAKE_SOURCE_DIR}/tests/RunPaths.sh ${CMAKE_BINARY_DIR}/bin)
 
 # A test that builds the package and runs it unpacked; a sanitized build is no package.
 if(NOT TOLVANE_SANITIZED)

@@ -15,6 +15,7 @@ usr="$scratch/root/usr"
 export HOME="$scratch/home" TOLVANE_IDE_REGISTRY="$scratch/registry.reg" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
 
+bash "$(dirname "$0")/RunPaths.sh" "$usr/bin" "$usr"/lib/*/tolvane || fail "run paths"
 [[ $("$usr/bin/tolvane" --version) == "tolvane "* ]] || fail "tolvane --version"
 [[ $("$usr/bin/tolvane-scan" --version) == "tolvane-scan "* ]] || fail "tolvane-scan --version"
 [[ $("$usr/bin/tolvane-ide" --version 2>/dev/null) == "tolvane-ide "* ]] || fail "tolvane-ide --version"
