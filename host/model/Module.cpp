@@ -60,8 +60,12 @@ bool TModule::Save(bool ChangeName, bool ForceSave) {
     std::string NewName = OldName;
     if (!Application->PromptForFileName(NewName, "Save " + ExtractFileName(OldName) + " As", true)) return false;
     if (Trim(NewName).empty()) return false;
+    // A name that its heading carries may be dotted: only the module's own extension ends it, and
+    // any other is part of the name. Added before the name is resolved, so that "." stays a name.
+    const std::string Extension = ExtractFileExt(OldName);
+    if (HasNamedHeading(OldName) ? !SameText(ExtractFileExt(NewName), Extension) : ExtractFileExt(NewName).empty())
+        NewName += Extension;
     NewName = NormalizeFileName(NewName);
-    if (ExtractFileExt(NewName).empty()) NewName += ExtractFileExt(OldName);
     if (NewName == OldName) return SaveFiles();
     return SaveAs(NewName);
 }

@@ -24,11 +24,13 @@ public:
     int GetModuleFileCount() override { return int(FEditors.size()); }
     // None for an index out of range.
     InterfacePtr<IOTAEditor> GetModuleFileEditor(int Index) override;
-    // With ChangeName: asks Application->PromptForFileName for the new name,
-    // writes the module's files under it, renames the file's heading and the
-    // open projects' references to it; the old files stay. False when
-    // cancelled, refused (a name that is no identifier, another module's file)
-    // or when writing failed (the reason is shown).
+    // With ChangeName: asks Application->PromptForFileName for the new name
+    // (a unit's, program's or package's gets the module's extension unless it
+    // ends in it: "Core.Utils" is Core.Utils.pas), writes the module's files
+    // under it, renames the file's heading and the open projects' references to
+    // it; the old files stay. False when cancelled, refused (a name that is no
+    // dotted identifier, another module's file) or when writing failed (the
+    // reason is shown).
     bool Save(bool ChangeName, bool ForceSave) override;
     // Asks whether to save a modified module first; false when cancelled.
     bool Close() override;

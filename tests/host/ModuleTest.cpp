@@ -184,6 +184,7 @@ TEST(ModuleSave, RefusesUnusableNamesAndAsksBeforeReplacingAFile) {
         bool Saved;
         std::string Shown;     // part of the exception shown
         std::string Question;  // the question asked, its file name as Disk / NewName
+        std::string SavedAs;   // when not NewName
     };
     const char* Other = "unit Other;\r\ninterface\r\nimplementation\r\nend.\r\n";
     const Case Cases[] = {
@@ -191,11 +192,17 @@ TEST(ModuleSave, RefusesUnusableNamesAndAsksBeforeReplacingAFile) {
         {"a reserved word", "Begin.pas", {}, false, "\"Begin\" is not a valid Pascal identifier"},
         {"a leading digit", "1st.pas", {}, false, "not a valid Pascal identifier"},
         {"an empty part", "Core..Utils.pas", {}, false, "not a valid Pascal identifier"},
+        {"the folder itself", ".", {}, false, "\".\" is not a valid Pascal identifier"},
+        {"the folder above", "..", {}, false, "\"..\" is not a valid Pascal identifier"},
+        {"a folder's name", "", {}, false, "\"\" is not a valid Pascal identifier"},
+        {"a leading digit without the extension", "1bad", {}, false, "\"1bad\" is not a valid Pascal identifier"},
         {"a module of the open project", "Unit3.pas", {IDYES}, false, "Unit3.pas is a module of the project App.dpr"},
         {"an open module's file through a link", "link/Other.pas", {IDYES}, false, "a module of that name is open"},
         {"an existing file, kept", "Spare.pas", {IDNO}, false, "", "Spare.pas"},
         {"an existing file, replaced", "Spare.pas", {IDYES}, true, "", "Spare.pas"},
         {"a dotted name", "Core.Utils.pas", {}, true},
+        {"a dotted name gets the unit's extension", "Core.Utils", {}, true, "", "", "Core.Utils.pas"},
+        {"the extension in another letter case", "Core.Utils.PAS", {}, true},
         {"the unit's own file through a link", "link/Unit1.pas", {}, true},
     };
     for (const Case& C : Cases) {
@@ -237,8 +244,12 @@ TEST(ModuleSave, RefusesUnusableNamesAndAsksBeforeReplacingAFile) {
             if (!Existed) EXPECT_FALSE(Disk.Exists(C.NewName)) << "nothing written";
             continue;
         }
-        EXPECT_EQ(Module->GetFileName(), Disk / C.NewName);
-        EXPECT_EQ(Disk.Read(C.NewName), SourceText(Module));
+        const std::string SavedAs = C.SavedAs.empty() ? C.NewName : C.SavedAs;
+        EXPECT_EQ(Module->GetFileName(), Disk / SavedAs);
+        EXPECT_EQ(Disk.Read(SavedAs), SourceText(Module));
+        EXPECT_EQ(SourceText(Module).substr(0, 5 + ChangeFileExt(ExtractFileName(SavedAs), "").size()),
+                  "unit " + ChangeFileExt(ExtractFileName(SavedAs), ""))
+            << "the heading carries the name";
     }
 }
 
