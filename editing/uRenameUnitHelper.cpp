@@ -129,6 +129,10 @@ void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor
     // name followed by a dot is something else.
     if (Position != -1 || FindUsedUnit(Text, NewName, Clause) != -1)
         for (const TTextRange& Reference : FindQualifiedReferences(Text, OldName)) Replaced.push_back(Reference);
+    // Renamed in letter case only, a name may already be spelt as the new one: nothing to replace there.
+    std::erase_if(Replaced, [&](const TTextRange& Range) {
+        return Text.compare(size_t(Range.Start), size_t(Range.End - Range.Start), NewName) == 0;
+    });
     if (Replaced.empty()) return;
     std::sort(Replaced.begin(), Replaced.end(),
               [](const TTextRange& A, const TTextRange& B) { return A.Start < B.Start; });

@@ -55,7 +55,16 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
          {"rename-unit", "@Main.pas", "Main Two"},
          1,
          "'Main Two' is not a unit name"},
+        {"the folder as the new name", {"rename-unit", "@Main.pas", "."}, 1, "'.' is not a unit name"},
+        {"the folder above as the new name", {"rename-unit", "@Main.pas", ".."}, 1, "'..' is not a unit name"},
+        {"an empty new name", {"rename-unit", "@Main.pas", ""}, 1, "'' is not a unit name"},
+        {"a new name in another folder, ending in '/'", {"rename-unit", "@Main.pas", "@"}, 1, "'' is not a unit name"},
+        {"a new name with a leading digit", {"rename-unit", "@Main.pas", "1bad"}, 1, "'1bad' is not a unit name"},
         {"a new name taken by another file", {"rename-unit", "@Main.pas", "Other"}, 1, "exists already"},
+        {"the same file under another name",
+         {"rename-unit", "@Main.pas", "@link/Main.pas"},
+         1,
+         "already has that name"},
         {"a missing project",
          {"rename-unit", "@Main.pas", "Tools", "--project", "@Gone.dpr", "--yes"},
          2,
@@ -89,6 +98,7 @@ TEST(BadInput, ClearMessageRightExitCodeNothingChanged) {
         Disk.File("ReadOnly.pas", Unit);
         chmod((Disk / "ReadOnly.pas").c_str(), 0444);
         Disk.Dir("Folder.pas");
+        Disk.Link(".", "link");
         const auto Before = FolderContents(Disk.Root());
 
         std::vector<std::string> Args;

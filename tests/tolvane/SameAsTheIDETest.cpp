@@ -237,6 +237,18 @@ TEST_F(SameAsTheIDE, RenameUnit) {
          "Unit1.pas",
          "Unit2",
          {"Unit3.pas(6,12): Replaced Unit1 with Unit2", "Unit4.pas(8,3): Replaced Unit1 with Unit2"}},
+        {"a dotted name keeps the unit's extension",
+         WriteDelphiProject,
+         "Project1.dpr",
+         "Unit1.pas",
+         "Ok.Dotted",
+         {"Unit3.pas(6,12): Replaced Unit1 with Ok.Dotted", "Unit4.pas(8,3): Replaced Unit1 with Ok.Dotted"}},
+        {"only the letter case differs: another file on this file system",
+         WriteDelphiProject,
+         "Project1.dpr",
+         "Unit1.pas",
+         "UNIT1.PAS",
+         {"Unit3.pas(6,12): Replaced Unit1 with UNIT1"}},  // Unit4 and the project spell it UNIT1 already
         {"a Lazarus program and its .lpi's unit list",
          [](const TTempDir& Disk, const std::string& Folder) {
              CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk / Folder);
@@ -252,7 +264,8 @@ TEST_F(SameAsTheIDE, RenameUnit) {
         Case.WriteFolder(Disk, "cli");
         ASSERT_TRUE(IDE.OpenProject(Disk / "ide/" + Case.Project, true));
         ASSERT_TRUE(IDE.OpenFile(Disk / "ide/" + Case.Unit));
-        User.FileNames = {ExtractFilePath(Disk / "ide/" + Case.Unit) + Case.NewName + ".pas"};
+        // Typed as on the command line: the IDE adds the unit's extension where it is missing.
+        User.FileNames = {ExtractFilePath(Disk / "ide/" + Case.Unit) + Case.NewName};
         User.Answers = {IDYES};
         IDE.ClearToolMessages();
         EXPECT_TRUE(Action("RenameUnit")->Execute());

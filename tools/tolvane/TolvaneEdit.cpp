@@ -147,10 +147,14 @@ int RunRenameUnit(TSession& Session, const TArgs& Args) {
     if (Args.Positional().size() != 2) throw EUsage("a file and the new name are needed");
     TReport& Report = Session.Report();
     const std::string File = ExpandFileName(Args.Positional()[0]);
-    std::string NewFile = Args.Positional()[1];
-    if (NewFile.find('/') == std::string::npos) NewFile = IncludeTrailingPathDelimiter(ExtractFileDir(File)) + NewFile;
-    NewFile = ExpandFileName(NewFile);
-    if (ExtractFileExt(NewFile).empty()) NewFile += ExtractFileExt(File);
+    // The name typed is the unit's, less the unit's own extension: `Core.Utils` is a dotted name.
+    const std::string Typed = Args.Positional()[1];
+    const std::string TypedName = ExtractFileName(Typed);
+    const bool Extended = SameText(ExtractFileExt(TypedName), ExtractFileExt(File));
+    const std::string NewName = Extended ? ChangeFileExt(TypedName, "") : TypedName;
+    const std::string Folder = Typed.find('/') == std::string::npos ? ExtractFileDir(File) : ExtractFileDir(Typed);
+    const std::string NewFile =
+        ExpandFileName(IncludeTrailingPathDelimiter(Folder) + TypedName + (Extended ? "" : ExtractFileExt(File)));
 
     if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
     // The IDE's rule for the command: a unit.
@@ -158,12 +162,13 @@ int RunRenameUnit(TSession& Session, const TArgs& Args) {
         Report.Problem(File, "only units (.pas) are renamed", ExitBadInput);
         return Report.ExitCode();
     }
-    const std::string NewName = ChangeFileExt(ExtractFileName(NewFile), "");
     if (!IsUnitName(NewName)) {
         Report.Problem(File, "'" + NewName + "' is not a unit name; nothing changed", ExitRefused);
         return Report.ExitCode();
     }
-    if (SameText(NewFile, File)) {
+    // As the IDE tells files apart: by identity, so a letter case is another file where the file
+    // system tells cases apart.
+    if (SameFile(NewFile, File)) {
         Report.Problem(File, "already has that name; nothing changed", ExitRefused);
         return Report.ExitCode();
     }

@@ -88,9 +88,10 @@ const std::vector<TSubcommand>& Subcommands() {
          RunAddUnit},
         {"rename-unit",
          "tolvane rename-unit FILE NEWNAME [--project FILE.dpr | --group FILE.bpg] [--yes]",
-         "Saves the unit FILE as NEWNAME (a name, or a path; the extension stays), deletes the old\n"
-         "files and compiled unit, and with a project corrects the references to it in the\n"
-         "project's uses clauses, as Rename Unit does. One line per replacement:\n"
+         "Saves the unit FILE as NEWNAME (a unit name, or a path ending in one; the extension stays,\n"
+         "so Core.Utils is Core.Utils.pas), deletes the old files and compiled unit, and with a\n"
+         "project corrects the references to it in the project's uses clauses, as Rename Unit does.\n"
+         "One line per replacement:\n"
          "FILE(LINE,COL): Replaced OLD with NEW.\n"
          "\n"
          "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi)\n"
