@@ -48,9 +48,12 @@ void TRenameUnitHelper::Run() {
     if (SameFile(NewFileName, OldFileName)) return;
 
     THourGlass HourGlass;
+    // The new files are written; the files that name them are saved before the old files go, so
+    // that the command stopped at any moment leaves files that name only files that exist. A
+    // file not saved keeps the old files.
+    if (!CorrectReferences(OldFileName, NewFileName) || !SaveProjectsListing(NewFileName)) return;
     DeleteFiles(List);
     DeleteCompiledUnit(OldFileName);
-    CorrectReferences(OldFileName, Module->GetFileName());
 }
 
 void TRenameUnitHelper::DeleteFiles(const TStringList& List) {
@@ -89,35 +92,54 @@ std::string TRenameUnitHelper::GetUnitName(const std::string& FileName) {
     return ChangeFileExt(ExtractFileName(FileName), "");
 }
 
-void TRenameUnitHelper::CorrectReferences(const std::string& OldFileName, const std::string& NewFileName) {
+bool TRenameUnitHelper::CorrectReferences(const std::string& OldFileName, const std::string& NewFileName) {
     const std::string OldName = GetUnitName(OldFileName);
     const std::string NewName = GetUnitName(NewFileName);
     InterfacePtr<IOTAProject> Project = GetActiveProject();
-    if (!Project) return;
+    if (!Project) return true;
 
     const std::string Question = Format("Unit %s was successfully renamed to %s.", {OldName, NewName}) + "\r" +
                                  Format("Would you like to scan %s files and correct all %s references to %s?",
                                         {GetUnitName(Project->GetFileName()), OldName, NewName});
-    if (Application->MessageBox(Question, CommandName, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (Application->MessageBox(Question, CommandName, MB_YESNO | MB_ICONQUESTION) != IDYES) return true;
 
+    bool Saved = true;
     // A failure in the project file ends the command; one in a module is reported and passed.
     if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Project))
-        ReplaceUnitReference(Editor, OldName, NewName);
+        if (ReplaceUnitReference(Editor, OldName, NewName)) Saved = Project->Save(false, false);
 
     for (int I = 0; I < Project->GetModuleCount(); ++I) {
         InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
-        if (Info->GetFileName().empty()) continue;
+        const std::string FileName = Info->GetFileName();
+        if (FileName.empty()) continue;
         try {
             if (InterfacePtr<IOTAModule> Opened = Info->OpenModule())
                 if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Opened))
-                    ReplaceUnitReference(Editor, OldName, NewName);
+                    if (ReplaceUnitReference(Editor, OldName, NewName)) Saved = Opened->Save(false, false) && Saved;
         } catch (const std::exception& E) {
-            WriteToolMessage(Info->GetFileName(), E.what(), CommandName, 0, 0);
+            WriteToolMessage(FileName, E.what(), CommandName, 0, 0);
         }
     }
+    return Saved;
 }
 
-void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor,
+bool TRenameUnitHelper::SaveProjectsListing(const std::string& NewFileName) {
+    InterfacePtr<IOTAModuleServices> ModuleServices = IDEService<IOTAModuleServices>();
+    if (!ModuleServices) return true;
+    bool Saved = true;
+    for (int I = 0; I < ModuleServices->GetModuleCount(); ++I) {
+        InterfacePtr<IOTAProject> Project = Supports<IOTAProject>(ModuleServices->GetModule(I));
+        if (!Project) continue;
+        for (int J = 0; J < Project->GetModuleCount(); ++J)
+            if (Project->GetModule(J)->GetFileName() == NewFileName) {
+                Saved = Project->Save(false, false) && Saved;
+                break;
+            }
+    }
+    return Saved;
+}
+
+bool TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor,
                                              const std::string& OldName, const std::string& NewName) {
     const std::string Text = ReadEditorText(SourceEditor->CreateReader());
     int32_t Clause = 0, NameEnd = 0;
@@ -133,7 +155,7 @@ void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor
     std::erase_if(Replaced, [&](const TTextRange& Range) {
         return Text.compare(size_t(Range.Start), size_t(Range.End - Range.Start), NewName) == 0;
     });
-    if (Replaced.empty()) return;
+    if (Replaced.empty()) return false;
     std::sort(Replaced.begin(), Replaced.end(),
               [](const TTextRange& A, const TTextRange& B) { return A.Start < B.Start; });
 
@@ -152,4 +174,5 @@ void TRenameUnitHelper::ReplaceUnitReference(const InterfacePtr<IOTASourceEditor
         WriteToolMessage(SourceEditor->GetFileName(), Format("Replaced %s with %s", {OldName, NewName}), CommandName,
                          Start.Line, Start.CharIndex + 1);
     Application->ProcessMessages();
+    return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The rename worker: saves the current unit under a new name through the IDE,
-// deletes the old unit's files and compiled unit and, if the user agrees,
-// corrects the old name in the uses clauses of the active project's files and
-// the code's references through it.
+// if the user agrees corrects the old name in the uses clauses of the active
+// project's files and the code's references through it, and deletes the old
+// unit's files and compiled unit. Every file that refers to the new name is
+// saved before an old file goes, so the files on disk always name files that exist.
 #include "ide/ToolsAPI.h"
 #include "platform/rtl/Classes.h"
 #include "platform/vcl/Component.h"
@@ -15,7 +16,7 @@ public:
     std::string ClassName() const override { return "TRenameUnitHelper"; }
 
     // Returns when the rename is done, declined or cancelled; raises EAbort when
-    // the user cancels a read-only question.
+    // the user cancels a read-only question, leaving what was saved and what was not deleted.
     void Run();
 
 protected:
@@ -27,10 +28,15 @@ protected:
     bool IsSavedFile(const std::string& FileName);
     void DeleteCompiledUnit(const std::string& FileName);
     std::string GetUnitName(const std::string& FileName);
-    void CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
+    // Asks the scan question and corrects the project's files, each saved once corrected. False
+    // when a corrected file could not be saved.
+    bool CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
+    // Saves the open projects that list NewFileName (the IDE renamed their entries); false when one failed.
+    bool SaveProjectsListing(const std::string& NewFileName);
     // Replaces the first use of OldName in the editor's uses clauses and, in a file that uses
     // the unit by either name, the references through it (OldName.Symbol), as one undo step.
-    void ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
+    // True when it changed the text.
+    bool ReplaceUnitReference(const InterfacePtr<IOTASourceEditor>& SourceEditor, const std::string& OldName,
                               const std::string& NewName);
 
     InterfacePtr<IOTAModule> Module;

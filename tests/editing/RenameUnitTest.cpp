@@ -11,9 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 namespace {
 
@@ -66,18 +72,22 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
 
     // The IDE's save already made the project's own entry Unit2 in 'Unit2.pas', so
     // the project file no longer uses Unit1 and gets no line of its own.
-    EXPECT_EQ(BufferText(IDE, Dir / "Project1.dpr"),
-              "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit2.pas' {Form1},\r\n"
-              "  Unit3 in 'Unit3.pas',\r\n  Unit4 in 'Unit4.pas';\r\n\r\nbegin\r\nend.\r\n");
+    const std::string Project =
+        "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit2 in 'Unit2.pas' {Form1},\r\n"
+        "  Unit3 in 'Unit3.pas',\r\n  Unit4 in 'Unit4.pas';\r\n\r\nbegin\r\nend.\r\n";
+    EXPECT_EQ(BufferText(IDE, Dir / "Project1.dpr"), Project);
     EXPECT_EQ(MessageLines(IDE), (std::vector<std::string>{
                                      MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
                                      MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
                                  }));
-    EXPECT_EQ(BufferText(IDE, Dir / "Unit3.pas"),
+    // Every corrected file is on disk before the old files go.
+    EXPECT_EQ(Dir.Read("Project1.dpr"), Project);
+    EXPECT_EQ(Dir.Read("Unit3.pas"),
               "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n");
-    EXPECT_EQ(BufferText(IDE, Dir / "Unit4.pas"),
+    EXPECT_EQ(Dir.Read("Unit4.pas"),
               "unit Unit4;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils;\r\n\r\nimplementation\r\n\r\nuses\r\n"
               "  Unit2;\r\n\r\nend.\r\n");
+    for (auto& Module : IDE.Modules()) EXPECT_FALSE(Module->IsModified()) << Module->GetFileName();
 }
 
 TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
@@ -129,12 +139,11 @@ TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
         int Answer;
         bool FormFileStays;
         bool CompiledUnitStays;
-        bool ScanQuestionAsked;
     };
     const Case Cases[] = {
-        {"yes clears the attribute and deletes", IDYES, false, false, true},
-        {"no keeps the file and goes on", IDNO, true, false, true},
-        {"cancel ends the command silently", IDCANCEL, true, true, false},
+        {"yes clears the attribute and deletes", IDYES, false, false},
+        {"no keeps the file and goes on", IDNO, true, false},
+        {"cancel ends the command silently", IDCANCEL, true, true},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -146,7 +155,7 @@ TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
         ASSERT_TRUE(IDE.OpenProject(Dir / "Project1.dpr", true));
         ASSERT_TRUE(IDE.OpenFile(Dir / "Unit1.pas"));
         User.FileNames.push_back(Dir / "Unit2.pas");
-        User.Answers = {C.Answer, IDNO};
+        User.Answers = {IDYES, C.Answer};
 
         TRenameUnitHelper Helper(IDE.CurrentModule());
         if (C.Answer == IDCANCEL)
@@ -154,18 +163,19 @@ TEST(RenameUnitCases, AReadOnlyOldFileIsDeletedOnlyWhenTheUserSaysSo) {
         else
             EXPECT_NO_THROW(Helper.Run());
 
+        // The old files go last, once the corrections are saved: whatever the answer, those stay.
         EXPECT_FALSE(fs::exists(Dir / "Unit1.pas"));  // deleted before the form file
         EXPECT_EQ(fs::exists(Dir / "Unit1.dfm"), C.FormFileStays);
         EXPECT_EQ(fs::exists(Dir / "Unit1.dcu"), C.CompiledUnitStays);
-        ASSERT_EQ(User.Questions.size(), C.ScanQuestionAsked ? 2u : 1u);
-        EXPECT_EQ(User.Questions[0].Text, "File " + (Dir / "Unit1.dfm") + " is read only. Delete anyway?");
-        EXPECT_EQ(User.Questions[0].Caption, "Rename Unit");
-        EXPECT_EQ(User.Questions[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (C.ScanQuestionAsked) {
-            EXPECT_EQ(User.Questions[1].Text, ScanQuestion);
-        }
+        EXPECT_NE(Dir.Read("Project1.dpr").find("Unit2 in 'Unit2.pas'"), std::string::npos);
+        EXPECT_NE(Dir.Read("Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+        ASSERT_EQ(User.Questions.size(), 2u);
+        EXPECT_EQ(User.Questions[0].Text, ScanQuestion);
+        EXPECT_EQ(User.Questions[1].Text, "File " + (Dir / "Unit1.dfm") + " is read only. Delete anyway?");
+        EXPECT_EQ(User.Questions[1].Caption, "Rename Unit");
+        EXPECT_EQ(User.Questions[1].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
         EXPECT_EQ(Screen->Cursor(), crDefault);
-        EXPECT_TRUE(MessageLines(IDE).empty());
+        EXPECT_EQ(MessageLines(IDE).size(), 2u) << "the corrections";
     }
 }
 
@@ -221,7 +231,39 @@ TEST(RenameUnitCases, NoFileIsScannedWithoutAProjectOrAYes) {
         EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit3.pas"));
         EXPECT_TRUE(MessageLines(IDE).empty());
         EXPECT_EQ(Screen->Cursor(), crDefault);
+        // The entry the IDE renamed is saved before the file it named goes.
+        if (C.WithProject) EXPECT_NE(Dir.Read("Project1.dpr").find("Unit2 in 'Unit2.pas'"), std::string::npos);
     }
+}
+
+TEST_F(RenameUnit, ACorrectedFileThatCannotBeSavedKeepsTheOldFiles) {
+    // A unit larger than the file size limit allows stands for a disk that refuses it.
+    WriteProject(Dir);
+    Dir.File("Unit3.pas", "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit1;\r\n\r\n{" +
+                              std::string(64 * 1024, 'x') + "}\r\nimplementation\r\n\r\nend.\r\n");
+    Open();
+    User.FileNames.push_back(Dir / "Unit2.pas");
+    User.Answers.push_back(IDYES);
+    rlimit Old;
+    getrlimit(RLIMIT_FSIZE, &Old);
+    rlimit Small = Old;
+    Small.rlim_cur = 16 * 1024;
+    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+
+    Run();
+
+    setrlimit(RLIMIT_FSIZE, &Old);
+    signal(SIGXFSZ, PreviousHandler);
+    ASSERT_EQ(User.Exceptions.size(), 1u);
+    EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Dir / "Unit3.pas" + "\". File too large");
+    // Unit3 on disk still uses Unit1, so Unit1 stays; the change waits in the open editor.
+    for (const char* Old : {"Unit1.pas", "Unit1.dfm", "Unit1.dcu", "Unit2.pas", "Unit2.dfm"})
+        EXPECT_TRUE(Exists(Old)) << Old;
+    EXPECT_NE(Dir.Read("Unit3.pas").find("Classes, Unit1;"), std::string::npos);
+    EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+    EXPECT_TRUE(IDE.FindOpenModule(Dir / "Unit3.pas")->IsModified());
+    EXPECT_NE(Dir.Read("Unit4.pas").find("  Unit2;"), std::string::npos);
 }
 
 TEST(RenameUnitCases, ReplacesTheFirstUseOfTheOldNameInOneUndoStep) {
@@ -390,6 +432,59 @@ TEST(RenameUnitCases, ARenamedDottedUnitLeavesAProjectThatBuilds) {
     if (std::system("fpc -iV >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Free Pascal compiler";
     const std::string Command = "cd '" + Dir.Root() + "' && fpc -Mobjfpc -FE. -FU. Project1.dpr >fpc.log 2>&1";
     EXPECT_EQ(std::system(Command.c_str()), 0) << ReadTextFile(Dir / "fpc.log");
+}
+
+}  // namespace
+
+namespace {
+
+// The rename in a child process as the IDE runs it, answered Yes, killed at random moments:
+// after every kill the project on disk names only files that exist and still compiles.
+TEST(RenameUnitKilled, TheProjectOnDiskStillBuilds) {
+    auto Start = [](const TTempDir& Dir) {
+        const pid_t Child = fork();
+        if (Child != 0) return Child;
+        {
+            TScriptedUser User;
+            THostIDE IDE;
+            if (!IDE.OpenProject(Dir / "Prj.dpr", true) || !IDE.OpenFile(Dir / "Big.pas")) _exit(2);
+            User.FileNames.push_back(Dir / "Huge.pas");
+            User.Answers.push_back(IDYES);
+            TRenameUnitHelper(IDE.CurrentModule()).Run();
+        }
+        _exit(0);
+    };
+    TProjectOnDisk Project("Prj.dpr");
+    // One whole rename first: how long it takes here, and where it ends.
+    std::chrono::microseconds Whole;
+    {
+        TTempDir Dir;
+        WriteBigProject(Dir, 6);
+        const auto Begin = std::chrono::steady_clock::now();
+        const pid_t Child = Start(Dir);
+        ASSERT_GT(Child, 0);
+        int Status = 0;
+        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        Whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Begin);
+        ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+        EXPECT_FALSE(Dir.Exists("Big.pas"));
+        EXPECT_NE(Dir.Read("Prj.dpr").find("Huge in 'Huge.pas'"), std::string::npos);
+        EXPECT_EQ(Project.Problem(Dir.Root()), "");
+    }
+    std::mt19937 Random(20270102);
+    for (int Round = 0; Round < 60; ++Round) {
+        TTempDir Dir;
+        WriteBigProject(Dir, 6);
+        const pid_t Child = Start(Dir);
+        ASSERT_GT(Child, 0);
+        usleep(std::uniform_int_distribution<useconds_t>(0, useconds_t(Whole.count()))(Random));
+        kill(Child, SIGKILL);
+        int Status = 0;
+        ASSERT_EQ(waitpid(Child, &Status, 0), Child);
+        ASSERT_EQ(Project.Problem(Dir.Root(), Child), "") << "round " << Round;
+    }
+    RecordProperty("CutSaves", Project.CutSaves());
+    RecordProperty("Compiles", Project.Compiles());
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ TEST_F(RenameUnitCommand, RenamesTheCurrentUnitAndCorrectsItsUses) {
                                      MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
                                  }));
     EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+    EXPECT_EQ(Dir.Read("Unit3.pas"), BufferText(IDE, Dir / "Unit3.pas")) << "saved";
 }
 
 TEST_F(RenameUnitCommand, WithoutACurrentModuleTheHandlerFailsItsAssertion) {

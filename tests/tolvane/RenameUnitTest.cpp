@@ -1,11 +1,76 @@
-// rename-unit through the program: the new name keeps the unit's extension.
+// rename-unit through the program: killed at any moment it leaves a project that
+// builds; the new name keeps the unit's extension.
 #include "tests/support/RenameProject.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+
 namespace {
+
+// tolvane in a child process of its own, in Dir, standard input not a terminal, its
+// output to Out and Err (or nowhere).
+pid_t StartTolvane(const std::vector<std::string>& Args, const std::string& Dir, const std::string& Out = "/dev/null",
+                   const std::string& Err = "/dev/null") {
+    const std::string Program = std::string(TOLVANE_BIN_DIR) + "/tolvane";
+    const pid_t Child = fork();
+    if (Child != 0) return Child;
+    const int In = open("/dev/null", O_RDONLY);
+    const int OutFd = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int ErrFd = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (In < 0 || OutFd < 0 || ErrFd < 0 || dup2(In, 0) < 0 || dup2(OutFd, 1) < 0 || dup2(ErrFd, 2) < 0) _exit(127);
+    if (chdir(Dir.c_str()) != 0) _exit(127);
+    std::vector<char*> Argv{const_cast<char*>(Program.c_str())};
+    for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
+    Argv.push_back(nullptr);
+    execv(Program.c_str(), Argv.data());
+    _exit(127);
+}
+
+int Wait(pid_t Child) {
+    int Status = 0;
+    if (waitpid(Child, &Status, 0) != Child) return -1;
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+const std::vector<std::string> RenameBig = {"rename-unit", "Big.pas", "Huge", "--project", "Prj.dpr", "--yes"};
+
+TEST(RenameUnitKilled, TheProjectOnDiskStillBuilds) {
+    TProjectOnDisk Project("Prj.dpr");
+    // One whole run first: how long it takes here, and where it ends.
+    std::chrono::microseconds Whole;
+    {
+        TTempDir Dir;
+        WriteBigProject(Dir, 12);
+        const auto Begin = std::chrono::steady_clock::now();
+        ASSERT_EQ(Wait(StartTolvane(RenameBig, Dir.Root())), 0);
+        Whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Begin);
+        EXPECT_FALSE(Dir.Exists("Big.pas"));
+        EXPECT_NE(Dir.Read("Prj.dpr").find("Huge in 'Huge.pas'"), std::string::npos);
+        EXPECT_EQ(Project.Problem(Dir.Root()), "");
+    }
+    std::mt19937 Random(20270102);
+    for (int Round = 0; Round < 100; ++Round) {
+        TTempDir Dir;
+        WriteBigProject(Dir, 12);
+        const pid_t Child = StartTolvane(RenameBig, Dir.Root());
+        ASSERT_GT(Child, 0);
+        usleep(std::uniform_int_distribution<useconds_t>(0, useconds_t(Whole.count()))(Random));
+        kill(Child, SIGKILL);
+        Wait(Child);
+        ASSERT_EQ(Project.Problem(Dir.Root(), Child), "") << "round " << Round;
+    }
+    RecordProperty("CutSaves", Project.CutSaves());
+    RecordProperty("Compiles", Project.Compiles());
+}
 
 TEST(RenameUnitNames, ADottedNameKeepsTheUnitsExtension) {
     TTempDir Dir;

@@ -89,9 +89,9 @@ const std::vector<TSubcommand>& Subcommands() {
         {"rename-unit",
          "tolvane rename-unit FILE NEWNAME [--project FILE.dpr | --group FILE.bpg] [--yes]",
          "Saves the unit FILE as NEWNAME (a unit name, or a path ending in one; the extension stays,\n"
-         "so Core.Utils is Core.Utils.pas), deletes the old files and compiled unit, and with a\n"
-         "project corrects the references to it in the project's uses clauses, as Rename Unit does.\n"
-         "One line per replacement:\n"
+         "so Core.Utils is Core.Utils.pas), with a project corrects the references to it in the\n"
+         "project's uses clauses, and deletes the old files and compiled unit once every file that\n"
+         "names the new one is saved, as Rename Unit does. One line per replacement:\n"
          "FILE(LINE,COL): Replaced OLD with NEW.\n"
          "\n"
          "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi)\n"
