@@ -108,14 +108,24 @@ bool TRenameUnitHelper::CorrectReferences(const std::string& OldFileName, const 
     if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Project))
         if (ReplaceUnitReference(Editor, OldName, NewName)) Saved = Project->Save(false, false);
 
+    InterfacePtr<IOTAModuleServices> ModuleServices = IDEService<IOTAModuleServices>();
     for (int I = 0; I < Project->GetModuleCount(); ++I) {
         InterfacePtr<IOTAModuleInfo> Info = Project->GetModule(I);
         const std::string FileName = Info->GetFileName();
         if (FileName.empty()) continue;
         try {
-            if (InterfacePtr<IOTAModule> Opened = Info->OpenModule())
-                if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Opened))
-                    if (ReplaceUnitReference(Editor, OldName, NewName)) Saved = Opened->Save(false, false) && Saved;
+            const bool WasOpen = ModuleServices && ModuleServices->FindModule(FileName);
+            InterfacePtr<IOTAModule> Opened = Info->OpenModule();
+            if (!Opened) continue;
+            bool Kept = true;
+            if (InterfacePtr<IOTASourceEditor> Editor = GetModuleSourceEditor(Opened))
+                if (ReplaceUnitReference(Editor, OldName, NewName)) Kept = Opened->Save(false, false);
+            // Opened for the scan alone and saved, it leaves no editor behind; one that could not be
+            // saved stays open with its change.
+            if (!Kept)
+                Saved = false;
+            else if (!WasOpen)
+                Opened->Close();
         } catch (const std::exception& E) {
             WriteToolMessage(FileName, E.what(), CommandName, 0, 0);
         }

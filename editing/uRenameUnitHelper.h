@@ -28,8 +28,8 @@ protected:
     bool IsSavedFile(const std::string& FileName);
     void DeleteCompiledUnit(const std::string& FileName);
     std::string GetUnitName(const std::string& FileName);
-    // Asks the scan question and corrects the project's files, each saved once corrected. False
-    // when a corrected file could not be saved.
+    // Asks the scan question and corrects the project's files, each saved once corrected; a
+    // module opened for the scan alone is closed again. False when a corrected file could not be saved.
     bool CorrectReferences(const std::string& OldFileName, const std::string& NewFileName);
     // Saves the open projects that list NewFileName (the IDE renamed their entries); false when one failed.
     bool SaveProjectsListing(const std::string& NewFileName);

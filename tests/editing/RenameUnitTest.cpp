@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
                                      MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
                                      MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
                                  }));
-    // Every corrected file is on disk before the old files go.
+    // Every corrected file is on disk, and the units opened for the scan alone are closed again.
     EXPECT_EQ(Dir.Read("Project1.dpr"), Project);
     EXPECT_EQ(Dir.Read("Unit3.pas"),
               "unit Unit3;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, Unit2;\r\n\r\nimplementation\r\n\r\nend.\r\n");
@@ -88,6 +89,8 @@ TEST_F(RenameUnit, DeletesTheOldFilesAndCorrectsTheProjectsUnits) {
               "unit Unit4;\r\n\r\ninterface\r\n\r\nuses\r\n  SysUtils;\r\n\r\nimplementation\r\n\r\nuses\r\n"
               "  Unit2;\r\n\r\nend.\r\n");
     for (auto& Module : IDE.Modules()) EXPECT_FALSE(Module->IsModified()) << Module->GetFileName();
+    EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit3.pas"));
+    EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit4.pas"));
 }
 
 TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
@@ -236,6 +239,31 @@ TEST(RenameUnitCases, NoFileIsScannedWithoutAProjectOrAYes) {
     }
 }
 
+TEST_F(RenameUnit, TheScanLeavesOpenOnlyWhatTheUserOpened) {
+    WriteProject(Dir,
+                 "  Unit1 in 'Unit1.pas' {Form1},\r\n  Unit3 in 'Unit3.pas',\r\n  Unit4 in 'Unit4.pas',\r\n"
+                 "  Unit5 in 'Unit5.pas'");
+    Dir.File("Unit5.pas", "unit Unit5;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
+    ASSERT_TRUE(IDE.OpenFile(Dir / "Unit4.pas"));
+    Open();
+    User.FileNames.push_back(Dir / "Unit2.pas");
+    User.Answers.push_back(IDYES);
+
+    Run();
+
+    // Unit3 was changed and saved, Unit5 only read: neither leaves an editor. Unit4, open
+    // before, stays open, saved, with its change one undo step away.
+    std::set<std::string> Open;
+    for (auto& Module : IDE.Modules()) Open.insert(ExtractFileName(Module->GetFileName()));
+    EXPECT_EQ(Open, (std::set<std::string>{"Project1Group.bpg", "Project1.dpr", "Unit2.pas", "Unit4.pas"}));
+    EXPECT_NE(Dir.Read("Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+    EXPECT_EQ(Dir.Read("Unit4.pas"), BufferText(IDE, Dir / "Unit4.pas"));
+    TSourceEditor& Unit4 = IDE.FindOpenModule(Dir / "Unit4.pas")->SourceEditor();
+    EXPECT_FALSE(Unit4.GetModified());
+    ASSERT_TRUE(Unit4.Undo());
+    EXPECT_NE(Unit4.Text().find("  UNIT1;"), std::string::npos);
+}
+
 TEST_F(RenameUnit, ACorrectedFileThatCannotBeSavedKeepsTheOldFiles) {
     // A unit larger than the file size limit allows stands for a disk that refuses it.
     WriteProject(Dir);
@@ -264,6 +292,7 @@ TEST_F(RenameUnit, ACorrectedFileThatCannotBeSavedKeepsTheOldFiles) {
     EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
     EXPECT_TRUE(IDE.FindOpenModule(Dir / "Unit3.pas")->IsModified());
     EXPECT_NE(Dir.Read("Unit4.pas").find("  Unit2;"), std::string::npos);
+    EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit4.pas"));
 }
 
 TEST(RenameUnitCases, ReplacesTheFirstUseOfTheOldNameInOneUndoStep) {

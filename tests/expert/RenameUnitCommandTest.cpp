@@ -41,8 +41,9 @@ TEST_F(RenameUnitCommand, RenamesTheCurrentUnitAndCorrectsItsUses) {
                                      MessageLine(Dir / "Unit3.pas", "Replaced Unit1 with Unit2", 6, 12),
                                      MessageLine(Dir / "Unit4.pas", "Replaced Unit1 with Unit2", 11, 3),
                                  }));
-    EXPECT_NE(BufferText(IDE, Dir / "Unit3.pas").find("Classes, Unit2;"), std::string::npos);
-    EXPECT_EQ(Dir.Read("Unit3.pas"), BufferText(IDE, Dir / "Unit3.pas")) << "saved";
+    // Saved, and closed again: the user never opened it.
+    EXPECT_NE(Dir.Read("Unit3.pas").find("Classes, Unit2;"), std::string::npos);
+    EXPECT_FALSE(IDE.FindOpenModule(Dir / "Unit3.pas"));
 }
 
 TEST_F(RenameUnitCommand, WithoutACurrentModuleTheHandlerFailsItsAssertion) {
