@@ -1,5 +1,6 @@
 // rename-unit through the program: killed at any moment it leaves a project that
-// builds; the new name keeps the unit's extension.
+// builds; the new name keeps the unit's extension; a file it could not read is a
+// problem, not a result.
 #include "tests/support/RenameProject.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,28 @@ TEST(RenameUnitNames, ADottedNameKeepsTheUnitsExtension) {
     EXPECT_EQ(Dir.Read("P.dpr"),
               "program P;\n\nuses\n  Ok.Dotted in 'Ok.Dotted.pas';\n\nbegin\n  Ok.Dotted.Run;\nend.\n");
     EXPECT_EQ(TProjectOnDisk("P.dpr").Problem(Dir.Root()), "");
+}
+
+TEST(RenameUnitProblems, AFileTheScanCannotReadIsAProblemNotAResult) {
+    TTempDir Dir;
+    Dir.File("P.dpr",
+             "program P;\n\nuses\n  Missing in 'Missing.pas',\n  Pipe in 'Pipe.pas',\n  U in 'U.pas',\n"
+             "  V in 'V.pas';\n\nbegin\nend.\n");
+    Dir.File("U.pas", "unit U;\n\ninterface\n\nimplementation\n\nend.\n");
+    Dir.File("V.pas", "unit V;\n\ninterface\n\nuses U;\n\nimplementation\n\nend.\n");
+    ASSERT_EQ(mkfifo((Dir / "Pipe.pas").c_str(), 0600), 0);
+
+    TToolRun Run = RunTolvane({"rename-unit", "U.pas", "W", "--project", "P.dpr", "--yes"}, Dir.Root());
+
+    EXPECT_EQ(Run.Code, 2);
+    EXPECT_EQ(Run.Out, std::vector<std::string>{Dir / "V.pas(5,6): Replaced U with W"});
+    EXPECT_EQ(Run.Err,
+              (std::vector<std::string>{
+                  Dir / "Missing.pas: Cannot open file \"" + Dir / "Missing.pas" + "\". No such file or directory",
+                  Dir / "Pipe.pas: Cannot open file \"" + Dir / "Pipe.pas" + "\". It is not a regular file",
+              }));
+    EXPECT_TRUE(Dir.Exists("W.pas"));
+    EXPECT_FALSE(Dir.Exists("U.pas"));
 }
 
 }  // namespace

@@ -209,8 +209,12 @@ int RunRenameUnit(TSession& Session, const TArgs& Args) {
         if (Report.ExitCode() == ExitDone) Report.Problem(File, "not renamed", ExitRefused);
         return Report.ExitCode();
     }
+    // The replacements are the results; a line without a place is a file the scan could not read.
     for (const TToolMessage& Message : IDE.MessageView().Messages())
-        Report.Result({Message.FileName, Message.Line, Message.Column, Message.Message});
+        if (Message.Line > 0)
+            Report.Result({Message.FileName, Message.Line, Message.Column, Message.Message});
+        else
+            Report.Problem(Message.FileName, Message.Message, ExitBadInput);
     if (!Session.SaveModified()) Report.Problem(File, "not every changed file could be saved", ExitBadInput);
     return Report.ExitCode();
 }

@@ -92,7 +92,7 @@ const std::vector<TSubcommand>& Subcommands() {
          "so Core.Utils is Core.Utils.pas), with a project corrects the references to it in the\n"
          "project's uses clauses, and deletes the old files and compiled unit once every file that\n"
          "names the new one is saved, as Rename Unit does. One line per replacement:\n"
-         "FILE(LINE,COL): Replaced OLD with NEW.\n"
+         "FILE(LINE,COL): Replaced OLD with NEW; a project's file that cannot be read is a problem.\n"
          "\n"
          "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi)\n"
          "  --group FILE              a project group; its active project is corrected\n"
