@@ -156,7 +156,7 @@ int RunRenameUnit(TSession& Session, const TArgs& Args) {
     const std::string NewFile =
         ExpandFileName(IncludeTrailingPathDelimiter(Folder) + TypedName + (Extended ? "" : ExtractFileExt(File)));
 
-    if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
+    if (!Session.CheckInputFile(File, false)) return Report.ExitCode();
     // The IDE's rule for the command: a unit.
     if (!HasExtension(File, ".pas")) {
         Report.Problem(File, "only units (.pas) are renamed", ExitBadInput);
