@@ -57,17 +57,39 @@ bool TModule::Save(bool ChangeName, bool ForceSave) {
     if (!ChangeName) return (!ForceSave && !IsModified()) || SaveFiles();
 
     const std::string OldName = GetFileName();
-    std::string NewName = OldName;
-    if (!Application->PromptForFileName(NewName, "Save " + ExtractFileName(OldName) + " As", true)) return false;
-    if (Trim(NewName).empty()) return false;
+    std::string Typed = OldName;
+    std::string Refused;
+    // A name refused for what it is opens the dialog again with it, so that the user mends it
+    // rather than starting over; the same name given again ends the save.
+    for (;;) {
+        if (!Application->PromptForFileName(Typed, "Save " + ExtractFileName(OldName) + " As", true)) return false;
+        if (Trim(Typed).empty()) return false;
+        const std::string NewName = ModuleFileName(Typed);
+        if (NewName == OldName) return SaveFiles();
+        if (NewName == Refused) return false;
+        const std::vector<std::string> NewNames = FileNamesFor(NewName);
+        if (MaySaveAs(NewNames)) return SaveAs(NewNames);
+        Refused = NewName;
+    }
+}
+
+std::string TModule::ModuleFileName(const std::string& Typed) {
     // A name that its heading carries may be dotted: only the module's own extension ends it, and
     // any other is part of the name. Added before the name is resolved, so that "." stays a name.
-    const std::string Extension = ExtractFileExt(OldName);
-    if (HasNamedHeading(OldName) ? !SameText(ExtractFileExt(NewName), Extension) : ExtractFileExt(NewName).empty())
+    const std::string Extension = ExtractFileExt(GetFileName());
+    std::string NewName = Typed;
+    if (HasNamedHeading(GetFileName()) ? !SameText(ExtractFileExt(NewName), Extension)
+                                       : ExtractFileExt(NewName).empty())
         NewName += Extension;
-    NewName = NormalizeFileName(NewName);
-    if (NewName == OldName) return SaveFiles();
-    return SaveAs(NewName);
+    return NormalizeFileName(NewName);
+}
+
+std::vector<std::string> TModule::FileNamesFor(const std::string& NewFileName) {
+    // The form file and any other file of the module follow the source's new base name.
+    std::vector<std::string> NewNames;
+    for (auto& Editor : FEditors) NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
+    NewNames[0] = NewFileName;
+    return NewNames;
 }
 
 bool TModule::Close() {
@@ -146,14 +168,9 @@ bool TModule::SaveFiles() {
     }
 }
 
-bool TModule::SaveAs(const std::string& NewFileName) {
+bool TModule::SaveAs(const std::vector<std::string>& NewNames) {
     const std::string OldFileName = GetFileName();
-    // The form file and any other file of the module follow the source's new base name.
-    std::vector<std::string> NewNames;
-    for (auto& Editor : FEditors) NewNames.push_back(ChangeFileExt(NewFileName, ExtractFileExt(Editor->GetFileName())));
-    NewNames[0] = NewFileName;
-    if (!MaySaveAs(NewNames)) return false;
-
+    const std::string& NewFileName = NewNames[0];
     TEditText& Text = FSourceEditor->EditText();
     const std::string TextBefore = Text.Text();
     try {

@@ -64,7 +64,12 @@ protected:
 
 private:
     bool SaveFiles();
-    bool SaveAs(const std::string& NewFileName);
+    // The file a typed name stands for: the module's extension added where the name lacks it.
+    std::string ModuleFileName(const std::string& Typed);
+    // The module's files under the source's new name, the source's first.
+    std::vector<std::string> FileNamesFor(const std::string& NewFileName);
+    // Writes the module's files under NewNames, which MaySaveAs allowed.
+    bool SaveAs(const std::vector<std::string>& NewNames);
     // Whether the module's files may be written under NewNames (the source's first): a name
     // its heading can carry, and no other file overwritten unless the user says so (never
     // an open module's nor a project's module). Shows why not.

@@ -99,12 +99,13 @@ TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
         std::optional<std::string> Answer;  // none: the save dialog is cancelled
         bool OldFilesGo;
         std::vector<const char*> Saved;  // the files that hold the module afterwards
+        size_t Prompts = 1;              // a refused name opens the dialog again, which is cancelled
     };
     const Case Cases[] = {
         {"cancelled save dialog", std::nullopt, false, {"Unit1.pas", "Unit1.dfm"}},
         {"the same folder through a link", "link/Unit1.pas", false, {"link/Unit1.pas", "link/Unit1.dfm"}},
         {"only the letter case differs: another file here", "UNIT1.PAS", true, {"UNIT1.PAS", "UNIT1.dfm"}},
-        {"another module of the project: refused", "Unit3.pas", false, {"Unit1.pas", "Unit1.dfm"}},
+        {"another module of the project: refused", "Unit3.pas", false, {"Unit1.pas", "Unit1.dfm"}, 2},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(C.Name);
@@ -121,7 +122,7 @@ TEST(RenameUnitCases, OldFilesGoExactlyWhenTheyAreOtherFilesThanTheSavedOnes) {
 
         TRenameUnitHelper(Module).Run();
 
-        EXPECT_EQ(User.Prompts.size(), 1u);
+        EXPECT_EQ(User.Prompts.size(), C.Prompts);
         EXPECT_EQ(Module->GetFileName(), Dir / C.Saved[0]);
         for (const char* Saved : C.Saved) {
             EXPECT_TRUE(fs::exists(Dir / Saved)) << Saved;

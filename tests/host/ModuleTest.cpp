@@ -253,6 +253,32 @@ TEST(ModuleSave, RefusesUnusableNamesAndAsksBeforeReplacingAFile) {
     }
 }
 
+TEST(ModuleSave, ARefusedNameOpensTheDialogAgainWithIt) {
+    TTempDir Disk;
+    const std::string Pas = Disk.File("Unit1.pas", Unit1);
+    TScriptedUser User;
+    User.FileNames = {Disk / "1bad", Disk / "Good"};
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Pas));
+    InterfacePtr<IOTAModule> Module = IDE.CurrentModule();
+
+    EXPECT_TRUE(Module->Save(true, true));
+
+    ASSERT_EQ(User.Prompts.size(), 2u);
+    EXPECT_EQ(User.PromptNames[1], Disk / "1bad") << "the dialog opens again on the refused name, to be mended";
+    ASSERT_EQ(User.Exceptions.size(), 1u);
+    EXPECT_NE(User.Exceptions[0].find("\"1bad\" is not a valid Pascal identifier"), std::string::npos);
+    EXPECT_EQ(Module->GetFileName(), Disk / "Good.pas");
+
+    // The same refused name given again ends the save, so that an answer that never changes cannot loop.
+    TScriptedUser Stubborn;
+    Stubborn.FileNames = {Disk / "2bad", Disk / "2bad", Disk / "Never"};
+    EXPECT_FALSE(Module->Save(true, true));
+    EXPECT_EQ(Stubborn.Prompts.size(), 2u);
+    EXPECT_EQ(Stubborn.Exceptions.size(), 1u) << "the refusal is said once";
+    EXPECT_EQ(Module->GetFileName(), Disk / "Good.pas");
+}
+
 TEST(ModuleClose, AsksAboutUnsavedChanges) {
     struct Case {
         const char* Name;

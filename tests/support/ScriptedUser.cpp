@@ -3,6 +3,7 @@
 TScriptedUser::TScriptedUser() {
     Application->OnPromptForFileName = [this](std::string& FileName, const std::string& Title, bool) {
         Prompts.push_back(Title);
+        PromptNames.push_back(FileName);
         if (FileNames.empty()) return false;
         const std::optional<std::string> Answer = FileNames.front();
         FileNames.pop_front();

@@ -25,7 +25,8 @@ public:
 
     std::deque<std::optional<std::string>> FileNames;  // none: the user cancels
     std::deque<int> Answers;
-    std::vector<std::string> Prompts;  // the prompts' titles
+    std::vector<std::string> Prompts;      // the prompts' titles
+    std::vector<std::string> PromptNames;  // the file name each prompt opened on
     std::vector<TQuestion> Questions;
     std::vector<std::string> Exceptions;  // messages of the exceptions shown
 };
