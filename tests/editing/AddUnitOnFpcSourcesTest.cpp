@@ -224,6 +224,8 @@ struct TLists {
 
 TLists ListsOf(const std::string& Text, int32_t SectionEnd) {
     TLists Result;
+    // A file without the section (a program, an include) has no list there.
+    if (SectionEnd < 0) return Result;
     const std::vector<TItem> Items = WithoutEmptyBlocks(Collect(Text, SectionEnd));
     Result.Conditional = std::any_of(Items.begin(), Items.end(), [](const TItem& Item) {
         return Item.Kind != TItem::Code && Item.Kind != TItem::Include;
