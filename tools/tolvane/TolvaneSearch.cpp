@@ -1,7 +1,6 @@
 #include "tools/tolvane/TolvaneSearch.h"
 
 #include "finder/uProjectFinder.h"
-#include "finder/uUnitFinder.h"
 #include "host/ui/DefaultOptions.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -9,68 +8,6 @@
 #include <optional>
 
 namespace {
-
-// A search dialog that is never shown: its scan runs as the dialog's does, and
-// it keeps no window size.
-template <class TDialog>
-class THiddenSearch : public TDialog {
-public:
-    explicit THiddenSearch(std::optional<std::string> Extensions)
-        : TDialog(nullptr), FExtensions(std::move(Extensions)) {}
-
-    void BeforeDestruction() override { this->StopScan(); }
-
-    // Waits for the scan's end, running its calls for the main thread meanwhile.
-    void WaitForScan() {
-        if (this->FScanThread) this->FScanThread->WaitFor();
-    }
-
-    // The file the dialog gives for Name typed and OK clicked: the first entry
-    // that begins with Name, else the first that holds it; empty when none does.
-    std::string ChosenPath(const std::string& Name) {
-        this->FChosenPaths.Clear();
-        this->edUnitName->SetText(Name);  // the list follows the text, as it does when typed
-        this->btnOKClick(nullptr);
-        return this->FChosenPaths.Count() > 0 ? this->FChosenPaths[0] : std::string();
-    }
-
-    // Every file found under the name the dialog gives for Name, the one it
-    // gives first, then the ones that one shadows; empty when none is given.
-    std::vector<std::string> EveryPath(const std::string& Name) {
-        const std::string Path = ChosenPath(Name);
-        if (Path.empty()) return {};
-        // OK stopped the scan: the catalogue no longer grows.
-        const int Entry = this->FCatalogue->IndexOf(this->lbUnits->Items(this->lbUnits->SelectedItems().front()));
-        return Entry < 0 ? std::vector<std::string>{Path} : this->FCatalogue->UnitPaths(Entry);
-    }
-
-    // The folders the scan searches: the stored ones unless ScanDirectories replaced them.
-    std::vector<std::string> SearchDirs() {
-        TStringList List;
-        this->GetSearchDirs(List);
-        std::vector<std::string> Dirs;
-        for (int I = 0; I < List.Count(); ++I) Dirs.push_back(List[I]);
-        return Dirs;
-    }
-
-    // Scans again, over Comma text directories instead of the stored ones.
-    void ScanDirectories(const std::string& Comma) {
-        this->StopScan();
-        this->FProjectSearchPath = Comma;
-        this->StartScan();
-    }
-
-protected:
-    void GetExtensions(TStringList& List) override {
-        if (FExtensions)
-            List.SetCommaText(*FExtensions);
-        else
-            TDialog::GetExtensions(List);
-    }
-
-private:
-    std::optional<std::string> FExtensions;
-};
 
 // With All, every file of each name found, else the one that wins.
 template <class TDialog>

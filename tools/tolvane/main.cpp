@@ -1,5 +1,6 @@
 // tolvane: the IDE's Find Unit, Find Project, Add Unit and Rename Unit
 // without a window, for scripts, editors and CI.
+#include "tools/tolvane/LspServer.h"
 #include "tools/tolvane/TolvaneArgs.h"
 #include "tools/tolvane/TolvaneEdit.h"
 #include "tools/tolvane/TolvaneSearch.h"
@@ -111,6 +112,19 @@ const std::vector<TSubcommand>& Subcommands() {
          {{"--path", true}, {"--json", false}},
          NoQuestions,
          RunFindProject},
+        {"lsp",
+         "tolvane lsp",
+         "Runs a language server (LSP 3.17) on standard input and output for editors: workspace/symbol\n"
+         "finds unit files as Find Unit does, definition goes from a uses entry to the unit's file,\n"
+         "code actions move a unit to the interface uses clause, rename of a unit's heading (or of its\n"
+         "file in the editor) renames it and corrects the project, as Rename Unit does, and the commands\n"
+         "tolvane.findUnit, tolvane.addUnit and tolvane.renameUnit do what these commands do. The\n"
+         "editor applies every change; the server writes no file. The workspace's project (.lpi, .lpr,\n"
+         ".dpr, .dpk) is opened; initializationOptions may name it (project) and replace the paths\n"
+         "(libraryPath, browsingPath) and extensions (extensions). Its log goes to the editor.\n",
+         {},
+         NoQuestions,
+         RunLsp},
     };
     return List;
 }

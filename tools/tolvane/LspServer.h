@@ -1,0 +1,95 @@
+#pragma once
+// tolvane lsp: the IDE's Find Unit, Add Unit and Rename Unit as a language
+// server. The catalogue is the Find Unit dialog's, never shown, kept in memory
+// and scanned again when the workspace's files come or go. An edit is made by
+// the tolvane program itself over a copy of the files involved (the client's
+// text for its open documents), and answered as the difference: the server
+// writes no file of the workspace.
+#include "tools/tolvane/LspChannel.h"
+#include "tools/tolvane/LspText.h"
+#include "tools/tolvane/TolvaneSearch.h"
+#include "tools/tolvane/TolvaneSession.h"
+
+#include <QJsonArray>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFileSystemWatcher;
+
+// A request refused, with the protocol's code.
+struct ELspError {
+    int Code;
+    QString Message;
+};
+
+class TLspServer {
+public:
+    // Tool is the tolvane program that makes the edits.
+    TLspServer(TLspChannel& Channel, TSession& Session, std::string Tool);
+    ~TLspServer();
+    // Until exit or the end of the input; the exit code the protocol asks for.
+    int Run();
+
+private:
+    void Handle(const TLspMessage& Message);
+    QJsonValue Request(const QString& Method, const QJsonObject& Params, const QJsonValue& Id);
+    void Notification(const QString& Method, const QJsonObject& Params);
+
+    QJsonObject Initialize(const QJsonObject& Params);
+    void Initialized();
+    QJsonValue WorkspaceSymbol(const QJsonObject& Params, const QJsonValue& Id);
+    QJsonValue Definition(const QJsonObject& Params);
+    QJsonValue CodeActions(const QJsonObject& Params, const QJsonValue& Id);
+    QJsonValue PrepareRename(const QJsonObject& Params);
+    QJsonValue Rename(const QJsonObject& Params, const QJsonValue& Id);
+    QJsonValue WillRenameFiles(const QJsonObject& Params, const QJsonValue& Id);
+    QJsonValue ExecuteCommand(const QJsonObject& Params, const QJsonValue& Id);
+
+    // The edit Add Unit makes to File for Unit (Section: "--interface", "--implementation" or ""),
+    // or none when it refuses, its reason logged.
+    std::optional<QJsonObject> AddUnitEdit(const std::string& File, const std::string& Unit, const QString& Section,
+                                           bool Move, const QJsonValue& Id);
+    // Rename Unit's edit: File saved as NewFile, the project's references corrected. With
+    // KeepFileRename false the file renames are left to the client, which makes them itself.
+    std::optional<QJsonObject> RenameEdit(const std::string& File, const std::string& NewFile, bool KeepFileRename,
+                                          const QJsonValue& Id);
+    // Runs the tolvane program with Args in Dir; its --json report. A cancelled request kills it.
+    QJsonObject RunTool(const QStringList& Args, const QString& Dir, const QJsonValue& Id);
+
+    // The text of a document: the client's, where it has it open, else the file's.
+    // Raises ELspError for a file outside the workspace or one that cannot be read.
+    TLspText Document(const QString& Uri);
+    std::string FileOfUri(const QString& Uri) const;
+    QString UriOfFile(const std::string& File) const;
+    bool InWorkspace(const std::string& File) const;
+    const std::string& RootOf(const std::string& File) const;
+    // The file the compiler takes for a uses entry: the first one Find Unit finds.
+    std::string UnitFile(const std::string& Unit);
+    void Log(int Type, const std::string& Text);
+    void ScanSoon();
+    void WatchFolders();
+    bool ClientWatches() const;
+
+    TLspChannel& FChannel;
+    TSession& FSession;
+    std::string FTool;
+    bool FInitialized = false;
+    bool FShutdown = false;
+    std::optional<int> FExitCode;
+    std::vector<std::string> FRoots;  // workspace folders, each ending in '/'
+    std::string FProject;
+    std::optional<std::string> FLibraryPath, FBrowsingPath, FExtensions;
+    QJsonObject FClientCapabilities;
+    std::map<std::string, std::string> FOpen;  // file name to the client's text
+    TFormPtr<THiddenSearch<TFrmUnitFinder>> FSearch;
+    std::unique_ptr<QFileSystemWatcher> FWatcher;
+    std::optional<std::chrono::steady_clock::time_point> FRescanAt;
+};
+
+// The lsp subcommand.
+int RunLsp(TSession& Session, const TArgs& Args);
