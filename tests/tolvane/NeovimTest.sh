@@ -1,0 +1,23 @@
+#!/bin/sh
+# Neovim as a real client of tolvane lsp on a copy of the Lazarus example: the files it leaves
+# are the ones the tolvane command line leaves for the same add-unit and rename, and compile.
+# Usage: NeovimTest.sh TOLVANE EXAMPLES LUA
+set -eu
+tolvane=$1 examples=$2 lua=$3
+command -v nvim >/dev/null || { echo "no nvim; skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TOLVANE_IDE_REGISTRY="$work/registry.reg" HOME="$work"
+cp -r "$examples/Lazarus" "$work/editor"
+cp -r "$examples/Lazarus" "$work/tool"
+LSP_ROOT="$work/editor" TOLVANE="$tolvane" timeout 120 nvim --headless -u NONE -i NONE -n -c "luafile $lua"
+(cd "$work/tool" && "$tolvane" add-unit Tally.lpr splitting >/dev/null &&
+  "$tolvane" rename-unit src/counting.pas WordCount --project Tally.lpi --yes >/dev/null)
+diff -r "$work/editor" "$work/tool"
+test -f "$work/editor/src/WordCount.pas"
+if command -v fpc >/dev/null; then
+  mkdir "$work/out"
+  (cd "$work/editor" && fpc -Mobjfpc -Fusrc -Fushared -FU"$work/out" -FE"$work/out" Tally.lpr >/dev/null)
+  test "$("$work/out/Tally")" = 3
+fi
+echo "Neovim's edits are the command line's, and compile"
