@@ -138,7 +138,7 @@ QJsonValue TLspServer::Request(const QString& Method, const QJsonObject& Params,
         return QJsonValue::Null;
     }
     if (Method == "workspace/symbol") return WorkspaceSymbol(Params, Id);
-    if (Method == "textDocument/definition") return Definition(Params);
+    if (Method == "textDocument/definition") return Definition(Params, Id);
     if (Method == "textDocument/codeAction") return CodeActions(Params, Id);
     if (Method == "textDocument/prepareRename") return PrepareRename(Params);
     if (Method == "textDocument/rename") return Rename(Params, Id);
@@ -315,13 +315,14 @@ TLspText TLspServer::Document(const QString& Uri) {
     return TLspText(std::move(Content));
 }
 
-std::string TLspServer::UnitFile(const std::string& Unit) {
+std::string TLspServer::UnitFile(const std::string& Unit, const QJsonValue& Id) {
     for (;;) {
         // The compiler's source extensions, in the order it tries them.
         for (const char* Extension : {".pp", ".pas", ".p"})
             if (std::string Path = FSearch ? FSearch->PathOf(Unit + Extension) : ""; !Path.empty()) return Path;
         if (!FSearch || !FSearch->Scanning()) return "";
         // Not found yet: the scan may still find it.
+        if (FChannel.Cancelled(Id)) throw ELspError{LspError::RequestCancelled, "cancelled"};
         CheckSynchronize();
         usleep(5000);
     }
@@ -344,12 +345,12 @@ QJsonValue TLspServer::WorkspaceSymbol(const QJsonObject& Params, const QJsonVal
     return Symbols;
 }
 
-QJsonValue TLspServer::Definition(const QJsonObject& Params) {
+QJsonValue TLspServer::Definition(const QJsonObject& Params, const QJsonValue& Id) {
     const TLspText Text = Document(Params.value("textDocument").toObject().value("uri").toString());
     const int Offset = Text.Offset(Params.value("position").toObject());
     int Clause = 0;
     if (const std::optional<TNameAt> Entry = UsesEntryAt(Text.Text(), Offset, Clause)) {
-        const std::string File = UnitFile(Entry->Name);
+        const std::string File = UnitFile(Entry->Name, Id);
         if (File.empty()) return QJsonValue::Null;
         const QJsonObject Start{{"line", 0}, {"character", 0}};
         return QJsonObject{{"uri", UriOfFile(File)}, {"range", QJsonObject{{"start", Start}, {"end", Start}}}};
@@ -373,9 +374,49 @@ QJsonValue TLspServer::CodeActions(const QJsonObject& Params, const QJsonValue& 
                                        {"kind", "refactor.rewrite"},
                                        {"edit", *Edit}});
     }
-    // "Add unit X" for an identifier no used unit declares, and for the compiler's "Identifier not found",
-    // needs the units that declare it: the declaration index's to tell, which this server does not have yet.
+    // "Add unit X" for the name at the cursor and for each name the compiler did not find.
+    std::vector<std::pair<TNameAt, QJsonArray>> Names;
+    if (!Entry)
+        if (std::optional<TNameAt> Name = NameAt(Text.Text(), Offset)) Names.push_back({*Name, {}});
+    for (const QJsonValue& Diagnostic : Params.value("context").toObject().value("diagnostics").toArray()) {
+        if (!Diagnostic.toObject().value("message").toString().contains("Identifier not found")) continue;
+        const int At = Text.Offset(Diagnostic.toObject().value("range").toObject().value("start").toObject());
+        if (std::optional<TNameAt> Name = NameAt(Text.Text(), At)) Names.push_back({*Name, {Diagnostic}});
+    }
+    std::set<std::string> Offered;
+    const std::optional<TNameAt> Heading = UnitHeadingName(Text.Text());
+    for (const auto& [Name, Diagnostics] : Names) {
+        QString Section;
+        if (!IsProgramFileName(File))
+            Section = IsInInterfacePart(Text.Text(), Name.Start) ? "--interface" : "--implementation";
+        for (const std::string& Unit : UnitsDeclaring(Name.Name, Id)) {
+            int32_t Clause = 0;
+            // Used already (the worker would refuse), the file's own unit, or offered for another name.
+            if (FindUsedUnit(Text.Text(), Unit, Clause) >= 0 || (Heading && SameText(Heading->Name, Unit)) ||
+                !Offered.insert(UpperCase(Unit)).second)
+                continue;
+            if (std::optional<QJsonObject> Edit = AddUnitEdit(File, Unit, Section, false, Id)) {
+                QJsonObject Action{{"title", Q("Add unit " + Unit)}, {"kind", "quickfix"}, {"edit", *Edit}};
+                if (!Diagnostics.isEmpty()) Action.insert("diagnostics", Diagnostics);
+                Actions.append(Action);
+            }
+        }
+    }
     return Actions;
+}
+
+std::vector<std::string> TLspServer::UnitsDeclaring(const std::string& Name, const QJsonValue& Id) {
+    std::vector<std::string> Units;
+    // A reference through a unit (Unit.Symbol, Core.Utils.Symbol) names it: the longest leading part
+    // that is a unit Find Unit finds.
+    for (size_t Dot = Name.rfind('.'); Dot != std::string::npos && Dot > 0; Dot = Name.rfind('.', Dot - 1)) {
+        if (!UnitFile(Name.substr(0, Dot), Id).empty()) {
+            Units.push_back(Name.substr(0, Dot));
+            break;
+        }
+    }
+    // The units that declare a bare identifier are the declaration index's to tell; this server has none yet.
+    return Units;
 }
 
 QJsonValue TLspServer::PrepareRename(const QJsonObject& Params) {

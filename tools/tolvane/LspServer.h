@@ -43,7 +43,7 @@ private:
     QJsonObject Initialize(const QJsonObject& Params);
     void Initialized();
     QJsonValue WorkspaceSymbol(const QJsonObject& Params, const QJsonValue& Id);
-    QJsonValue Definition(const QJsonObject& Params);
+    QJsonValue Definition(const QJsonObject& Params, const QJsonValue& Id);
     QJsonValue CodeActions(const QJsonObject& Params, const QJsonValue& Id);
     QJsonValue PrepareRename(const QJsonObject& Params);
     QJsonValue Rename(const QJsonObject& Params, const QJsonValue& Id);
@@ -69,7 +69,10 @@ private:
     bool InWorkspace(const std::string& File) const;
     const std::string& RootOf(const std::string& File) const;
     // The file the compiler takes for a uses entry: the first one Find Unit finds.
-    std::string UnitFile(const std::string& Unit);
+    // Waits for the scan while it may still find the unit.
+    std::string UnitFile(const std::string& Unit, const QJsonValue& Id);
+    // The units that declare the name Name (an identifier, or one reached through a unit).
+    std::vector<std::string> UnitsDeclaring(const std::string& Name, const QJsonValue& Id);
     void Log(int Type, const std::string& Text);
     void ScanSoon();
     void WatchFolders();
