@@ -10,7 +10,11 @@ trap 'rm -rf "$work"' EXIT
 export TOLVANE_IDE_REGISTRY="$work/registry.reg" HOME="$work"
 cp -r "$examples/Lazarus" "$work/editor"
 cp -r "$examples/Lazarus" "$work/tool"
-LSP_ROOT="$work/editor" TOLVANE="$tolvane" timeout 120 nvim --headless -u NONE -i NONE -n -c "luafile $lua"
+# A call typed into Tally.lpr that needs the unit splitting.
+call="  WriteLn(CountWords('one two  three'), Length(splitting.SplitWords('a b')));"
+LSP_ROOT="$work/editor" TOLVANE="$tolvane" CALL="$call" timeout 120 nvim --headless -u NONE -i NONE -n -c "luafile $lua"
+printf '%s\n' "$call" > "$work/call"
+sed -i "9r $work/call" "$work/tool/Tally.lpr" && sed -i 9d "$work/tool/Tally.lpr" && rm "$work/call"
 (cd "$work/tool" && "$tolvane" add-unit Tally.lpr splitting >/dev/null &&
   "$tolvane" rename-unit src/counting.pas WordCount --project Tally.lpi --yes >/dev/null)
 diff -r "$work/editor" "$work/tool"
@@ -18,6 +22,6 @@ test -f "$work/editor/src/WordCount.pas"
 if command -v fpc >/dev/null; then
   mkdir "$work/out"
   (cd "$work/editor" && fpc -Mobjfpc -Fusrc -Fushared -FU"$work/out" -FE"$work/out" Tally.lpr >/dev/null)
-  test "$("$work/out/Tally")" = 3
+  test "$("$work/out/Tally")" = 32
 fi
 echo "Neovim's edits are the command line's, and compile"
