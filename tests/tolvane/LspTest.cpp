@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 #include <fstream>
@@ -33,10 +34,10 @@ QByteArray Frame(const QJsonObject& Message) {
 // The client's end: the server started on a workspace folder, and initialized.
 class TLspClient {
 public:
-    explicit TLspClient(const std::string& Root) {
+    explicit TLspClient(const std::string& Root, const QJsonObject& Capabilities = {}) {
         FServer.start(QString::fromStdString(std::string(TOLVANE_BIN_DIR) + "/tolvane"), {"lsp"});
         FServer.waitForStarted();
-        const QJsonObject Answer = Call("initialize", {{"rootUri", Uri(Root)}, {"capabilities", QJsonObject{}}});
+        const QJsonObject Answer = Call("initialize", {{"rootUri", Uri(Root)}, {"capabilities", Capabilities}});
         EXPECT_TRUE(Answer.contains("result")) << QJsonDocument(Answer).toJson().toStdString();
         Send({{"method", "initialized"}, {"params", QJsonObject{}}});
     }
@@ -75,6 +76,8 @@ public:
             if (Message.isEmpty()) return Message;
             if (Message.value("id") == Id && !Message.contains("method")) return Message;
             if (Message.value("method") == "workspace/applyEdit") Edits.push_back(Message);
+            if (Message.value("method") == "window/logMessage")
+                Log += Message.value("params").toObject().value("message").toString().toStdString() + "\n";
         }
     }
     QJsonObject Call(const QString& Method, const QJsonObject& Params) {
@@ -90,6 +93,7 @@ public:
     }
 
     std::vector<QJsonObject> Edits;  // workspace/applyEdit requests
+    std::string Log;                 // window/logMessage texts, a line each
 
 private:
     QProcess FServer;
@@ -109,6 +113,18 @@ size_t OffsetOf(const std::string& Text, const QJsonObject& Position) {
     size_t At = 0;
     for (int Line = Position.value("line").toInt(); Line > 0 && At < Text.size(); --Line) At = Text.find('\n', At) + 1;
     return At + size_t(Position.value("character").toInt());
+}
+
+void Write(const std::string& File, const std::string& Text) { std::ofstream(File, std::ios::binary) << Text; }
+
+// Asks workspace/symbol until it gives a file named Name, for up to five seconds.
+bool SymbolShows(TLspClient& Client, const QString& Query, const QString& Name) {
+    for (int Tries = 0; Tries < 100; ++Tries) {
+        for (const QJsonValue& Symbol : Client.Call("workspace/symbol", {{"query", Query}}).value("result").toArray())
+            if (Symbol.toObject().value("name").toString() == Name) return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 // Applies a workspace edit as a client does: renames, creations and text edits in order.
@@ -230,6 +246,139 @@ TEST(Lsp, AddUnitAndRenameLeaveTheFilesTheCommandLineLeaves) {
     EXPECT_EQ(RunTolvane({"add-unit", "Tally.lpr", "splitting"}, ThroughTool.Root()).Code, 0);
     EXPECT_EQ(FolderContents(ThroughServer.Root()), FolderContents(ThroughTool.Root()));
     EXPECT_TRUE(FolderContents(ThroughServer.Root()).count("src/WordCount.pas"));
+}
+
+// Each code action beside the add-unit command line that does the same: the edit the action
+// carries leaves the file the command leaves, and a refusal offers nothing and says why in the log.
+TEST(Lsp, CodeActionsAreAddUnitsEdits) {
+    const std::string Main =
+        "unit Main;\n\ninterface\n\nuses Other;\n\nimplementation\n\nuses\n  Lib;\n\n"
+        "procedure Q;\nbegin\n  Lib.P;\n  Extra.P;\nend;\n\nend.\n";
+    const std::string Included =
+        "unit Main;\n\ninterface\n\nimplementation\n\n{$I Setup.inc}\n\nprocedure Q;\nbegin\n  "
+        "Extra.P;\nend;\n\nend.\n";
+    struct TCase {
+        const char* Name;
+        const std::string& Text;
+        int Line, Character;
+        bool AsDiagnostic;  // the place given as the compiler's diagnostic, the cursor elsewhere
+        const char* Title;  // "" for no action
+        std::vector<std::string> Tool;
+    } Cases[] = {
+        {"an implementation uses entry",
+         Main,
+         9,
+         3,
+         false,
+         "Move Lib to the interface",
+         {"add-unit", "Main.pas", "Lib", "--interface", "--move"}},
+        {"a name through a unit no clause uses",
+         Main,
+         14,
+         3,
+         false,
+         "Add unit Extra",
+         {"add-unit", "Main.pas", "Extra", "--implementation"}},
+        {"the compiler's Identifier not found",
+         Main,
+         14,
+         3,
+         true,
+         "Add unit Extra",
+         {"add-unit", "Main.pas", "Extra", "--implementation"}},
+        {"a name through a used unit", Main, 13, 3, false, "", {}},
+        {"a new clause before an included file", Included, 10, 3, false, "", {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TPrivateRegistry Registry;
+        TTempDir ThroughServer, ThroughTool;
+        for (const TTempDir* Disk : {&ThroughServer, &ThroughTool}) {
+            Write(*Disk / "Main.pas", Case.Text);
+            for (const char* Unit : {"Other", "Lib", "Extra"})
+                Write(*Disk / (std::string(Unit) + ".pas"),
+                      "unit " + std::string(Unit) +
+                          ";\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n");
+            Write(*Disk / "Setup.inc", "");
+        }
+        TLspClient Client(ThroughServer.Root());
+        const QJsonObject At{{"line", Case.Line}, {"character", Case.Character}};
+        const QJsonObject Elsewhere{{"line", 0}, {"character", 0}};
+        QJsonArray Diagnostics;
+        if (Case.AsDiagnostic)
+            Diagnostics.append(QJsonObject{{"range", QJsonObject{{"start", At}, {"end", At}}},
+                                           {"message", "Identifier not found \"Extra\""}});
+        const QJsonObject Cursor = Case.AsDiagnostic ? Elsewhere : At;
+        const QJsonArray Actions = Client
+                                       .Call("textDocument/codeAction",
+                                             {{"textDocument", QJsonObject{{"uri", Uri(ThroughServer / "Main.pas")}}},
+                                              {"range", QJsonObject{{"start", Cursor}, {"end", Cursor}}},
+                                              {"context", QJsonObject{{"diagnostics", Diagnostics}}}})
+                                       .value("result")
+                                       .toArray();
+        if (std::string(Case.Title).empty()) {
+            EXPECT_TRUE(Actions.isEmpty());
+            if (&Case.Text == &Included) EXPECT_NE(Client.Log.find("Main.pas: "), std::string::npos) << Client.Log;
+            continue;
+        }
+        ASSERT_EQ(Actions.size(), 1);
+        EXPECT_EQ(Actions[0].toObject().value("title").toString().toStdString(), Case.Title);
+        Apply(Actions[0].toObject().value("edit").toObject());
+        EXPECT_EQ(RunTolvane(Case.Tool, ThroughTool.Root()).Code, 0);
+        EXPECT_EQ(ReadAll(ThroughServer / "Main.pas"), ReadAll(ThroughTool / "Main.pas"));
+        EXPECT_NE(ReadAll(ThroughServer / "Main.pas"), Case.Text);
+    }
+}
+
+// A file that comes after the first scan is found: told by the client where it watches, seen by
+// the server's own folder watch where it does not.
+TEST(Lsp, TheCatalogueFollowsTheWorkspace) {
+    const QJsonObject Watching{
+        {"workspace", QJsonObject{{"didChangeWatchedFiles", QJsonObject{{"dynamicRegistration", true}}}}}};
+    for (const bool ClientWatches : {false, true}) {
+        SCOPED_TRACE(ClientWatches ? "the client watches" : "the server watches");
+        TPrivateRegistry Registry;
+        TTempDir Disk;
+        Write(Disk / "First.pas", "unit First;\ninterface\nimplementation\nend.\n");
+        TLspClient Client(Disk.Root(), ClientWatches ? Watching : QJsonObject{});
+        ASSERT_TRUE(SymbolShows(Client, "Fir", "First.pas"));
+        Write(Disk / "Later.pas", "unit Later;\ninterface\nimplementation\nend.\n");
+        if (ClientWatches)
+            Client.Send(
+                {{"method", "workspace/didChangeWatchedFiles"},
+                 {"params",
+                  QJsonObject{{"changes", QJsonArray{QJsonObject{{"uri", Uri(Disk / "Later.pas")}, {"type", 1}}}}}}});
+        EXPECT_TRUE(SymbolShows(Client, "Lat", "Later.pas"));
+        EXPECT_EQ(Client.Exit(), 0);
+    }
+}
+
+// A unit file renamed in the client: the server's edit, applied before the client's own rename,
+// leaves what rename-unit leaves.
+TEST(Lsp, AFileRenamedInTheClientGetsRenameUnitsCorrections) {
+    TPrivateRegistry Registry;
+    TTempDir ThroughServer, ThroughTool;
+    for (const TTempDir* Disk : {&ThroughServer, &ThroughTool})
+        CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk->Root());
+    {
+        TLspClient Client(ThroughServer.Root());
+        const QJsonObject Answer =
+            Client.Call("workspace/willRenameFiles",
+                        {{"files", QJsonArray{QJsonObject{{"oldUri", Uri(ThroughServer / "src/counting.pas")},
+                                                          {"newUri", Uri(ThroughServer / "src/WordCount.pas")}}}}});
+        ASSERT_TRUE(Answer.value("result").isObject()) << QJsonDocument(Answer).toJson().toStdString();
+        for (const QJsonValue& Change : Answer.value("result").toObject().value("documentChanges").toArray())
+            EXPECT_FALSE(Change.toObject().contains("kind")) << "the client renames the file itself";
+        Apply(Answer.value("result").toObject());
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(ThroughServer / "src/counting.pas"),
+                                  QString::fromStdString(ThroughServer / "src/WordCount.pas")));
+        EXPECT_EQ(Client.Exit(), 0);
+    }
+    EXPECT_EQ(RunTolvane({"rename-unit", "src/counting.pas", "WordCount", "--project", "Tally.lpi", "--yes"},
+                         ThroughTool.Root())
+                  .Code,
+              0);
+    EXPECT_EQ(FolderContents(ThroughServer.Root()), FolderContents(ThroughTool.Root()));
 }
 
 }  // namespace
