@@ -330,19 +330,22 @@ std::string TLspServer::UnitFile(const std::string& Unit, const QJsonValue& Id) 
 
 // ---- Requests ---------------------------------------------------------------
 
-QJsonValue TLspServer::WorkspaceSymbol(const QJsonObject& Params, const QJsonValue&) {
+QJsonArray UnitSymbols(THiddenSearch<TFrmUnitFinder>& Search, const std::string& Query) {
     QJsonArray Symbols;
-    if (!FSearch) return Symbols;
-    // Unit files by part of their name; declarations join them once the index exists.
-    for (const auto& [Name, Path] : FSearch->Matching(S(Params.value("query").toString()), SymbolLimit)) {
-        const QJsonObject Start{{"line", 0}, {"character", 0}};
-        Symbols.append(QJsonObject{{"name", Q(Name)},
-                                   {"kind", 1},  // File
-                                   {"location", QJsonObject{{"uri", UriOfFile(Path)},
-                                                            {"range", QJsonObject{{"start", Start}, {"end", Start}}}}},
-                                   {"containerName", Q(ExcludeTrailingPathDelimiter(ExtractFilePath(Path)))}});
-    }
+    const QJsonObject Start{{"line", 0}, {"character", 0}};
+    const QJsonObject Range{{"start", Start}, {"end", Start}};
+    for (const auto& [Name, Path] : Search.Matching(Query, SymbolLimit))
+        Symbols.append(
+            QJsonObject{{"name", Q(Name)},
+                        {"kind", 1},  // File
+                        {"location", QJsonObject{{"uri", QUrl::fromLocalFile(Q(Path)).toString()}, {"range", Range}}},
+                        {"containerName", Q(ExcludeTrailingPathDelimiter(ExtractFilePath(Path)))}});
     return Symbols;
+}
+
+QJsonValue TLspServer::WorkspaceSymbol(const QJsonObject& Params, const QJsonValue&) {
+    // Unit files by part of their name; declarations join them once the index exists.
+    return FSearch ? UnitSymbols(*FSearch, S(Params.value("query").toString())) : QJsonArray();
 }
 
 QJsonValue TLspServer::Definition(const QJsonObject& Params, const QJsonValue& Id) {

@@ -94,5 +94,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> FRescanAt;
 };
 
+// workspace/symbol's answer from the catalogue as far as it is filled: the first unit files whose
+// names hold Query, in Find Unit's order, each with its location.
+QJsonArray UnitSymbols(THiddenSearch<TFrmUnitFinder>& Search, const std::string& Query);
+
 // The lsp subcommand.
 int RunLsp(TSession& Session, const TArgs& Args);
