@@ -92,6 +92,12 @@ public:
         return FServer.exitCode();
     }
 
+    int ExitAtOnce() {
+        Send({{"method", "exit"}});
+        FServer.waitForFinished(10000);
+        return FServer.exitCode();
+    }
+
     std::vector<QJsonObject> Edits;  // workspace/applyEdit requests
     std::string Log;                 // window/logMessage texts, a line each
 
@@ -210,8 +216,26 @@ TEST(Lsp, CancelledRequestOutsideFileAndExitWithoutShutdown) {
         Client.Call("workspace/executeCommand", {{"command", "tolvane.findUnit"}, {"arguments", QJsonArray{"Main"}}});
     EXPECT_EQ(Found.value("result").toString(), Uri(Disk / "Main.pas"));
 
-    Client.Send({{"method", "exit"}});
     // exit without shutdown: the protocol's exit code 1.
+    EXPECT_EQ(Client.ExitAtOnce(), 1);
+}
+
+// Definition on a uses entry: the file Find Unit finds, here through the unit folders of the
+// workspace's .lpi; on a name that is no uses entry, none (without the declaration index).
+TEST(Lsp, DefinitionOfAUsesEntryIsItsFile) {
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk.Root());
+    TLspClient Client(Disk.Root());
+    auto Definition = [&](int Line, int Character) {
+        return Client
+            .Call("textDocument/definition", {{"textDocument", QJsonObject{{"uri", Uri(Disk / "src/counting.pas")}}},
+                                              {"position", QJsonObject{{"line", Line}, {"character", Character}}}})
+            .value("result");
+    };
+    EXPECT_EQ(Definition(11, 4).toObject().value("uri").toString(), Uri(Disk / "shared/splitting.pas"));
+    EXPECT_TRUE(Definition(15, 22).isNull());
+    EXPECT_EQ(Client.Exit(), 0);
 }
 
 TEST(Lsp, AddUnitAndRenameLeaveTheFilesTheCommandLineLeaves) {
