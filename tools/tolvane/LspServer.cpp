@@ -13,6 +13,7 @@
 #include <QFileSystemWatcher>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -85,6 +86,8 @@ int TLspServer::Run() {
         QCoreApplication::processEvents();
         if (FRescanAt && std::chrono::steady_clock::now() >= *FRescanAt) {
             FRescanAt.reset();
+            // Folders made since are watched too.
+            if (FWatcher) WatchFolders();
             if (FSearch) FSearch->Rescan();
         }
         if (Message)
@@ -264,15 +267,20 @@ bool TLspServer::ClientWatches() const {
 }
 
 void TLspServer::WatchFolders() {
-    FWatcher = std::make_unique<QFileSystemWatcher>();
+    if (!FWatcher) {
+        FWatcher = std::make_unique<QFileSystemWatcher>();
+        QObject::connect(FWatcher.get(), &QFileSystemWatcher::directoryChanged, [this](const QString&) { ScanSoon(); });
+    }
     QStringList Folders;
     for (const std::string& Root : FRoots) {
         Folders << Q(Root);
         QDirIterator It(Q(Root), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (It.hasNext() && Folders.size() < WatchLimit) Folders << It.next();
     }
+    const QStringList Watched = FWatcher->directories();
+    const QSet<QString> Known(Watched.begin(), Watched.end());
+    Folders.removeIf([&](const QString& Folder) { return Known.contains(Folder); });
     if (!Folders.isEmpty()) FWatcher->addPaths(Folders);
-    QObject::connect(FWatcher.get(), &QFileSystemWatcher::directoryChanged, [this](const QString&) { ScanSoon(); });
 }
 
 void TLspServer::ScanSoon() {
@@ -545,9 +553,9 @@ std::optional<QJsonObject> TLspServer::AddUnitEdit(const std::string& File, cons
     if (Report.value("exitCode").toInt() != 0 || !TryReadFileBytes(Scratch, New) || New == Old.Text())
         return std::nullopt;
     const QJsonObject Document{{"uri", UriOfFile(File)}, {"version", QJsonValue::Null}};
-    return QJsonObject{{"documentChanges",
-                        QJsonArray{QJsonObject{{"textDocument", Document},
-                                               {"edits", QJsonArray{EditJson(Old, Difference(Old.Text(), New))}}}}}};
+    return QJsonObject{
+        {"documentChanges",
+         QJsonArray{QJsonObject{{"textDocument", Document}, {"edits", EditsJson(Old, Differences(Old.Text(), New))}}}}};
 }
 
 std::optional<QJsonObject> TLspServer::RenameEdit(const std::string& File, const std::string& NewFile,
@@ -591,7 +599,7 @@ std::optional<QJsonObject> TLspServer::RenameEdit(const std::string& File, const
         const TLspText OldText(Old);
         Changes.append(
             QJsonObject{{"textDocument", QJsonObject{{"uri", UriOfFile(Root + Path)}, {"version", QJsonValue::Null}}},
-                        {"edits", QJsonArray{EditJson(OldText, Difference(Old, New))}}});
+                        {"edits", EditsJson(OldText, Differences(Old, New))}});
     };
     // A file saved under the new name is the old one renamed, its changes made after the rename
     // (or, where the client renames it, before).

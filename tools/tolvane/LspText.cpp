@@ -109,6 +109,29 @@ TTextEdit Difference(const std::string& Old, const std::string& New) {
     return {int(Front), int(Old.size() - Back), New.substr(Front, New.size() - Front - Back)};
 }
 
-QJsonObject EditJson(const TLspText& Old, const TTextEdit& Edit) {
-    return {{"range", Old.Range(Edit.Start, Edit.End)}, {"newText", QString::fromStdString(Edit.NewText)}};
+std::vector<TTextEdit> Differences(const std::string& Old, const std::string& New) {
+    const std::vector<int> OldStarts = LineStarts(Old), NewStarts = LineStarts(New);
+    if (OldStarts.size() != NewStarts.size()) return {Difference(Old, New)};
+    std::vector<TTextEdit> Edits;
+    for (size_t Line = 0; Line < OldStarts.size(); ++Line) {
+        const size_t OldFrom = size_t(OldStarts[Line]), NewFrom = size_t(NewStarts[Line]);
+        const size_t OldTo = Line + 1 < OldStarts.size() ? size_t(OldStarts[Line + 1]) : Old.size();
+        const size_t NewTo = Line + 1 < NewStarts.size() ? size_t(NewStarts[Line + 1]) : New.size();
+        const std::string OldLine = Old.substr(OldFrom, OldTo - OldFrom),
+                          NewLine = New.substr(NewFrom, NewTo - NewFrom);
+        if (OldLine == NewLine) continue;
+        TTextEdit Edit = Difference(OldLine, NewLine);
+        Edit.Start += int(OldFrom);
+        Edit.End += int(OldFrom);
+        Edits.push_back(std::move(Edit));
+    }
+    return Edits;
+}
+
+QJsonArray EditsJson(const TLspText& Old, const std::vector<TTextEdit>& Edits) {
+    QJsonArray Json;
+    for (const TTextEdit& Edit : Edits)
+        Json.append(
+            QJsonObject{{"range", Old.Range(Edit.Start, Edit.End)}, {"newText", QString::fromStdString(Edit.NewText)}});
+    return Json;
 }

@@ -3,6 +3,7 @@
 // counts them (lines, and UTF-16 code units within a line) beside byte offsets,
 // and the Pascal it asks about: the name under the cursor, the uses entry, the
 // unit's heading.
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <optional>
@@ -44,5 +45,8 @@ struct TTextEdit {
     std::string NewText;
 };
 TTextEdit Difference(const std::string& Old, const std::string& New);
-// The edit as the protocol gives it, positions in Old.
-QJsonObject EditJson(const TLspText& Old, const TTextEdit& Edit);
+// The edits that turn Old into New, in order: one per changed line where no line came or went
+// (a rename's replacements), else the one Difference.
+std::vector<TTextEdit> Differences(const std::string& Old, const std::string& New);
+// The edits as the protocol gives them, positions in Old.
+QJsonArray EditsJson(const TLspText& Old, const std::vector<TTextEdit>& Edits);
