@@ -241,8 +241,11 @@ TEST(Lsp, DefinitionOfAUsesEntryIsItsFile) {
 TEST(Lsp, AddUnitAndRenameLeaveTheFilesTheCommandLineLeaves) {
     TPrivateRegistry Registry;
     TTempDir ThroughServer, ThroughTool;
-    for (const TTempDir* Disk : {&ThroughServer, &ThroughTool})
+    for (const TTempDir* Disk : {&ThroughServer, &ThroughTool}) {
         CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk->Root());
+        // The old compiled unit goes with the rename.
+        Write(*Disk / "src/counting.dcu", "compiled");
+    }
     {
         TLspClient Client(ThroughServer.Root());
         const QJsonObject Position{{"line", 0}, {"character", 7}};
@@ -270,6 +273,7 @@ TEST(Lsp, AddUnitAndRenameLeaveTheFilesTheCommandLineLeaves) {
     EXPECT_EQ(RunTolvane({"add-unit", "Tally.lpr", "splitting"}, ThroughTool.Root()).Code, 0);
     EXPECT_EQ(FolderContents(ThroughServer.Root()), FolderContents(ThroughTool.Root()));
     EXPECT_TRUE(FolderContents(ThroughServer.Root()).count("src/WordCount.pas"));
+    EXPECT_FALSE(FolderContents(ThroughServer.Root()).count("src/counting.dcu"));
 }
 
 // Each code action beside the add-unit command line that does the same: the edit the action

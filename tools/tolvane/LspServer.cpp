@@ -31,9 +31,10 @@ constexpr int SymbolLimit = 200;
 constexpr int WatchLimit = 4096;
 
 const char* const Commands[] = {"tolvane.findUnit", "tolvane.addUnit", "tolvane.renameUnit"};
-// What a rename copies of the workspace: the files the rename worker reads or corrects.
-const char* const PascalFiles[] = {"*.pas", "*.pp",  "*.p",   "*.inc", "*.dpr", "*.lpr", "*.dpk", "*.lpk",
-                                   "*.lpi", "*.dof", "*.bpg", "*.dfm", "*.lfm", "*.dsk", "*.res"};
+// What a rename copies of the workspace: the files the rename worker reads, corrects or deletes
+// (the compiled unit among them).
+const char* const PascalFiles[] = {"*.pas", "*.pp",  "*.p",   "*.inc", "*.dpr", "*.lpr", "*.dpk",
+                                   "*.lpk", "*.lpi", "*.dof", "*.bpg", "*.dfm", "*.lfm", "*.dcu"};
 
 bool Under(const std::string& Root, const std::string& File) { return File.compare(0, Root.size(), Root) == 0; }
 
