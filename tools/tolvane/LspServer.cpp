@@ -220,6 +220,8 @@ QJsonObject TLspServer::Initialize(const QJsonObject& Params) {
     if (!FProject.empty() && !FSession.OpenProject(FProject)) {
         Log(LogWarning, FProject + ": cannot be opened as a project; the workspace is searched without it");
         FProject.clear();
+    } else if (!FProject.empty()) {
+        Log(LogInfo, "the project: " + FProject);
     }
     FInitialized = true;
 
