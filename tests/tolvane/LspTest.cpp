@@ -346,7 +346,9 @@ TEST(Lsp, CodeActionsAreAddUnitsEdits) {
                                        .toArray();
         if (std::string(Case.Title).empty()) {
             EXPECT_TRUE(Actions.isEmpty());
-            if (&Case.Text == &Included) EXPECT_NE(Client.Log.find("Main.pas: "), std::string::npos) << Client.Log;
+            if (&Case.Text == &Included) {
+                EXPECT_NE(Client.Log.find("Main.pas: "), std::string::npos) << Client.Log;
+            }
             continue;
         }
         ASSERT_EQ(Actions.size(), 1);
