@@ -248,9 +248,8 @@ void TLspServer::Initialized() {
         WatchFolders();
         return;
     }
-    QJsonArray Watchers;
-    for (const char* Pattern : {"**/*.{pas,pp,p,inc,dpr,lpr,dpk,lpk}"})
-        Watchers.append(QJsonObject{{"globPattern", Pattern}});
+    // The files Find Unit lists by default, and the projects that name folders.
+    const QJsonArray Watchers{QJsonObject{{"globPattern", "**/*.{pas,pp,p,inc,dpr,lpr,dpk,lpk,lpi}"}}};
     FChannel.Send(
         {{"id", "tolvane-watch"},
          {"method", "client/registerCapability"},
