@@ -8,14 +8,16 @@
 
 namespace {
 
-// UTF-16 code units of the UTF-8 bytes [From, To): four-byte sequences take two.
-int Utf16Length(const std::string& Text, int From, int To) {
-    int Units = 0;
-    for (int I = From; I < To; ++I) {
-        const unsigned char C = static_cast<unsigned char>(Text[size_t(I)]);
-        if ((C & 0xC0) != 0x80) Units += C >= 0xF0 ? 2 : 1;
+bool IsUtf8(const std::string& Text) {
+    for (size_t I = 0; I < Text.size();) {
+        const unsigned char C = static_cast<unsigned char>(Text[I]);
+        const size_t Length = C < 0x80 ? 1 : (C >> 5) == 0x6 ? 2 : (C >> 4) == 0xE ? 3 : (C >> 3) == 0x1E ? 4 : 0;
+        if (Length == 0 || I + Length > Text.size()) return false;
+        for (size_t J = 1; J < Length; ++J)
+            if ((static_cast<unsigned char>(Text[I + J]) & 0xC0) != 0x80) return false;
+        I += Length;
     }
-    return Units;
+    return true;
 }
 
 // The identifier tokens and dots of the text, in order.
@@ -30,7 +32,22 @@ std::vector<TmPasToken> NameTokens(const std::string& Text) {
 
 }  // namespace
 
-TLspText::TLspText(std::string Text) : FText(std::move(Text)), FStarts(LineStarts(FText)) {}
+TLspText::TLspText(std::string Text) : FText(std::move(Text)), FStarts(LineStarts(FText)), FUtf8(IsUtf8(FText)) {}
+
+// UTF-16 code units of the bytes [From, To): four-byte sequences take two.
+int TLspText::Units(int From, int To) const {
+    if (!FUtf8) return To - From;
+    int Count = 0;
+    for (int I = From; I < To; ++I) {
+        const unsigned char C = static_cast<unsigned char>(FText[size_t(I)]);
+        if ((C & 0xC0) != 0x80) Count += C >= 0xF0 ? 2 : 1;
+    }
+    return Count;
+}
+
+QString TLspText::Decode(const std::string& Bytes) const {
+    return FUtf8 ? QString::fromStdString(Bytes) : QString::fromLatin1(Bytes.data(), qsizetype(Bytes.size()));
+}
 
 int TLspText::Offset(int Line, int Character) const {
     if (Line < 0) return 0;
@@ -38,6 +55,7 @@ int TLspText::Offset(int Line, int Character) const {
     const int Start = FStarts[size_t(Line)];
     int End = size_t(Line) + 1 < FStarts.size() ? FStarts[size_t(Line) + 1] : int(FText.size());
     while (End > Start && (FText[size_t(End) - 1] == '\n' || FText[size_t(End) - 1] == '\r')) --End;
+    if (!FUtf8) return std::min(Start + std::max(Character, 0), End);
     int At = Start;
     for (int Units = 0; At < End && Units < Character;) {
         const unsigned char C = static_cast<unsigned char>(FText[size_t(At)]);
@@ -55,7 +73,7 @@ int TLspText::Offset(const QJsonObject& Position) const {
 QJsonObject TLspText::Position(int Offset) const {
     Offset = std::clamp(Offset, 0, int(FText.size()));
     const int Line = LineOfOffset(FStarts, Offset);
-    return {{"line", Line}, {"character", Utf16Length(FText, FStarts[size_t(Line)], Offset)}};
+    return {{"line", Line}, {"character", Units(FStarts[size_t(Line)], Offset)}};
 }
 
 QJsonObject TLspText::Range(int Start, int End) const { return {{"start", Position(Start)}, {"end", Position(End)}}; }
@@ -131,7 +149,6 @@ std::vector<TTextEdit> Differences(const std::string& Old, const std::string& Ne
 QJsonArray EditsJson(const TLspText& Old, const std::vector<TTextEdit>& Edits) {
     QJsonArray Json;
     for (const TTextEdit& Edit : Edits)
-        Json.append(
-            QJsonObject{{"range", Old.Range(Edit.Start, Edit.End)}, {"newText", QString::fromStdString(Edit.NewText)}});
+        Json.append(QJsonObject{{"range", Old.Range(Edit.Start, Edit.End)}, {"newText", Old.Decode(Edit.NewText)}});
     return Json;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A document's text as the language server reads it: positions as the client
-// counts them (lines, and UTF-16 code units within a line) beside byte offsets,
+// counts them (lines, and UTF-16 code units within a line; a file that is no
+// UTF-8 is read as Latin-1, a character a byte) beside byte offsets,
 // and the Pascal it asks about: the name under the cursor, the uses entry, the
 // unit's heading.
 #include <QJsonArray>
@@ -19,10 +20,15 @@ public:
     int Offset(const QJsonObject& Position) const;
     QJsonObject Position(int Offset) const;
     QJsonObject Range(int Start, int End) const;
+    // Bytes of this text's encoding as the client's characters.
+    QString Decode(const std::string& Bytes) const;
 
 private:
+    int Units(int From, int To) const;
+
     std::string FText;
     std::vector<int> FStarts;
+    bool FUtf8;
 };
 
 // A name in the code: an identifier, or identifiers joined by dots.
