@@ -116,12 +116,18 @@ const std::vector<TSubcommand>& Subcommands() {
          "tolvane lsp",
          "Runs a language server (LSP 3.17) on standard input and output for editors: workspace/symbol\n"
          "finds unit files as Find Unit does, definition goes from a uses entry to the unit's file,\n"
-         "code actions move a unit to the interface uses clause, rename of a unit's heading (or of its\n"
-         "file in the editor) renames it and corrects the project, as Rename Unit does, and the commands\n"
+         "code actions add the unit a name reached through it needs (Lib.Proc) and move a unit to the\n"
+         "interface uses clause, as Add Unit does, rename of a unit's heading (or of its file in the\n"
+         "editor) renames it and corrects the project, as Rename Unit does, and the commands\n"
          "tolvane.findUnit, tolvane.addUnit and tolvane.renameUnit do what these commands do. The\n"
          "editor applies every change; the server writes no file. The workspace's project (.lpi, .lpr,\n"
          ".dpr, .dpk) is opened; initializationOptions may name it (project) and replace the paths\n"
-         "(libraryPath, browsingPath) and extensions (extensions). Its log goes to the editor.\n",
+         "(libraryPath, browsingPath) and extensions (extensions). Its log goes to the editor.\n"
+         "\n"
+         "  -h, --help                this text\n"
+         "\n"
+         "Exit code 0 after the editor's shutdown, 1 when the input ends or exit comes before it,\n"
+         "2 for bad arguments.\n",
          {},
          NoQuestions,
          RunLsp},
@@ -179,7 +185,8 @@ int main(int argc, char** argv) {
     for (const std::string& Arg : Args) {
         if (Arg == "--") break;
         if (Arg == "--help" || Arg == "-h") {
-            std::printf("usage: %s\n\n%s%s", Sub->Usage, Sub->Help, CommonHelp);
+            // The server's help is whole: it reports nothing as the commands do.
+            std::printf("usage: %s\n\n%s%s", Sub->Usage, Sub->Help, Sub->Flags.empty() ? "" : CommonHelp);
             return ExitDone;
         }
     }
