@@ -46,6 +46,10 @@ void WorkspaceSymbol(benchmark::State& State) {
     const std::string Query = Queries[State.range(0)];
     size_t Found = 0;
     for (auto _ : State) {
+        // A query of its own, not one typed on from the last (which the last filter's matches narrow).
+        State.PauseTiming();
+        UnitSymbols(*Search, "#");
+        State.ResumeTiming();
         // The answer as the server writes it.
         const QJsonArray Symbols = UnitSymbols(*Search, Query);
         benchmark::DoNotOptimize(QJsonDocument(Symbols).toJson(QJsonDocument::Compact));

@@ -57,10 +57,10 @@ public:
     std::vector<std::pair<std::string, std::string>> Matching(const std::string& Text, int Limit) {
         std::vector<std::pair<std::string, std::string>> Found;
         TCriticalSectionLock Lock(this->FCatalogueLock);
-        TMatches Matches;
-        this->FCatalogue->Filter(Text, Matches);
-        for (int Row = 0; Row < Matches.Count() && Row < Limit; ++Row) {
-            const int Entry = int(Matches.Entry(Row));
+        // The last filter's matches, which a query typed on from it narrows.
+        this->FCatalogue->Filter(Text, FMatching);
+        for (int Row = 0; Row < FMatching.Count() && Row < Limit; ++Row) {
+            const int Entry = int(FMatching.Entry(Row));
             Found.emplace_back(std::string(this->FCatalogue->UnitName(Entry)), this->FCatalogue->UnitPath(Entry));
         }
         return Found;
@@ -112,6 +112,7 @@ protected:
 
 private:
     std::optional<std::string> FExtensions;
+    TMatches FMatching;  // guarded by the catalogue lock
 };
 
 int RunFindUnit(TSession& Session, const TArgs& Args);
