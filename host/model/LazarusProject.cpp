@@ -30,6 +30,11 @@ void TLazarusProject::ReadProjectFile() {
             Application->ShowException(E);
         }
     }
+    // The session file, where the project keeps it beside, holds the mode the user chose last.
+    std::string Session;
+    if (TryReadFileBytes(ChangeFileExt(OptionsFileName(), ".lps"), Session))
+        if (TLazarusProjectFile SessionFile = ParseLazarusProjectFile(Session); !SessionFile.ActiveMode.empty())
+            File.ActiveMode = SessionFile.ActiveMode;
     {
         std::lock_guard Lock(FLock);
         FProjectFile = std::move(File);
@@ -46,9 +51,10 @@ void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& E
     const std::string Dir = ExtractFileDir(GetFileName());
     std::lock_guard Lock(FLock);
     for (const TLazarusUnit& Unit : FProjectFile.Units) {
-        if (Unit.FileName.empty()) continue;
+        if (Unit.FileName.empty() || !Unit.PartOfProject) continue;
         const std::string FileName = ResolveProjectPath(Dir, Unit.FileName);
-        if (FileName == GetFileName()) continue;
+        // The .lpi also remembers files once opened with the project and files since deleted.
+        if (FileName == GetFileName() || !FileExists(FileName)) continue;
         if (std::any_of(Entries.begin(), Entries.end(), [&](const auto& E) { return E->GetFileName() == FileName; }))
             continue;
         const std::string Name = Unit.UnitName.empty() ? ChangeFileExt(ExtractFileName(FileName), "") : Unit.UnitName;
@@ -61,7 +67,7 @@ std::string TLazarusProject::GetOptionValue(const std::string& Name) {
     std::string OtherUnitFiles;
     {
         std::lock_guard Lock(FLock);
-        OtherUnitFiles = FProjectFile.OtherUnitFiles;
+        OtherUnitFiles = ActiveOtherUnitFiles(FProjectFile, FProjectFile.ActiveMode);
     }
     std::string Value;
     for (const std::string& Folder : LazarusUnitFolders(OtherUnitFiles, ExtractFileDir(GetFileName())))

@@ -49,10 +49,32 @@ struct TDocument {
     bool Read = false;
     std::string Error;
     std::vector<TUnitElement> Units;
-    std::string OtherUnitFiles;
+    TLazarusProjectFile File;  // all but the units
 };
 
-bool IsUnitEntry(const QString& Name, const QString& Parent) { return Parent == "Units" && Name.startsWith("Unit"); }
+// A unit entry: <ProjectOptions><Units><Unit..> of a project, <Package><Files><Item..> of a package.
+bool IsUnitEntry(const QStringList& Path, const QString& Name) {
+    if (Path.size() != 3 || Path[0] != "CONFIG") return false;
+    return (Path[1] == "ProjectOptions" && Path[2] == "Units" && Name.startsWith("Unit")) ||
+           (Path[1] == "Package" && Path[2] == "Files" && Name.startsWith("Item"));
+}
+
+bool IsRequiredPackage(const QStringList& Path, const QString& Name) {
+    return Name == "PackageName" && Path.size() == 4 && Path[0] == "CONFIG" &&
+           ((Path[1] == "ProjectOptions" && Path[2] == "RequiredPackages") ||
+            (Path[1] == "Package" && Path[2] == "RequiredPkgs"));
+}
+
+bool IsDefaultSearchPaths(const QStringList& Path) {
+    return Path == QStringList{"CONFIG", "CompilerOptions", "SearchPaths"} ||
+           Path == QStringList{"CONFIG", "Package", "CompilerOptions", "SearchPaths"};
+}
+
+// Path within <ProjectOptions><BuildModes><ItemN>, After the item; false elsewhere.
+bool InBuildMode(const QStringList& Path, const QStringList& After) {
+    return Path.size() == 4 + After.size() && Path.mid(0, 3) == QStringList{"CONFIG", "ProjectOptions", "BuildModes"} &&
+           Path[3].startsWith("Item") && Path.mid(4) == After;
+}
 
 // The Value attribute of the element whose start tag ends just before Offset.
 TValueSpan ValueSpan(const QString& Text, qsizetype Offset) {
@@ -75,6 +97,7 @@ std::pair<std::string*, TValueSpan*> UnitField(TUnitElement& Unit, const QString
 
 TDocument ParseDocument(const QString& Text) {
     TDocument Document;
+    TLazarusProjectFile& File = Document.File;
     QXmlStreamReader Reader(Text);
     QStringList Path;
     TUnitElement* Unit = nullptr;
@@ -84,14 +107,24 @@ TDocument ParseDocument(const QString& Text) {
             case QXmlStreamReader::StartElement: {
                 const QString Name = Reader.name().toString();
                 const QString Value = Reader.attributes().value("Value").toString();
-                if (Path == QStringList{"CONFIG", "CompilerOptions", "SearchPaths"} && Name == "OtherUnitFiles")
-                    Document.OtherUnitFiles = Value.toStdString();
-                if (Path.size() == 3 && Path[0] == "CONFIG" && Path[1] == "ProjectOptions" &&
-                    IsUnitEntry(Name, Path.back())) {
+                if (IsDefaultSearchPaths(Path) && Name == "OtherUnitFiles") File.OtherUnitFiles = Value.toStdString();
+                if (Path == QStringList{"CONFIG", "Package"} && Name == "Name") File.Name = Value.toStdString();
+                if (IsRequiredPackage(Path, Name)) File.RequiredPackages.push_back(Value.toStdString());
+                if (Name == "BuildModes" && Path.size() == 2 &&
+                    (Path[1] == "ProjectOptions" || Path[1] == "ProjectSession"))
+                    File.ActiveMode = Reader.attributes().value("Active").toString().toStdString();
+                if (Path == QStringList{"CONFIG", "ProjectOptions", "BuildModes"} && Name.startsWith("Item"))
+                    File.BuildModes.push_back({Reader.attributes().value("Name").toString().toStdString()});
+                if (InBuildMode(Path, {}) && Name == "CompilerOptions") File.BuildModes.back().HasOptions = true;
+                if (InBuildMode(Path, {"CompilerOptions", "SearchPaths"}) && Name == "OtherUnitFiles")
+                    File.BuildModes.back().OtherUnitFiles = Value.toStdString();
+                if (IsUnitEntry(Path, Name)) {
                     Document.Units.emplace_back();
                     Unit = &Document.Units.back();
                     UnitDepth = Path.size() + 1;
                 } else if (Unit && Path.size() == UnitDepth) {
+                    if (Name == "IsPartOfProject")
+                        Unit->Unit.PartOfProject = Value.compare("False", Qt::CaseInsensitive) != 0;
                     if (auto [Field, Span] = UnitField(*Unit, Name); Field) {
                         *Field = Value.toStdString();
                         *Span = ValueSpan(Text, Reader.characterOffset());
@@ -130,12 +163,17 @@ QString Escaped(const std::string& Value) { return QString::fromStdString(Value)
 
 TLazarusProjectFile ParseLazarusProjectFile(const std::string& Content) {
     TDocument Document = ParseDocument(QString::fromUtf8(Content.data(), qsizetype(Content.size())));
-    TLazarusProjectFile File;
+    TLazarusProjectFile File = std::move(Document.File);
     File.Read = Document.Read;
     File.Error = std::move(Document.Error);
     for (TUnitElement& Unit : Document.Units) File.Units.push_back(std::move(Unit.Unit));
-    File.OtherUnitFiles = std::move(Document.OtherUnitFiles);
     return File;
+}
+
+std::string ActiveOtherUnitFiles(const TLazarusProjectFile& File, const std::string& ActiveMode) {
+    for (const TLazarusBuildMode& Mode : File.BuildModes)
+        if (!ActiveMode.empty() && SameText(Mode.Name, ActiveMode) && Mode.HasOptions) return Mode.OtherUnitFiles;
+    return File.OtherUnitFiles;
 }
 
 bool RenameLazarusUnit(std::string& Content, const std::function<bool(const std::string&)>& IsRenamed,

@@ -86,6 +86,32 @@ TEST(LazarusProjectFile, RenamingAUnitChangesItsTwoValuesAndNothingElse) {
     EXPECT_EQ(Content, Lpi);
 }
 
+TEST(LazarusProjectFile, TheActiveBuildModesUnitFoldersWhereItHasItsOwnOptions) {
+    const std::string Modes =
+        "<CONFIG><ProjectOptions><BuildModes Count=\"3\" Active=\"%s\"><Item1 Name=\"Default\" Default=\"True\"/>"
+        "<Item2 Name=\"Release\"><CompilerOptions><SearchPaths><OtherUnitFiles Value=\"release\"/></SearchPaths>"
+        "</CompilerOptions></Item2><Item3 Name=\"Bare\"><CompilerOptions/></Item3></BuildModes></ProjectOptions>"
+        "<CompilerOptions><SearchPaths><OtherUnitFiles Value=\"src\"/></SearchPaths></CompilerOptions></CONFIG>";
+    const struct {
+        const char* Active;
+        const char* Session;  // the .lps's choice, which the .lpi's yields to
+        const char* Folders;
+    } Cases[] = {
+        {"", "", "src"},  {"Default", "", "src"}, {"release", "", "release"},
+        {"Bare", "", ""}, {"Gone", "", "src"},    {"Default", "Release", "release"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Active) + "/" + Case.Session);
+        TLazarusProjectFile File = ParseLazarusProjectFile(Format(Modes, {Case.Active}));
+        ASSERT_TRUE(File.Read);
+        const std::string Session =
+            ParseLazarusProjectFile(
+                Format("<CONFIG><ProjectSession><BuildModes Active=\"%s\"/></ProjectSession></CONFIG>", {Case.Session}))
+                .ActiveMode;
+        EXPECT_EQ(ActiveOtherUnitFiles(File, Session.empty() ? File.ActiveMode : Session), Case.Folders);
+    }
+}
+
 class LazarusHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +148,20 @@ TEST_F(LazarusHost, TheLpiOpensItsProgramAsTheProject) {
     // Opened as a file, the .lpi is its program too.
     ASSERT_TRUE(IDE.OpenFile(Disk / "App.lpi"));
     EXPECT_EQ(IDE.CurrentModule()->GetFileName(), Disk / "App.lpr");
+}
+
+// The .lpi also lists files opened with the project but not of it, and files since deleted.
+TEST_F(LazarusHost, OnlyUnitsOfTheProjectWhoseFilesExistAreModules) {
+    Disk.File("App.lpi",
+              StringReplace(Lpi, "    </Units>",
+                            "      <Unit><Filename Value=\"gone.pas\"/><UnitName Value=\"Gone\"/></Unit>\r\n"
+                            "      <Unit><Filename Value=\"other.pas\"/><IsPartOfProject Value=\"False\"/></Unit>\r\n"
+                            "    </Units>",
+                            rfNone));
+    Disk.File("other.pas", "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
+    ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpi", true));
+    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas",
+                                  "Paths=", "Utils=" + Disk / "src/utils.pas", "Paths=" + Disk / "shared/Paths.pas"}));
 }
 
 TEST_F(LazarusHost, AUnitSavedUnderANewNameIsRenamedInTheLpi) {
