@@ -14,6 +14,7 @@
 #include "ui_UnitFinder.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 // The list box's items after a filter: matches of one catalogue, in its order,
@@ -48,13 +49,22 @@ public:
     std::string ToolTip(int Index) const override {
         TCriticalSectionLock Lock(FLock);
         const int Entry = int(FMatches.Entry(Index));
-        if (!FCatalogue->Shadows(Entry)) return {};
+        if (!FCatalogue->Shadows(Entry)) {
+            const std::string Package = PackageOf(FCatalogue->UnitPath(Entry));
+            return Package.empty() ? std::string()
+                                   : std::string(FCatalogue->UnitName(Entry)) + " is in package " + Package;
+        }
         const std::vector<std::string> Paths = FCatalogue->UnitPaths(Entry);
         std::string Tip = std::string(FCatalogue->UnitName(Entry)) + " is found " + std::to_string(Paths.size()) +
                           " times; the first is used, the others are shadowed by it:";
-        for (const std::string& Path : Paths) Tip += "\n" + Path;
+        for (const std::string& Path : Paths) {
+            const std::string Package = PackageOf(Path);
+            Tip += "\n" + Path + (Package.empty() ? "" : " (package " + Package + ")");
+        }
         return Tip;
     }
+    // Called with the lock held: folders (with their trailing delimiter) to the package they are of.
+    void SetPackages(std::map<std::string, std::string> Packages) { FPackages = std::move(Packages); }
     // The full path of the row's entry, looked up by name in Current when the
     // rows come from an earlier scan's catalogue; empty when it has no such name.
     std::string Path(int Row, const TUnitCatalogue& Current) const {
@@ -66,9 +76,15 @@ public:
     }
 
 private:
+    std::string PackageOf(const std::string& Path) const {
+        auto It = FPackages.find(ExtractFilePath(Path));
+        return It == FPackages.end() ? std::string() : It->second;
+    }
+
     TCriticalSection& FLock;
     std::shared_ptr<const TUnitCatalogue> FCatalogue;
     TMatches FMatches;
+    std::map<std::string, std::string> FPackages;
 };
 
 namespace {
@@ -345,8 +361,10 @@ void TFrmUnitFinder::GetSearchDirs(TStringList& List) {
         }
     InterfacePtr<IOTAProject> Project = ActiveProjectOfGroup();
     if (Project)
-        if (InterfacePtr<IOTAProjectOptions> Options = Project->GetProjectOptions())
+        if (InterfacePtr<IOTAProjectOptions> Options = Project->GetProjectOptions()) {
             UnitDir = Options->GetOptionValue("UnitDir");
+            SetUnitDirPackages(UnitDir, Options->GetOptionValue("UnitDirPackages"));
+        }
 
     std::string S = UseBrowsingPath() ? LibraryPath + ";" + BrowsingPath + ";" + UnitDir : LibraryPath + ";" + UnitDir;
     if (Project) S = ExtractFileDir(Project->GetFileName()) + ";" + S;
@@ -358,6 +376,22 @@ void TFrmUnitFinder::GetSearchDirs(TStringList& List) {
         if (To > From) List.Add(IncludeTrailingPathDelimiter(ExpandFileName(S.substr(From, To - From))));
         From = To + 1;
     }
+}
+
+// A Lazarus project's UnitDir holds the folders of the packages it requires; the tool tip names them.
+void TFrmUnitFinder::SetUnitDirPackages(const std::string& UnitDir, const std::string& Packages) {
+    std::map<std::string, std::string> Map;
+    for (size_t From = 0, PFrom = 0; From < UnitDir.size() && PFrom <= Packages.size();) {
+        const size_t To = std::min(UnitDir.find(';', From), UnitDir.size());
+        const size_t PTo = std::min(Packages.find(';', PFrom), Packages.size());
+        if (PTo > PFrom)
+            Map.emplace(IncludeTrailingPathDelimiter(ExpandFileName(UnitDir.substr(From, To - From))),
+                        Packages.substr(PFrom, PTo - PFrom));
+        From = To + 1;
+        PFrom = PTo + 1;
+    }
+    TCriticalSectionLock Lock(FCatalogueLock);
+    FListItems->SetPackages(std::move(Map));
 }
 
 bool TFrmUnitFinder::SearchSubDirs() { return false; }

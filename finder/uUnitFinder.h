@@ -129,6 +129,8 @@ protected:
     std::string FIDERoot;
 
 private:
+    void SetUnitDirPackages(const std::string& UnitDir, const std::string& Packages);  // scan thread
+
     std::unique_ptr<Ui::TFrmUnitFinder> FLayout;
     std::unique_ptr<TCatalogueList> FListItems;
 };

@@ -35,9 +35,13 @@ void TLazarusProject::ReadProjectFile() {
     if (TryReadFileBytes(ChangeFileExt(OptionsFileName(), ".lps"), Session))
         if (TLazarusProjectFile SessionFile = ParseLazarusProjectFile(Session); !SessionFile.ActiveMode.empty())
             File.ActiveMode = SessionFile.ActiveMode;
+    std::vector<TLazarusPackage> Packages;
+    if (!File.RequiredPackages.empty())
+        Packages = RequiredLazarusPackages(File.RequiredPackages, DefaultLazarusPackagePlaces());
     {
         std::lock_guard Lock(FLock);
         FProjectFile = std::move(File);
+        FPackages = std::move(Packages);
     }
     ReadEntries();
 }
@@ -63,15 +67,23 @@ void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& E
 }
 
 std::string TLazarusProject::GetOptionValue(const std::string& Name) {
-    if (!SameText(Name, "UnitDir")) return "";
-    std::string OtherUnitFiles;
+    const bool Folders = SameText(Name, "UnitDir"), Packages = SameText(Name, "UnitDirPackages");
+    if (!Folders && !Packages) return "";
+    std::vector<std::pair<std::string, std::string>> Parts;  // folder, package
+    const auto Add = [&](const std::string& Folder, const std::string& Package) {
+        if (std::none_of(Parts.begin(), Parts.end(), [&](const auto& P) { return P.first == Folder; }))
+            Parts.emplace_back(Folder, Package);
+    };
     {
         std::lock_guard Lock(FLock);
-        OtherUnitFiles = ActiveOtherUnitFiles(FProjectFile, FProjectFile.ActiveMode);
+        const std::string OtherUnitFiles = ActiveOtherUnitFiles(FProjectFile, FProjectFile.ActiveMode);
+        for (const std::string& Folder : LazarusUnitFolders(OtherUnitFiles, ExtractFileDir(GetFileName())))
+            Add(Folder, "");
+        for (const TLazarusPackage& Package : FPackages)
+            for (const std::string& Folder : Package.UnitFolders) Add(Folder, Package.Name);
     }
     std::string Value;
-    for (const std::string& Folder : LazarusUnitFolders(OtherUnitFiles, ExtractFileDir(GetFileName())))
-        Value += (Value.empty() ? "" : ";") + Folder;
+    for (size_t I = 0; I < Parts.size(); ++I) Value += (I ? ";" : "") + (Folders ? Parts[I].first : Parts[I].second);
     return Value;
 }
 

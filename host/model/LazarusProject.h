@@ -1,9 +1,13 @@
 #pragma once
 // A Lazarus program (.lpr, the syntax of a .dpr) with its project file (.lpi)
 // beside it: its modules are the program's `in '...'` entries, then the
-// .lpi's units that those do not name; its UnitDir is the .lpi's unit folders
-// (OtherUnitFiles), absolute, as the scan takes a .dof's. A unit saved under a
-// new name is renamed in the .lpi's list too, which is written at once.
+// .lpi's units of the project that those do not name; its UnitDir is the
+// .lpi's unit folders (OtherUnitFiles), absolute, as the scan takes a .dof's,
+// then the folders of the packages it requires; UnitDirPackages names, for
+// each of those folders in turn, the package it is of (empty for the
+// project's own). A unit saved under a new name is renamed in the .lpi's list
+// too, which is written at once.
+#include "host/model/LazarusPackages.h"
 #include "host/model/LazarusProjectFile.h"
 #include "host/model/Project.h"
 
@@ -14,7 +18,7 @@ class TLazarusProject : public TProject {
 public:
     TLazarusProject(THostIDE* IDE, const std::string& FileName, const std::string& Content);
 
-    // UnitDir only; any other option is empty. Safe from any thread.
+    // UnitDir and UnitDirPackages only; any other option is empty. Safe from any thread.
     std::string GetOptionValue(const std::string& Name) override;
     // Raises Exception: the options belong to the .lpi, which the IDE does not edit.
     void SetOptionValue(const std::string& Name, const std::string& Value) override;
@@ -28,8 +32,9 @@ protected:
 private:
     void ReadProjectFile();
 
-    std::mutex FLock;  // guards FProjectFile
+    std::mutex FLock;  // guards FProjectFile and FPackages
     TLazarusProjectFile FProjectFile;
+    std::vector<TLazarusPackage> FPackages;
 };
 
 // The program a Lazarus project file stands for: the .lpr of the same name

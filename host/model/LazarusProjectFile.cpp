@@ -33,6 +33,12 @@ const char* const TargetOS = "darwin";
 #else
 const char* const TargetOS = "";
 #endif
+// The widget set lazbuild builds for where a project chooses none.
+#if defined(__APPLE__)
+const char* const LCLWidgetType = "cocoa";
+#else
+const char* const LCLWidgetType = "gtk2";
+#endif
 
 // Where an attribute value stands in the text: [Begin, End) of the characters between the quotes.
 struct TValueSpan {
@@ -210,6 +216,8 @@ std::vector<std::string> LazarusUnitFolders(const std::string& OtherUnitFiles, c
                 Value = TargetCPU;
             else if (Name == "targetos")
                 Value = TargetOS;
+            else if (Name == "lclwidgettype")
+                Value = LCLWidgetType;
             else if (Name == "projpath")
                 Value = QString::fromStdString(Dir);
             Known = Known && !Value.isEmpty();

@@ -51,6 +51,7 @@ bool RenameLazarusUnit(std::string& Content, const std::function<bool(const std:
                        const std::string& NewFileName, const std::string& NewUnitName);
 
 // The unit folders of OtherUnitFiles: each part made absolute against Dir,
-// macros $(TargetCPU), $(TargetOS) and $(ProjPath) expanded (any letter case);
+// macros $(TargetCPU), $(TargetOS), $(LCLWidgetType) (lazbuild's default)
+// and $(ProjPath) expanded (any letter case);
 // a part with any other macro is left out, since its folder is not known.
 std::vector<std::string> LazarusUnitFolders(const std::string& OtherUnitFiles, const std::string& Dir);
