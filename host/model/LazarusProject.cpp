@@ -62,7 +62,15 @@ void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& E
         if (std::any_of(Entries.begin(), Entries.end(), [&](const auto& E) { return E->GetFileName() == FileName; }))
             continue;
         const std::string Name = Unit.UnitName.empty() ? ChangeFileExt(ExtractFileName(FileName), "") : Unit.UnitName;
-        Entries.emplace_back(new TModuleInfo(IDE(), Name, FileName));
+        InterfacePtr<TModuleInfo> Info(new TModuleInfo(IDE(), Name, FileName));
+        // The program's `uses Utils` is this unit: one entry, with its file, where the program names it.
+        auto Named = std::find_if(Entries.begin(), Entries.end(), [&](const auto& E) {
+            return E->GetFileName().empty() && SameText(E->GetName(), Name);
+        });
+        if (Named != Entries.end())
+            *Named = Info;
+        else
+            Entries.push_back(Info);
     }
 }
 

@@ -141,10 +141,18 @@ TEST_F(LazarusHost, TheLpiOpensItsProgramAsTheProject) {
     ASSERT_TRUE(IDE.ActiveProject());
     EXPECT_EQ(IDE.ActiveProject()->GetFileName(), Disk / "App.lpr");
     EXPECT_NE(dynamic_cast<TLazarusProject*>(IDE.ActiveProject().get()), nullptr);
-    // The program's entries with files, then the .lpi's units they do not name.
-    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas",
-                                  "Paths=", "Utils=" + Disk / "src/utils.pas", "Paths=" + Disk / "shared/Paths.pas"}));
+    // The program's entries, those named without a file given the .lpi's, then the .lpi's units they do not name.
+    EXPECT_EQ(Modules(), (Strings{"Utils=" + Disk / "src/utils.pas", "Extra=" + Disk / "extra/Extra.pas",
+                                  "Paths=" + Disk / "shared/Paths.pas"}));
     EXPECT_EQ(IDE.ActiveProject()->GetProjectOptions()->GetOptionValue("UnitDir"), Disk / "src;" + Disk / "shared");
+    // Opened as a file, with no project open, the .lpr or its .lpi is the project.
+    for (const char* File : {"App.lpr", "App.lpi"}) {
+        THostIDE Host;
+        ASSERT_TRUE(Host.OpenFile(Disk / File));
+        ASSERT_TRUE(Host.ActiveProject()) << File;
+        EXPECT_EQ(Host.ActiveProject()->GetFileName(), Disk / "App.lpr");
+        EXPECT_EQ(Host.CurrentModule()->GetFileName(), Disk / "App.lpr");
+    }
     // Opened as a file, the .lpi is its program too.
     ASSERT_TRUE(IDE.OpenFile(Disk / "App.lpi"));
     EXPECT_EQ(IDE.CurrentModule()->GetFileName(), Disk / "App.lpr");
@@ -160,8 +168,8 @@ TEST_F(LazarusHost, OnlyUnitsOfTheProjectWhoseFilesExistAreModules) {
                             rfNone));
     Disk.File("other.pas", "unit Other;\n\ninterface\n\nimplementation\n\nend.\n");
     ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpi", true));
-    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas",
-                                  "Paths=", "Utils=" + Disk / "src/utils.pas", "Paths=" + Disk / "shared/Paths.pas"}));
+    EXPECT_EQ(Modules(), (Strings{"Utils=" + Disk / "src/utils.pas", "Extra=" + Disk / "extra/Extra.pas",
+                                  "Paths=" + Disk / "shared/Paths.pas"}));
 }
 
 TEST_F(LazarusHost, AUnitSavedUnderANewNameIsRenamedInTheLpi) {
@@ -172,8 +180,9 @@ TEST_F(LazarusHost, AUnitSavedUnderANewNameIsRenamedInTheLpi) {
     ASSERT_TRUE(IDE.CurrentModule()->Save(true, true));
     EXPECT_EQ(Disk.Read("App.lpi"), StringReplace(StringReplace(Lpi, "src/utils.pas", "src/Tools.pas", rfNone),
                                                   "\"Utils\"", "\"Tools\"", rfNone));
-    EXPECT_EQ(Modules().back(), "Paths=" + Disk / "shared/Paths.pas");
-    EXPECT_EQ(Modules()[3], "Tools=" + Disk / "src/Tools.pas");
+    // The program still says `Utils`, which the expert's Rename corrects; the IDE renames file references only.
+    EXPECT_EQ(Modules(), (Strings{"Utils=", "Extra=" + Disk / "extra/Extra.pas", "Paths=" + Disk / "shared/Paths.pas",
+                                  "Tools=" + Disk / "src/Tools.pas"}));
 }
 
 TEST_F(LazarusHost, WithoutItsLpiAProgramIsAProjectOfItsEntries) {
