@@ -41,9 +41,11 @@ void TFrmProjectFinder::GetExtensions(TStringList& List) {
     List.Add(".dpr");
     List.Add(".bpg");
     List.Add(".dpk");
-    // Lazarus programs and their project files; the IDE opens either as the project.
+    // Lazarus programs and their project files, which the IDE opens as the project, its packages and groups.
     List.Add(".lpr");
     List.Add(".lpi");
+    List.Add(".lpk");
+    List.Add(".lpg");
 }
 
 // Taken as stored: not made absolute, no macro replaced, nothing dropped.

@@ -160,7 +160,9 @@ void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.Source
 bool THostIDE::OpenFile(const std::string& FileName) {
     // A Lazarus project file opens as its program.
     const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
-    if (Extension(Name) == ".bpg" && !FindOpenModule(Name)) return OpenProject(Name, true);
+    // A Lazarus program is opened as the project: nothing opens it as one otherwise (no Lazarus group holds it here).
+    if ((Extension(Name) == ".bpg" || Extension(Name) == ".lpr") && !FindOpenModule(Name))
+        return OpenProject(Name, true) && (Extension(Name) == ".bpg" || OpenFile(Name));
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);

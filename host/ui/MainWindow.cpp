@@ -48,8 +48,9 @@ bool IsProjectModule(const TModule* Module) {
 }  // namespace
 
 const char* const MainWindow::FileFilter =
-    "Pascal files (*.pas *.dpr *.dpk *.bpg *.inc);;Units (*.pas);;Programs (*.dpr);;Packages (*.dpk);;"
-    "Project groups (*.bpg);;Include files (*.inc);;All files (*)";
+    "Pascal files (*.pas *.pp *.dpr *.lpr *.lpi *.dpk *.lpk *.bpg *.inc);;Units (*.pas *.pp);;"
+    "Programs (*.dpr *.lpr *.lpi);;Packages (*.dpk *.lpk);;Project groups (*.bpg);;Include files (*.inc);;"
+    "All files (*)";
 
 MainWindow::MainWindow(THostIDE& Host, QWidget* Parent) : QMainWindow(Parent), FHost(Host) {
     Application->FileFilter = FileFilter;

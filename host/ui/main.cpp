@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             // A project opens as the IDE's project, in a group of its own; anything else in an editor.
             QString ext = QFileInfo(file).suffix().toLower();
             // What cannot be opened the IDE says itself, with the reason.
-            if (ext == "dpr" || ext == "dpk")
+            if (ext == "dpr" || ext == "dpk" || ext == "lpr" || ext == "lpi")
                 host.OpenProject(file.toStdString(), true);
             else
                 window.OpenFileAt(file);

@@ -276,8 +276,9 @@ TEST_F(CompileTest, OpenAndSaveAsOfferThePascalFileTypes) {
     });
     Click("FileOpenItem");
     EXPECT_EQ(offered, QString(MainWindow::FileFilter).split(";;"));
-    for (const char* type : {"Units (*.pas)", "Programs (*.dpr)", "Packages (*.dpk)", "Project groups (*.bpg)",
-                             "Include files (*.inc)", "All files (*)"})
+    for (const char* type : {"Pascal files (*.pas *.pp *.dpr *.lpr *.lpi *.dpk *.lpk *.bpg *.inc)",
+                             "Units (*.pas *.pp)", "Programs (*.dpr *.lpr *.lpi)", "Packages (*.dpk *.lpk)",
+                             "Project groups (*.bpg)", "Include files (*.inc)", "All files (*)"})
         EXPECT_TRUE(offered.contains(type)) << type;
 }
 
