@@ -167,6 +167,8 @@ private:
     std::optional<std::string> ReadOrShow(const std::string& FileName, TFileState* State = nullptr);
     void AddModule(const InterfacePtr<TModule>& Module);
     bool OpenProjectGroup(const std::string& FileName);
+    // An .lpg opens as a new group of the projects it lists.
+    bool OpenLazarusGroup(const std::string& FileName);
     // The group joins the module list and becomes the IDE's group at once.
     void InstallProjectGroup(const InterfacePtr<TProjectGroup>& Group);
     void ShowSourceEditor(TModule& Module);

@@ -18,7 +18,8 @@ namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr" ||
+           Extension(FileName) == ".lpk";
 }
 
 }  // namespace
@@ -123,7 +124,7 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (Extension(FileName) == ".lpr") {
+    if (Extension(FileName) == ".lpr" || Extension(FileName) == ".lpk") {
         Module = new TLazarusProject(this, FileName, Content);
     } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
@@ -160,9 +161,10 @@ void THostIDE::ShowSourceEditor(TModule& Module) { SetFrontEditor(&Module.Source
 bool THostIDE::OpenFile(const std::string& FileName) {
     // A Lazarus project file opens as its program.
     const std::string Name = LazarusProgramFile(NormalizeFileName(FileName));
-    // A Lazarus program is opened as the project: nothing opens it as one otherwise (no Lazarus group holds it here).
-    if ((Extension(Name) == ".bpg" || Extension(Name) == ".lpr") && !FindOpenModule(Name))
-        return OpenProject(Name, true) && (Extension(Name) == ".bpg" || OpenFile(Name));
+    // A group opens as the group; a Lazarus program or package as the project, as Lazarus opens them.
+    const std::string Ext = Extension(Name);
+    if ((Ext == ".bpg" || Ext == ".lpg") && !FindOpenModule(Name)) return OpenProject(Name, true);
+    if ((Ext == ".lpr" || Ext == ".lpk") && !FindOpenModule(Name)) return OpenProject(Name, true) && OpenFile(Name);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);
@@ -190,6 +192,7 @@ InterfacePtr<TModule> THostIDE::OpenOrShow(const std::string& FileName) {
 bool THostIDE::OpenProject(const std::string& ProjName, bool NewProjGroup) {
     const std::string Name = LazarusProgramFile(NormalizeFileName(ProjName));
     if (Extension(Name) == ".bpg") return OpenProjectGroup(Name);
+    if (Extension(Name) == ".lpg") return OpenLazarusGroup(Name);
     if (!IsProjectFile(Name)) {
         Application->ShowException(Exception(Format("Cannot open project \"%s\". It is not a project file", {Name})));
         return false;
@@ -239,6 +242,26 @@ bool THostIDE::OpenProjectGroup(const std::string& FileName) {
     }
     FObservers.Notify(THostChange::ProjectGroup);
     return true;
+}
+
+bool THostIDE::OpenLazarusGroup(const std::string& FileName) {
+    std::optional<std::string> Content = ReadOrShow(FileName);
+    if (!Content) return false;
+    const std::vector<std::string> Targets = ParseLazarusGroupFile(*Content);
+    if (Targets.empty()) {
+        Application->ShowException(
+            Exception(Format("Cannot open project group \"%s\". It lists no project", {FileName})));
+        return false;
+    }
+    // A new group of its projects, never written until saved: the group's own text is not this IDE's to write.
+    bool First = true;
+    for (const std::string& Target : Targets) {
+        const std::string Project = LazarusProgramFile(ResolveProjectPath(ExtractFileDir(FileName), Target));
+        if (!IsProjectFile(Project)) continue;
+        if (!OpenProject(Project, First)) return !First;
+        First = false;
+    }
+    return !First;
 }
 
 void THostIDE::InstallProjectGroup(const InterfacePtr<TProjectGroup>& Group) {

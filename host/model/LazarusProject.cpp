@@ -2,26 +2,27 @@
 
 #include "host/model/FileIO.h"
 #include "host/model/HostPaths.h"
+#include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
 
 #include <algorithm>
 
 TLazarusProject::TLazarusProject(THostIDE* IDE, const std::string& FileName, const std::string& Content)
-    : TProject(IDE, FileName, Content) {
+    : TProject(IDE, FileName, Content), FPackage(SameText(ExtractFileExt(FileName), ".lpk")) {
     ReadProjectFile();
 }
 
 std::string TLazarusProject::ChangeOptionsFileName(const std::string& ProjectFile) {
-    return ChangeFileExt(ProjectFile, ".lpi");
+    return FPackage ? ProjectFile : ChangeFileExt(ProjectFile, ".lpi");
 }
 
 void TLazarusProject::ReadProjectFile() {
     TLazarusProjectFile File;
     // Without its .lpi a program is a project of its entries; an .lpi that cannot be read is said.
-    if (FileExists(OptionsFileName())) {
+    if (FPackage || FileExists(OptionsFileName())) {
         try {
-            File = ParseLazarusProjectFile(ReadFileBytes(OptionsFileName()));
+            File = ParseLazarusProjectFile(FPackage ? SourceEditor().Text() : ReadFileBytes(OptionsFileName()));
             if (!File.Read)
                 throw Exception(
                     Format("Cannot read project file \"%s\". At %s. Its units and unit folders are left out",
@@ -52,6 +53,8 @@ void TLazarusProject::AfterSaveAs() {
 }
 
 void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& Entries) {
+    // A package's text is XML: whatever Pascal entries were read from it are none.
+    if (FPackage) Entries.clear();
     const std::string Dir = ExtractFileDir(GetFileName());
     std::lock_guard Lock(FLock);
     for (const TLazarusUnit& Unit : FProjectFile.Units) {
@@ -101,15 +104,28 @@ void TLazarusProject::SetOptionValue(const std::string& Name, const std::string&
 }
 
 void TLazarusProject::ModuleFileRenamed(const std::string& OldFileName, const std::string& NewFileName) {
-    TProject::ModuleFileRenamed(OldFileName, NewFileName);
+    if (!FPackage) TProject::ModuleFileRenamed(OldFileName, NewFileName);
     std::string Content;
-    if (!TryReadFileBytes(OptionsFileName(), Content)) return;
+    if (FPackage)
+        Content = SourceEditor().Text();
+    else if (!TryReadFileBytes(OptionsFileName(), Content))
+        return;
+    const std::string Old = Content;
     const std::string Dir = ExtractFileDir(GetFileName());
     const bool Renamed = RenameLazarusUnit(
         Content, [&](const std::string& Reference) { return ResolveProjectPath(Dir, Reference) == OldFileName; },
         RelativePath(Dir, NewFileName), ChangeFileExt(ExtractFileName(NewFileName), ""));
     if (!Renamed) return;
-    WriteFileBytes(OptionsFileName(), Content);
+    if (FPackage) {
+        // The package is this module's own text: changed in the editor, one undo step, saved as the user saves.
+        size_t Begin = 0, OldEnd = Old.size(), NewEnd = Content.size();
+        while (Begin < OldEnd && Begin < NewEnd && Old[Begin] == Content[Begin]) ++Begin;
+        while (OldEnd > Begin && NewEnd > Begin && Old[OldEnd - 1] == Content[NewEnd - 1]) --OldEnd, --NewEnd;
+        TUndoGroup Step(SourceEditor().EditText());
+        SourceEditor().Replace(int(Begin), int(OldEnd - Begin), Content.substr(Begin, NewEnd - Begin));
+    } else {
+        WriteFileBytes(OptionsFileName(), Content);
+    }
     ReadProjectFile();
 }
 

@@ -7,6 +7,9 @@
 // each of those folders in turn, the package it is of (empty for the
 // project's own). A unit saved under a new name is renamed in the .lpi's list
 // too, which is written at once.
+// A Lazarus package (.lpk) is one too: its own file holds what the .lpi does,
+// its modules are the units it lists, and a rename changes its text as one
+// undo step, as a .dpk's.
 #include "host/model/LazarusPackages.h"
 #include "host/model/LazarusProjectFile.h"
 #include "host/model/Project.h"
@@ -32,7 +35,8 @@ protected:
 private:
     void ReadProjectFile();
 
-    std::mutex FLock;  // guards FProjectFile and FPackages
+    const bool FPackage;  // an .lpk, not a program
+    std::mutex FLock;     // guards FProjectFile and FPackages
     TLazarusProjectFile FProjectFile;
     std::vector<TLazarusPackage> FPackages;
 };

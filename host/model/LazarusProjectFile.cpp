@@ -231,3 +231,28 @@ std::vector<std::string> LazarusUnitFolders(const std::string& OtherUnitFiles, c
     }
     return Folders;
 }
+
+std::vector<std::string> ParseLazarusGroupFile(const std::string& Content) {
+    std::vector<std::string> Targets;
+    QXmlStreamReader Reader(QByteArray::fromStdString(Content));
+    QStringList Path;
+    while (!Reader.atEnd()) {
+        switch (Reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (Path == QStringList{"CONFIG", "ProjectGroup", "Targets"} && Reader.name().startsWith(u"Target"))
+                    Targets.push_back(Reader.attributes().value("FileName").toString().toStdString());
+                Path.push_back(Reader.name().toString());
+                break;
+            case QXmlStreamReader::EndElement:
+                Path.pop_back();
+                break;
+            case QXmlStreamReader::DTD:
+                Reader.raiseError("a document type declaration");
+                break;
+            default:
+                break;
+        }
+    }
+    if (Reader.hasError()) Targets.clear();
+    return Targets;
+}

@@ -55,3 +55,8 @@ bool RenameLazarusUnit(std::string& Content, const std::function<bool(const std:
 // and $(ProjPath) expanded (any letter case);
 // a part with any other macro is left out, since its folder is not known.
 std::vector<std::string> LazarusUnitFolders(const std::string& OtherUnitFiles, const std::string& Dir);
+
+// The targets of a Lazarus project group (.lpg): <ProjectGroup><Targets>
+// <TargetN FileName=".."/>, as written, in order; none when the XML is not
+// well-formed or has a document type declaration.
+std::vector<std::string> ParseLazarusGroupFile(const std::string& Content);

@@ -6,6 +6,8 @@
 #include "host/model/LazarusPackages.h"
 #include "host/model/LazarusProjectFile.h"
 #include "host/model/Project.h"
+#include "host/model/ProjectGroup.h"
+#include "host/model/SourceEditor.h"
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/support/PrivateRegistry.h"
@@ -127,4 +129,46 @@ TEST(LazarusPackages, AProjectsUnitDirHoldsTheFoldersOfThePackagesItRequires) {
     InterfacePtr<IOTAProjectOptions> Options = IDE.ActiveProject()->GetProjectOptions();
     EXPECT_EQ(Options->GetOptionValue("UnitDir"), Disk / "app/src;" + Disk / "packs/base");
     EXPECT_EQ(Options->GetOptionValue("UnitDirPackages"), ";BasePack");
+}
+
+// An .lpk opened as the project: its units are its modules, a unit saved under
+// a new name is renamed in its file list (one undo step of its text), and an
+// .lpg opens as a new group of the projects it lists.
+TEST(LazarusPackages, APackageIsAProjectOfItsUnitsAndAGroupOfLazarusProjectsOpens) {
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    const std::string Package = Lpk(Disk, "pack", "Pack", {"one.pas=One", "gone.pas", "two.pp=Two"}, "", {});
+    DeleteFile(Disk / "pack/gone.pas");
+    THostIDE IDE;
+    ASSERT_TRUE(IDE.OpenFile(Package));
+    InterfacePtr<TProject> Project = IDE.ActiveProject();
+    ASSERT_TRUE(Project);
+    EXPECT_EQ(Project->GetFileName(), Package);
+    Strings Modules;
+    for (int I = 0; I < Project->GetModuleCount(); ++I)
+        Modules.push_back(Project->GetModule(I)->GetName() + "=" +
+                          RelativePath(Disk.Root(), Project->GetModule(I)->GetFileName()));
+    EXPECT_EQ(Modules, (Strings{"One=pack/one.pas", "Two=pack/two.pp"}));
+
+    const std::string Before = Project->SourceEditor().Text();
+    Project->ModuleFileRenamed(Disk / "pack/two.pp", Disk / "pack/Second.pp");
+    EXPECT_EQ(
+        Project->SourceEditor().Text(),
+        StringReplace(StringReplace(Before, "\"two.pp\"", "\"Second.pp\"", rfNone), "\"Two\"", "\"Second\"", rfNone));
+    EXPECT_NE(Disk.Read("pack/pack.lpk").find("\"two.pp\""), std::string::npos) << "written when the user saves";
+    Project->SourceEditor().EditText().Undo();
+    EXPECT_EQ(Project->SourceEditor().Text(), Before);
+
+    Disk.File("a/A.lpr", "program A;\nbegin\nend.\n");
+    Disk.File("a/A.lpi", "<CONFIG/>");
+    Disk.File("all.lpg",
+              "<?xml version=\"1.0\"?>\n<CONFIG><ProjectGroup FileVersion=\"2\"><Targets Count=\"2\">"
+              "<Target0 FileName=\"a/A.lpi\"/><Target1 FileName=\"pack/pack.lpk\"/></Targets>"
+              "</ProjectGroup></CONFIG>");
+    ASSERT_TRUE(IDE.OpenFile(Disk / "all.lpg"));
+    InterfacePtr<IOTAProjectGroup> Group = IDE.ProjectGroup();
+    ASSERT_EQ(Group->GetProjectCount(), 2);
+    EXPECT_EQ(Group->GetProject(0)->GetFileName(), Disk / "a/A.lpr");
+    EXPECT_EQ(Group->GetProject(1)->GetFileName(), Package);
+    EXPECT_NE(Group->GetFileName(), Disk / "all.lpg") << "a new group: the .lpg is not written as one";
 }
