@@ -85,10 +85,13 @@ public:
         std::string Name;
         for (const auto& [Element, Value] :
              XmlValues(Places.ConfigDir + "/packagefiles.xml", "UserPkgLinks", {"Name", "Filename"})) {
-            if (Element == "Name")
+            if (Element == "Name") {
                 Name = Value;
-            else if (!Name.empty() && FileExists(Value))
-                Add(Name, Value);
+                continue;
+            }
+            // Lazarus writes a link into its own directory relative to it.
+            const std::string FileName = ResolveProjectPath(Places.LazarusDir, Value);
+            if (!Name.empty() && !Value.empty() && FileExists(FileName)) Add(Name, FileName);
         }
         for (const std::string& Dir : Places.GlobalLinkDirs) {
             std::set<std::pair<dev_t, ino_t>> Once;

@@ -90,8 +90,10 @@ TEST(LazarusPackages, FoundByNameInEachPlaceRecursivelyAndEachOnce) {
     // Found among the projects, deep down; it requires the rest.
     Lpk(Disk, "projects/deep/app", "Widgets", {"widgets.pas=Widgets", "sub/extra.pp=Extra", "notes.txt"},
         "gen;$(Unknown)/x", {"UserPkg", "globalpkg", "LCLBase", "fcl-base", "Missing"});
-    // The user's link, and a copy of the same name elsewhere that the link wins over.
-    const std::string User = Lpk(Disk, "mine/userpkg", "UserPkg", {"u.pas=U"}, "", {"Widgets"});
+    // The user's link (into the Lazarus directory, so relative to it), and a copy of the same name elsewhere
+    // that the link wins over.
+    Lpk(Disk, "lazarus/mine/userpkg", "UserPkg", {"u.pas=U"}, "", {"Widgets"});
+    const std::string User = "mine/userpkg/userpkg.lpk";
     Lpk(Disk, "lazarus/components/userpkg", "UserPkg", {}, "", {});
     Disk.File("config/packagefiles.xml",
               "<?xml version=\"1.0\"?>\n<CONFIG><UserPkgLinks Count=\"1\"><Item1>"
@@ -104,9 +106,9 @@ TEST(LazarusPackages, FoundByNameInEachPlaceRecursivelyAndEachOnce) {
 
     EXPECT_EQ(
         Described(RequiredLazarusPackages({"widgets"}, Places), Disk.Root()),
-        (Strings{"widgets: projects/deep/app projects/deep/app/gen projects/deep/app/sub", "UserPkg: mine/userpkg",
-                 "globalpkg: lazarus/components/global", "LCLBase: lazarus/lcl lazarus/lcl/forms lazarus/lcl/widgetset",
-                 "fcl-base: fpc/units/fcl-base"}));
+        (Strings{"widgets: projects/deep/app projects/deep/app/gen projects/deep/app/sub",
+                 "UserPkg: lazarus/mine/userpkg", "globalpkg: lazarus/components/global",
+                 "LCLBase: lazarus/lcl lazarus/lcl/forms lazarus/lcl/widgetset", "fcl-base: fpc/units/fcl-base"}));
     EXPECT_TRUE(RequiredLazarusPackages({}, Places).empty());
 }
 
