@@ -120,4 +120,33 @@ TEST_F(HostScanTest, AStopInTheProjectsModulesEndsTheRunQuietly) {
     EXPECT_EQ(Finder->Caption(), "Find Unit  (Running..)");
 }
 
+// A Lazarus project's required package: its folder is searched after the
+// project's own, and the tip names the package of each copy.
+TEST_F(HostScanTest, APackagesUnitsAreFoundAndTheTipNamesThePackage) {
+    Tree.File("packs/base/base.lpk",
+              "<CONFIG><Package><Name Value=\"Base\"/><Files><Item1><Filename "
+              "Value=\"Widgets.pas\"/><UnitName Value=\"Widgets\"/></Item1></Files>"
+              "</Package></CONFIG>");
+    Tree.File("packs/base/Widgets.pas");
+    Tree.File("packs/base/Shapes.pas");
+    Tree.File("app/Shapes.pas");
+    Tree.File("app/App.lpr", "program App;\nbegin\nend.\n");
+    Tree.File("app/App.lpi",
+              "<CONFIG><ProjectOptions><RequiredPackages><Item1><PackageName Value=\"Base\"/>"
+              "</Item1></RequiredPackages></ProjectOptions></CONFIG>");
+    SaveProjectSearchPath(Tree / "packs");
+    ASSERT_TRUE(IDE.OpenProject(Tree / "app/App.lpi", true));
+    TFormPtr<TTestFinder> Finder = TForm::Create<TTestFinder>(TFinderSetup{.Extensions = {{".pas"}}});
+    Finder->WaitForScan();
+    EXPECT_EQ(Finder->Entries(), (TEntries{{"App.lpr", Tree / "app/App.lpr"},
+                                           {"Shapes.pas", Tree / "app/Shapes.pas"},
+                                           {"Widgets.pas", Tree / "packs/base/Widgets.pas"}}));
+    Finder->edUnitName->SetText("Shapes");
+    const TListSource* Source = Finder->lbUnits->View()->Source();
+    EXPECT_EQ(Source->ToolTip(0), "Shapes.pas is found 2 times; the first is used, the others are shadowed by it:\n" +
+                                      Tree / "app/Shapes.pas\n" + Tree / "packs/base/Shapes.pas (package Base)");
+    Finder->edUnitName->SetText("Widgets");
+    EXPECT_EQ(Source->ToolTip(0), "Widgets.pas is in package Base");
+}
+
 }  // namespace
