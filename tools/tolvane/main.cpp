@@ -55,7 +55,7 @@ const std::vector<TSubcommand>& Subcommands() {
          "\n"
          "  --library-path P          ';'-separated folders instead of the IDE's library path\n"
          "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
-         "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi or a .bpg group\n"
+         "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi, .lpk or a .bpg or .lpg group\n"
          "  --extensions LIST         comma-separated extensions instead of the configured ones\n"
          "  --all                     every file of the name, the one that wins first, then the copies\n"
          "                            it shadows (also one in another letter case); in --json an array\n",
@@ -95,7 +95,7 @@ const std::vector<TSubcommand>& Subcommands() {
          "names the new one is saved, as Rename Unit does. One line per replacement:\n"
          "FILE(LINE,COL): Replaced OLD with NEW; a project's file that cannot be read is a problem.\n"
          "\n"
-         "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi)\n"
+         "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi, .lpk)\n"
          "  --group FILE              a project group; its active project is corrected\n"
          "  --yes                     answer yes: correct the references, delete read-only old files\n"
          "                            (without it a terminal is asked; else nothing is changed)\n",
