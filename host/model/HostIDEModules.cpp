@@ -18,8 +18,8 @@ namespace {
 
 std::string Extension(const std::string& FileName) { return LowerCase(ExtractFileExt(FileName)); }
 bool IsProjectFile(const std::string& FileName) {
-    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpr" ||
-           Extension(FileName) == ".lpk";
+    return Extension(FileName) == ".dpr" || Extension(FileName) == ".dpk" || Extension(FileName) == ".lpk" ||
+           IsLazarusMainUnit(FileName);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
-    if (Extension(FileName) == ".lpr" || Extension(FileName) == ".lpk") {
+    if (Extension(FileName) == ".lpk" || IsLazarusMainUnit(FileName)) {
         Module = new TLazarusProject(this, FileName, Content);
     } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
@@ -164,7 +164,8 @@ bool THostIDE::OpenFile(const std::string& FileName) {
     // A group opens as the group; a Lazarus program or package as the project, as Lazarus opens them.
     const std::string Ext = Extension(Name);
     if ((Ext == ".bpg" || Ext == ".lpg") && !FindOpenModule(Name)) return OpenProject(Name, true);
-    if ((Ext == ".lpr" || Ext == ".lpk") && !FindOpenModule(Name)) return OpenProject(Name, true) && OpenFile(Name);
+    const bool ProjectFile = Ext == ".lpr" || Ext == ".lpk" || Extension(FileName) == ".lpi";
+    if (ProjectFile && !FindOpenModule(Name)) return OpenProject(Name, true) && OpenFile(Name);
     InterfacePtr<TModule> Module = OpenOrShow(Name);
     if (!Module) return false;
     ShowSourceEditor(*Module);

@@ -134,9 +134,29 @@ std::string LazarusProgramFile(const std::string& FileName) {
     const std::string Beside = ChangeFileExt(FileName, ".lpr");
     if (FileExists(Beside)) return Beside;
     std::string Content;
-    if (TryReadFileBytes(FileName, Content))
-        for (const TLazarusUnit& Unit : ParseLazarusProjectFile(Content).Units)
-            if (SameText(ExtractFileExt(Unit.FileName), ".lpr"))
-                return ResolveProjectPath(ExtractFileDir(FileName), Unit.FileName);
+    if (!TryReadFileBytes(FileName, Content)) return Beside;
+    const TLazarusProjectFile File = ParseLazarusProjectFile(Content);
+    const std::string Dir = ExtractFileDir(FileName);
+    // The main unit may be any Pascal source (a .pas or .pp program of the same name, as in many of
+    // Lazarus's own examples).
+    if (File.MainUnit >= 0 && size_t(File.MainUnit) < File.Units.size()) {
+        const std::string Main = ResolveProjectPath(Dir, File.Units[File.MainUnit].FileName);
+        if (IsLazarusMainUnit(Main)) return Main;
+    }
+    for (const TLazarusUnit& Unit : File.Units)
+        if (SameText(ExtractFileExt(Unit.FileName), ".lpr")) return ResolveProjectPath(Dir, Unit.FileName);
     return Beside;
+}
+
+bool IsLazarusMainUnit(const std::string& FileName) {
+    const std::string Ext = LowerCase(ExtractFileExt(FileName));
+    if (Ext == ".lpr") return true;
+    if (Ext != ".pas" && Ext != ".pp") return false;
+    // Its project file is named after it, as TLazarusProject finds it.
+    const std::string Lpi = ChangeFileExt(FileName, ".lpi");
+    std::string Content;
+    if (!TryReadFileBytes(Lpi, Content)) return false;
+    const TLazarusProjectFile File = ParseLazarusProjectFile(Content);
+    return File.MainUnit >= 0 && size_t(File.MainUnit) < File.Units.size() &&
+           ResolveProjectPath(ExtractFileDir(Lpi), File.Units[File.MainUnit].FileName) == FileName;
 }

@@ -42,6 +42,8 @@ private:
 };
 
 // The program a Lazarus project file stands for: the .lpr of the same name
-// beside it, else the first .lpr its units list; FileName itself for any
-// other file.
+// beside it, else its main unit where that is a Lazarus program (below),
+// else the first .lpr its units list; FileName itself for any other file.
 std::string LazarusProgramFile(const std::string& FileName);
+// A .lpr, or a .pas or .pp that the .lpi of its name beside it has as its main unit.
+bool IsLazarusMainUnit(const std::string& FileName);

@@ -115,6 +115,8 @@ TDocument ParseDocument(const QString& Text) {
                 const QString Value = Reader.attributes().value("Value").toString();
                 if (IsDefaultSearchPaths(Path) && Name == "OtherUnitFiles") File.OtherUnitFiles = Value.toStdString();
                 if (Path == QStringList{"CONFIG", "Package"} && Name == "Name") File.Name = Value.toStdString();
+                if (Path == QStringList{"CONFIG", "ProjectOptions", "General"} && Name == "MainUnit")
+                    File.MainUnit = Value.toInt();
                 if (IsRequiredPackage(Path, Name)) File.RequiredPackages.push_back(Value.toStdString());
                 if (Name == "BuildModes" && Path.size() == 2 &&
                     (Path[1] == "ProjectOptions" || Path[1] == "ProjectSession"))

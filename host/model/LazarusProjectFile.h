@@ -30,6 +30,7 @@ struct TLazarusProjectFile {
     bool Read = false;  // false: not well-formed XML, or with a DTD; the rest is empty
     std::string Error;  // why not, with the line and column: "line 3, column 7: ..."
     std::string Name;   // a package's own name; empty in a project file
+    int MainUnit = 0;   // <General><MainUnit>: the index among Units of the program's source
     std::vector<TLazarusUnit> Units;
     std::vector<std::string> RequiredPackages;  // as written, in order
     std::string OtherUnitFiles;                 // the default options', as written, ';'-separated

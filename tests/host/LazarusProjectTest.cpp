@@ -185,6 +185,38 @@ TEST_F(LazarusHost, AUnitSavedUnderANewNameIsRenamedInTheLpi) {
                                   "Tools=" + Disk / "src/Tools.pas"}));
 }
 
+// Many of Lazarus's own examples keep their program in a .pas or .pp named after the .lpi.
+TEST_F(LazarusHost, AMainUnitOfAnyPascalExtensionIsTheProgram) {
+    const std::string Main =
+        "<CONFIG><ProjectOptions><General><MainUnit Value=\"%s\"/></General><Units>"
+        "<Unit0><Filename Value=\"%s\"/></Unit0><Unit1><Filename Value=\"src/utils.pas\"/>"
+        "</Unit1></Units></ProjectOptions></CONFIG>";
+    Disk.File("tool.pp", "program tool;\nuses Utils;\nbegin\nend.\n");
+    Disk.File("other.pas", "program other;\nbegin\nend.\n");
+    const struct {
+        const char* Lpi;
+        std::string Content;
+        std::string Program;  // empty: not a project
+    } Cases[] = {
+        {"tool.lpi", Format(Main, {"0", "tool.pp"}), Disk / "tool.pp"},
+        {"tool.lpi", Format(Main, {"1", "tool.pp"}), ""},  // the main unit is a unit of another name
+        {"other.lpi", Format(Main, {"0", "other.pas"}), Disk / "other.pas"},
+        {"tool.lpi", Format(Main, {"0", "other.pas"}), ""},  // not named after its .lpi
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Content);
+        Disk.File(Case.Lpi, Case.Content);
+        TScriptedUser User;
+        THostIDE Host;
+        EXPECT_EQ(Host.OpenProject(Disk / Case.Lpi, true), !Case.Program.empty());
+        if (Case.Program.empty()) continue;
+        ASSERT_TRUE(Host.ActiveProject());
+        EXPECT_EQ(Host.ActiveProject()->GetFileName(), Case.Program);
+        EXPECT_NE(dynamic_cast<TLazarusProject*>(Host.ActiveProject().get()), nullptr);
+        DeleteFile(Disk / Case.Lpi);
+    }
+}
+
 TEST_F(LazarusHost, WithoutItsLpiAProgramIsAProjectOfItsEntries) {
     DeleteFile(Disk / "App.lpi");
     ASSERT_TRUE(IDE.OpenProject(Disk / "App.lpr", true));
