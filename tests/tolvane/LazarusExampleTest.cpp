@@ -67,4 +67,27 @@ TEST(LazarusExample, RenamedAndExtendedItStillCompiles) {
     EXPECT_EQ(Found.Out, std::vector<std::string>{Disk / "src/WordCount.pas"});
 }
 
+// A package as the project: the unit renamed, the package's file list and the
+// units that use it corrected, the rest of the .lpk byte for byte as it was.
+TEST(LazarusExample, RenamingAPackagesUnitCorrectsItsFileList) {
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    const std::string Lpk =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CONFIG>\r\n  <Package Version=\"5\">\r\n"
+        "    <Name Value=\"MyPk\"/>\r\n    <Files Count=\"2\">\r\n      <Item1>\r\n"
+        "        <Filename Value=\"alpha.pas\"/>\r\n        <UnitName Value=\"Alpha\"/>\r\n"
+        "      </Item1>\r\n      <Item2>\r\n        <Filename Value=\"beta.pas\"/>\r\n"
+        "        <UnitName Value=\"Beta\"/>\r\n      </Item2>\r\n    </Files>\r\n  </Package>\r\n"
+        "</CONFIG>\r\n";
+    Disk.File("mypk.lpk", Lpk);
+    Disk.File("alpha.pas", "unit Alpha;\ninterface\nimplementation\nend.\n");
+    Disk.File("beta.pas", "unit Beta;\ninterface\nuses Alpha;\nimplementation\nend.\n");
+    TToolRun Rename = RunTolvane({"rename-unit", "alpha.pas", "First", "--project", "mypk.lpk", "--yes"}, Disk.Root());
+    EXPECT_EQ(Rename.Code, 0);
+    EXPECT_EQ(Disk.Read("mypk.lpk"), StringReplace(StringReplace(Lpk, "\"alpha.pas\"", "\"First.pas\"", rfNone),
+                                                   "\"Alpha\"", "\"First\"", rfNone));
+    EXPECT_EQ(Disk.Read("beta.pas"), "unit Beta;\ninterface\nuses First;\nimplementation\nend.\n");
+    EXPECT_FALSE(Disk.Exists("alpha.pas"));
+}
+
 }  // namespace
