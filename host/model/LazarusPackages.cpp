@@ -75,13 +75,12 @@ void Walk(const std::string& Dir, TAccept Accept, TFound Found, std::set<std::pa
 // Package names (upper case) to their .lpk, or to the folder of a Package.fpc; the first place wins.
 class TPackageIndex {
 public:
-    explicit TPackageIndex(const TLazarusPackagePlaces& Places) {
+    explicit TPackageIndex(const TLazarusPackagePlaces& Places) : FSearchFolders(Places.SearchFolders) {
         const auto IsLpk = [](const std::string& Name) { return SameText(ExtractFileExt(Name), ".lpk"); };
         const auto AddLpk = [this](const std::string& FileName) {
             Add(ChangeFileExt(ExtractFileName(FileName), ""), FileName);
         };
         std::set<std::pair<dev_t, ino_t>> Seen;
-        for (const std::string& Folder : Places.SearchFolders) Walk(Folder, IsLpk, AddLpk, Seen);
         std::string Name;
         for (const auto& [Element, Value] :
              XmlValues(Places.ConfigDir + "/packagefiles.xml", "UserPkgLinks", {"Name", "Filename"})) {
@@ -110,9 +109,22 @@ public:
         }
     }
 
-    // The .lpk, or the folder of Free Pascal's package; empty when none is known.
-    std::string Find(const std::string& Name) const {
+    // The .lpk, or the folder of Free Pascal's package; empty when none is known. Find Project's
+    // folders, which may be large, are walked only for a name that Lazarus's own places do not know.
+    std::string Find(const std::string& Name) {
         auto It = FFiles.find(UpperCase(Name));
+        if (It == FFiles.end() && !FSearched) {
+            FSearched = true;
+            std::map<std::string, std::string> Found;
+            std::set<std::pair<dev_t, ino_t>> Seen;
+            for (const std::string& Folder : FSearchFolders)
+                Walk(
+                    Folder, [](const std::string& N) { return SameText(ExtractFileExt(N), ".lpk"); },
+                    [&](const std::string& F) { Found.emplace(UpperCase(ChangeFileExt(ExtractFileName(F), "")), F); },
+                    Seen);
+            FFiles.merge(Found);  // a name the links know keeps their file
+            It = FFiles.find(UpperCase(Name));
+        }
         return It == FFiles.end() ? std::string() : It->second;
     }
 
@@ -142,13 +154,15 @@ private:
     }
 
     std::map<std::string, std::string> FFiles;
+    std::vector<std::string> FSearchFolders;
+    bool FSearched = false;
 };
 
 void AddFolder(std::vector<std::string>& Folders, const std::string& Folder) {
     if (std::find(Folders.begin(), Folders.end(), Folder) == Folders.end()) Folders.push_back(Folder);
 }
 
-void AddPackage(const std::string& Name, const TPackageIndex& Index, std::set<std::string>& Done,
+void AddPackage(const std::string& Name, TPackageIndex& Index, std::set<std::string>& Done,
                 std::vector<TLazarusPackage>& Packages) {
     if (!Done.insert(UpperCase(Name)).second) return;
     const std::string Where = Index.Find(Name);
@@ -217,7 +231,7 @@ std::vector<TLazarusPackage> RequiredLazarusPackages(const std::vector<std::stri
                                                      const TLazarusPackagePlaces& Places) {
     std::vector<TLazarusPackage> Packages;
     if (Names.empty()) return Packages;
-    const TPackageIndex Index(Places);
+    TPackageIndex Index(Places);
     std::set<std::string> Done;
     for (const std::string& Name : Names) AddPackage(Name, Index, Done, Packages);
     return Packages;

@@ -12,7 +12,9 @@ struct TLazarusPackage {
     std::vector<std::string> UnitFolders;
 };
 
-// Where a name is looked up, in this order; the first place that knows it wins.
+// Where a name is looked up: Lazarus's own places in this order, the first that
+// knows it winning, as lazbuild finds it; then, for a name none of them knows,
+// the search folders.
 struct TLazarusPackagePlaces {
     std::vector<std::string> SearchFolders;   // walked with their subfolders for NAME.lpk
     std::string ConfigDir;                    // the user's links, packagefiles.xml

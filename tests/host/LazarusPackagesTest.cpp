@@ -87,7 +87,7 @@ TEST(LazarusPackages, FoundByNameInEachPlaceRecursivelyAndEachOnce) {
     Places.GlobalLinkDirs = {Disk / "lazarus/packager/globallinks"};
     Places.LazarusDir = Disk / "lazarus";
     Places.FPCUnitDirs = {Disk / "fpc/units"};
-    // Found among the projects, deep down; it requires the rest.
+    // Found among the projects, deep down, since no place of Lazarus's knows it; it requires the rest.
     Lpk(Disk, "projects/deep/app", "Widgets", {"widgets.pas=Widgets", "sub/extra.pp=Extra", "notes.txt"},
         "gen;$(Unknown)/x", {"UserPkg", "globalpkg", "LCLBase", "fcl-base", "Missing"});
     // The user's link (into the Lazarus directory, so relative to it), and a copy of the same name elsewhere
@@ -100,6 +100,8 @@ TEST(LazarusPackages, FoundByNameInEachPlaceRecursivelyAndEachOnce) {
               "<Name Value=\"UserPkg\"/><Filename Value=\"" +
                   User + "\"/></Item1></UserPkgLinks></CONFIG>");
     Lpk(Disk, "lazarus/components/global", "GlobalPkg", {"g.pas=G"}, "", {"LCLBase"});
+    // Among the projects too: Lazarus's own places win, as lazbuild takes theirs.
+    Lpk(Disk, "projects/copy", "GlobalPkg", {}, "", {});
     Disk.File("lazarus/packager/globallinks/globalpkg-1.0.lpl", "$(LazarusDir)/components/global/globalpkg.lpk\n");
     Lpk(Disk, "lazarus/lcl", "LCLBase", {"forms.pp=Forms", "widgetset/wsforms.pp=WSForms"}, "forms;widgetset", {});
     Disk.File("fpc/units/fcl-base/Package.fpc", "[package]\nname=fcl-base\nversion=3.2.2\n");
