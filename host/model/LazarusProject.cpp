@@ -36,6 +36,12 @@ void TLazarusProject::ReadProjectFile() {
     if (TryReadFileBytes(ChangeFileExt(OptionsFileName(), ".lps"), Session))
         if (TLazarusProjectFile SessionFile = ParseLazarusProjectFile(Session); !SessionFile.ActiveMode.empty())
             File.ActiveMode = SessionFile.ActiveMode;
+    // The .lpi also remembers files once opened with the project and files since deleted; looked at
+    // here, once, and not whenever the program's text changes.
+    const std::string Dir = ExtractFileDir(GetFileName());
+    std::erase_if(File.Units, [&](const TLazarusUnit& Unit) {
+        return Unit.FileName.empty() || !Unit.PartOfProject || !FileExists(ResolveProjectPath(Dir, Unit.FileName));
+    });
     std::vector<TLazarusPackage> Packages;
     if (!File.RequiredPackages.empty())
         Packages = RequiredLazarusPackages(File.RequiredPackages, DefaultLazarusPackagePlaces());
@@ -58,10 +64,8 @@ void TLazarusProject::AddListedModules(std::vector<InterfacePtr<TModuleInfo>>& E
     const std::string Dir = ExtractFileDir(GetFileName());
     std::lock_guard Lock(FLock);
     for (const TLazarusUnit& Unit : FProjectFile.Units) {
-        if (Unit.FileName.empty() || !Unit.PartOfProject) continue;
         const std::string FileName = ResolveProjectPath(Dir, Unit.FileName);
-        // The .lpi also remembers files once opened with the project and files since deleted.
-        if (FileName == GetFileName() || !FileExists(FileName)) continue;
+        if (FileName == GetFileName()) continue;
         if (std::any_of(Entries.begin(), Entries.end(), [&](const auto& E) { return E->GetFileName() == FileName; }))
             continue;
         const std::string Name = Unit.UnitName.empty() ? ChangeFileExt(ExtractFileName(FileName), "") : Unit.UnitName;
