@@ -1,5 +1,6 @@
 // The Lazarus example as a user would work on it: compiled with the unit
-// folders its .lpi names, renamed and extended through tolvane, compiled again.
+// folders its .lpi names, renamed and extended through tolvane, compiled again;
+// and a package's unit renamed with the package as the project.
 #include "tests/support/PrivateRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
