@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The dialogs are never shown, and no answer depends on a font: the minimal platform reads none,
+    // where the offscreen one parses the font configuration, two thirds of a start's instructions.
+    qputenv("QT_QPA_PLATFORM", "minimal");
     qInstallMessageHandler(QuietQt);
     int QtArgc = 1;
     QApplication App(QtArgc, argv);
