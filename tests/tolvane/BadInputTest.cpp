@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -235,6 +236,32 @@ TEST(BadInput, EverySubcommandHasItsHelpAndTheProgramItsVersion) {
     Run = RunTolvane({"--version"});
     EXPECT_EQ(Run.Code, 0);
     EXPECT_EQ(Run.Out, std::vector<std::string>{"tolvane " TOLVANE_VERSION});
+}
+
+// The program answers what needs no command by itself, without the commands' code (nor the
+// toolkit and the platform it brings): a copy of it alone still does, and a command run there
+// says what is missing.
+TEST(BadInput, HelpAndVersionNeedNotTheCommandsCode) {
+    TTempDir Disk;
+    const std::string Alone = Disk / "tolvane";
+    std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/tolvane", Alone);
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"--version"}, {"--help"}, {"find-unit", "--help"}, {"rename-unit", "-h"}}) {
+        const TToolRun Run = RunTolvane(Args, "", nullptr, Alone);
+        EXPECT_EQ(Run.Code, 0) << Args[0];
+        EXPECT_FALSE(Run.Out.empty()) << Args[0];
+        EXPECT_EQ(RunTolvane(Args).Out, Run.Out) << Args[0];
+    }
+    for (const bool Json : {false, true}) {
+        std::vector<std::string> Args = {"find-unit", "Utils"};
+        if (Json) Args.push_back("--json");
+        const TToolRun Run = RunTolvane(Args, "", nullptr, Alone);
+        EXPECT_EQ(Run.Code, 2);
+        const std::vector<std::string>& Told = Json ? Run.Out : Run.Err;
+        ASSERT_EQ(Told.size(), 1u);
+        EXPECT_NE(Told[0].find("cannot load the commands' code"), std::string::npos) << Told[0];
+        EXPECT_NE(Told[0].find("libtolvane-commands.so"), std::string::npos) << Told[0];
+    }
 }
 
 }  // namespace

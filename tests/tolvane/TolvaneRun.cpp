@@ -24,13 +24,14 @@ std::vector<std::string> Lines(const QByteArray& Bytes) {
 }  // namespace
 
 TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir,
-                    const std::function<void()>& InChild) {
+                    const std::function<void()>& InChild, const std::string& Program) {
     QProcess Process;
     QStringList Arguments;
     for (const std::string& Arg : Args) Arguments << QString::fromStdString(Arg);
     if (!WorkingDir.empty()) Process.setWorkingDirectory(QString::fromStdString(WorkingDir));
     if (InChild) Process.setChildProcessModifier(InChild);
-    Process.start(QString::fromStdString(std::string(TOLVANE_BIN_DIR) + "/tolvane"), Arguments);
+    Process.start(QString::fromStdString(Program.empty() ? std::string(TOLVANE_BIN_DIR) + "/tolvane" : Program),
+                  Arguments);
     Process.closeWriteChannel();
     TToolRun Run;
     if (!Process.waitForFinished(60000)) return Run;

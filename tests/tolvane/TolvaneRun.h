@@ -13,8 +13,9 @@ struct TToolRun {
 };
 
 // InChild runs in the child process before the program starts: to set a limit of its own, say.
+// Program replaces the built one (a copy of it elsewhere).
 TToolRun RunTolvane(const std::vector<std::string>& Args, const std::string& WorkingDir = "",
-                    const std::function<void()>& InChild = nullptr);
+                    const std::function<void()>& InChild = nullptr, const std::string& Program = "");
 
 // Every file under Dir, by its path relative to Dir, with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& Dir);

@@ -1,154 +1,20 @@
 // tolvane: the IDE's Find Unit, Find Project, Add Unit and Rename Unit
-// without a window, for scripts, editors and CI.
-#include "tools/tolvane/LspServer.h"
-#include "tools/tolvane/TolvaneArgs.h"
-#include "tools/tolvane/TolvaneEdit.h"
-#include "tools/tolvane/TolvaneSearch.h"
-#include "tools/tolvane/TolvaneSession.h"
+// without a window, for scripts, editors and CI. This program answers --help
+// and --version itself and loads the commands' code, with the toolkit it
+// needs, only to run a command: a start without it costs what /bin/true does.
+#include "tools/tolvane/TolvaneCommands.h"
+#include "tools/tolvane/TolvaneReport.h"
 
-#include <QApplication>
+#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct TSubcommand {
-    const char* Name;
-    const char* Usage;
-    const char* Help;
-    std::vector<TFlagSpec> Flags;
-    std::vector<TQuestionRule> (*Questions)(const TArgs&);
-    int (*Run)(TSession&, const TArgs&);
-};
-
-std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
-
-const char* const CommonHelp =
-    "  --json                    one JSON object on standard output instead of lines (below)\n"
-    "  -h, --help                this text\n"
-    "\n"
-    "JSON: {\"command\", \"exitCode\", \"results\": [...], \"problems\": [...], \"notes\": [...]}.\n"
-    "A result is {\"file\", \"line\", \"column\", \"message\"}, or for a search {\"name\", \"path\"}\n"
-    "with \"paths\" when there are several or --all; a problem or note is {\"file\", \"message\"}\n"
-    "(\"file\" empty when it is about the command), or {\"name\", \"message\"} for a name not\n"
-    "found. A string that is not UTF-8 (a file name can hold any bytes) has U+FFFD for each byte\n"
-    "that is not, and its bytes in base64 beside it under its key with \"Bytes\" added:\n"
-    "\"fileBytes\", \"pathBytes\", \"pathsBytes\" (every path of the list), \"nameBytes\",\n"
-    "\"messageBytes\".\n"
-    "\n"
-    "Exit code 0 on success, 1 when the command refused or found nothing, 2 for bad\n"
-    "arguments or input that cannot be read or written.\n";
-
-const std::vector<TSubcommand>& Subcommands() {
-    static const std::vector<TSubcommand> List = {
-        {"find-unit",
-         "tolvane find-unit [--library-path P] [--browsing-path P] [--project FILE] [--extensions .pas,.inc] "
-         "[--all] NAME...",
-         "Prints the file Find Unit gives for each NAME typed: the first entry that begins with it,\n"
-         "else the first that holds it, searched as Find Unit searches (the project's modules, its\n"
-         "folder, the library path, the browsing path, the project's unit folders; the first file\n"
-         "of a name wins). Names keep their extensions, so Utils selects Utils.inc before Utils.pas.\n"
-         "Paths and extensions default to the IDE's settings; the flags replace them for this run.\n"
-         "\n"
-         "  --library-path P          ';'-separated folders instead of the IDE's library path\n"
-         "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
-         "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi, .lpk or a .bpg or .lpg group\n"
-         "  --extensions LIST         comma-separated extensions instead of the configured ones\n"
-         "  --all                     every file of the name, the one that wins first, then the copies\n"
-         "                            it shadows (also one in another letter case); in --json an array\n",
-         {{"--library-path", true},
-          {"--browsing-path", true},
-          {"--project", true},
-          {"--extensions", true},
-          {"--all", false},
-          {"--json", false}},
-         NoQuestions,
-         RunFindUnit},
-        {"add-unit",
-         "tolvane add-unit FILE UNIT... [--interface | --implementation] [--move | --no-move]",
-         "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"
-         "one clause (--interface and --implementation are ignored there, with a note), else the\n"
-         "interface clause unless --implementation. A unit used already is refused; one in the\n"
-         "implementation clause is moved to the interface clause with --move. A UNIT that is not a\n"
-         "unit name is a bad argument. Once the file is saved, one line per unit added:\n"
-         "FILE(LINE,COL): Added UNIT to the ... uses clause.\n"
-         "\n"
-         "  --interface               into the interface uses clause\n"
-         "  --implementation          into the implementation uses clause\n"
-         "  --move                    move a unit used in the implementation part to the interface part\n"
-         "  --no-move                 never move (without either, a terminal is asked; else no move)\n",
-         {{"--interface", false},
-          {"--implementation", false},
-          {"--move", false},
-          {"--no-move", false},
-          {"--json", false}},
-         AddUnitQuestions,
-         RunAddUnit},
-        {"rename-unit",
-         "tolvane rename-unit FILE NEWNAME [--project FILE.dpr | --group FILE.bpg] [--yes]",
-         "Saves the unit FILE as NEWNAME (a unit name, or a path ending in one; the extension stays,\n"
-         "so Core.Utils is Core.Utils.pas), with a project corrects the references to it in the\n"
-         "project's uses clauses, and deletes the old files and compiled unit once every file that\n"
-         "names the new one is saved, as Rename Unit does. One line per replacement:\n"
-         "FILE(LINE,COL): Replaced OLD with NEW; a project's file that cannot be read is a problem.\n"
-         "\n"
-         "  --project FILE            the project whose files are corrected (.dpr, .dpk, .lpr, .lpi, .lpk)\n"
-         "  --group FILE              a project group; its active project is corrected\n"
-         "  --yes                     answer yes: correct the references, delete read-only old files\n"
-         "                            (without it a terminal is asked; else nothing is changed)\n",
-         {{"--project", true}, {"--group", true}, {"--yes", false}, {"--json", false}},
-         RenameUnitQuestions,
-         RunRenameUnit},
-        {"find-project",
-         "tolvane find-project [--path DIR]... NAME...",
-         "Prints the project, package or group file Find Project gives for each NAME typed,\n"
-         "searched under the folders Find Project keeps (with all their subfolders). With no folder\n"
-         "to search the command refuses and says so; a --path that is not a folder is a bad argument.\n"
-         "\n"
-         "  --path DIR                a folder to search instead of the kept ones (repeatable)\n",
-         {{"--path", true}, {"--json", false}},
-         NoQuestions,
-         RunFindProject},
-        {"lsp",
-         "tolvane lsp",
-         "Runs a language server (LSP 3.17) on standard input and output for editors: workspace/symbol\n"
-         "finds unit files as Find Unit does, definition goes from a uses entry to the unit's file,\n"
-         "code actions add the unit a name reached through it needs (Lib.Proc) and move a unit to the\n"
-         "interface uses clause, as Add Unit does, rename of a unit's heading (or of its file in the\n"
-         "editor) renames it and corrects the project, as Rename Unit does, and the commands\n"
-         "tolvane.findUnit, tolvane.addUnit and tolvane.renameUnit do what these commands do. The\n"
-         "editor applies every change; the server writes no file. The workspace's project (.lpi, .lpr,\n"
-         ".dpr, .dpk) is opened; initializationOptions may name it (project) and replace the paths\n"
-         "(libraryPath, browsingPath) and extensions (extensions). Its log goes to the editor.\n"
-         "\n"
-         "  -h, --help                this text\n"
-         "\n"
-         "Exit code 0 after the editor's shutdown, 1 when the input ends or exit comes before it,\n"
-         "2 for bad arguments.\n",
-         {},
-         NoQuestions,
-         RunLsp},
-    };
-    return List;
-}
-
-void PrintOverview(FILE* To) {
-    std::fprintf(To, "The IDE's Tolvane commands without a window.\n\n");
-    for (const TSubcommand& Sub : Subcommands()) std::fprintf(To, "  %s\n", Sub.Usage);
-    std::fprintf(To, "  tolvane --version\n");
-    std::fprintf(To, "\n'tolvane COMMAND --help' tells more of each.\n");
-}
-
-// A command line tool opens no window and has nothing to say of the toolkit.
-void QuietQt(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-    if (Type == QtFatalMsg) {
-        std::fprintf(stderr, "tolvane: %s\n", Message.toLocal8Bit().constData());
-        std::abort();
-    }
-}
+// Beside libplatform.so, found by the program's run path, built and installed.
+const char* const CommandsModule = "libtolvane-commands.so";
 
 }  // namespace
 
@@ -167,10 +33,8 @@ int main(int argc, char** argv) {
         if (Arg == "--") break;
         Json = Json || Arg == "--json";
     }
-    const TSubcommand* Sub = nullptr;
-    for (const TSubcommand& S : Subcommands())
-        if (Args[0] == S.Name) Sub = &S;
-    if (!Sub) {
+    const TCommand* Command = FindCommand(Args[0]);
+    if (!Command) {
         if (Json) {
             TReport Report(Args[0], true);
             Report.Problem("", "unknown command '" + Args[0] + "'", ExitBadInput);
@@ -186,32 +50,20 @@ int main(int argc, char** argv) {
         if (Arg == "--") break;
         if (Arg == "--help" || Arg == "-h") {
             // The server's help is whole: it reports nothing as the commands do.
-            std::printf("usage: %s\n\n%s%s", Sub->Usage, Sub->Help, Sub->Flags.empty() ? "" : CommonHelp);
+            std::printf("usage: %s\n\n%s%s", Command->Usage, Command->Help,
+                        Command->Flags.empty() ? "" : CommonHelp);
             return ExitDone;
         }
     }
 
-    // The dialogs are never shown, and no answer depends on a font: the minimal platform reads none,
-    // where the offscreen one parses the font configuration, two thirds of a start's instructions.
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    qInstallMessageHandler(QuietQt);
-    int QtArgc = 1;
-    QApplication App(QtArgc, argv);
-
-    TReport Report(Sub->Name, Json);
-    int Code;
-    try {
-        TArgs Parsed(Args, Sub->Flags);
-        TSession Session(Report, Sub->Questions(Parsed));
-        Code = Sub->Run(Session, Parsed);
-    } catch (const EUsage& E) {
-        Report.Problem("", E.what(), ExitBadInput);
-        if (!Json) std::fprintf(stderr, "usage: %s\n", Sub->Usage);
-        Code = Report.ExitCode();
-    } catch (const std::exception& E) {
-        Report.Problem("", E.what(), ExitBadInput);
-        Code = Report.ExitCode();
+    void* Module = dlopen(CommandsModule, RTLD_NOW | RTLD_LOCAL);
+    auto* Run = Module ? reinterpret_cast<TRunCommand*>(dlsym(Module, "TolvaneRunCommand")) : nullptr;
+    if (!Run) {
+        TReport Report(Command->Name, Json);
+        Report.Problem("", std::string("cannot load the commands' code: ") + dlerror(), ExitBadInput);
+        Report.Finish();
+        return Report.ExitCode();
     }
-    Report.Finish();
-    return Code;
+    // The module stays loaded: the toolkit's objects it made are torn down at exit.
+    return Run(*Command, Args, Json, argv[0]);
 }
