@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    void* Module = dlopen(CommandsModule, RTLD_NOW | RTLD_LOCAL);
+    // Lazily: the module and the platform were linked with every symbol resolved, and binding now the
+    // calls that are never made costs a tenth of the start.
+    void* Module = dlopen(CommandsModule, RTLD_LAZY | RTLD_LOCAL);
     auto* Run = Module ? reinterpret_cast<TRunCommand*>(dlsym(Module, "TolvaneRunCommand")) : nullptr;
     if (!Run) {
         TReport Report(Command->Name, Json);
