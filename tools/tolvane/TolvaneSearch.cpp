@@ -38,8 +38,10 @@ void NeedNames(const TArgs& Args) {
 int RunFindUnit(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
     THostIDE& IDE = Session.IDE();
-    // Where nobody has set a path, the one the IDE would start with; for this run only.
-    for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
+    // Where nobody has set a path, the one the IDE would start with; for this run only. Finding those
+    // reads the settings and lists folders, for nothing when the flags give both paths.
+    if (!Args.Has("--library-path") || !Args.Has("--browsing-path"))
+        for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
     if (Args.Has("--library-path")) IDE.OverrideEnvironmentOption("LibraryPath", Args.Value("--library-path"));
     if (Args.Has("--browsing-path")) IDE.OverrideEnvironmentOption("BrowsingPath", Args.Value("--browsing-path"));
     if (Args.Has("--project") && !Session.OpenProject(Args.Value("--project"))) return ExitBadInput;
