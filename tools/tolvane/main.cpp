@@ -1,7 +1,7 @@
 // tolvane: the IDE's Find Unit, Find Project, Add Unit and Rename Unit
 // without a window, for scripts, editors and CI. This program answers --help
 // and --version itself and loads the commands' code, with the toolkit it
-// needs, only to run a command: a start without it costs what /bin/true does.
+// needs, only to run a command: the toolkit's libraries are most of a start.
 #include "tools/tolvane/TolvaneCommands.h"
 #include "tools/tolvane/TolvaneReport.h"
 
