@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 // ---- File names and paths -------------------------------------------------
 
@@ -66,21 +67,22 @@ std::string ExecutableFileName() {
 std::string ExpandFileName(const std::string& FileName) {
     if (FileName.empty()) return FileName;
     const std::string Full = FileName[0] == PathDelim ? FileName : GetCurrentDir() + PathDelim + FileName;
-    std::vector<std::string> Parts;
-    size_t From = 0;
-    while (From <= Full.size()) {
+    // Built in place, a part at a time: a library path of thousands of folders is expanded at
+    // every scan's start.
+    std::string R;
+    R.reserve(Full.size() + 1);
+    for (size_t From = 0; From <= Full.size();) {
         size_t To = Full.find(PathDelim, From);
         if (To == std::string::npos) To = Full.size();
-        std::string Part = Full.substr(From, To - From);
+        const std::string_view Part(Full.data() + From, To - From);
         if (Part == "..") {
-            if (!Parts.empty()) Parts.pop_back();
+            if (!R.empty()) R.erase(R.rfind(PathDelim));
         } else if (!Part.empty() && Part != ".") {
-            Parts.push_back(std::move(Part));
+            R += PathDelim;
+            R += Part;
         }
         From = To + 1;
     }
-    std::string R;
-    for (const std::string& Part : Parts) R += PathDelim + Part;
     if (R.empty() || FileName.back() == PathDelim) R += PathDelim;
     return R;
 }

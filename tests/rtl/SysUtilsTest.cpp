@@ -132,6 +132,9 @@ TEST(Paths, ExpandFileNameResolvesAgainstTheCurrentDirectory) {
         {"..", ExtractFileDir(Cwd)},
         {"/a/b/../../../c", "/c"},
         {"/a/./b/", "/a/b/"},
+        {"/a/b/..", "/a"},
+        {"/ab/c/../", "/ab/"},
+        {"/a/..", "/"},
         {"/", "/"},
         {"", ""},
     };
