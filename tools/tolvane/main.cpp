@@ -6,15 +6,27 @@
 #include "tools/tolvane/TolvaneReport.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Beside libplatform.so, found by the program's run path, built and installed.
-const char* const CommandsModule = "libtolvane-commands.so";
+// Beside libplatform.so, in the two folders the program's run path names: the private one of an
+// installed copy, else the program's own, as in a build. Looked for by name, dlopen would take the
+// run path of whoever calls it, which is not this program where a sanitizer wraps dlopen.
+std::string CommandsModule() {
+    const std::string Name = TOLVANE_COMMANDS_FILE;
+    std::string Dir(4096, '\0');
+    const ssize_t Length = readlink("/proc/self/exe", Dir.data(), Dir.size());
+    Dir.resize(Length > 0 ? size_t(Length) : 0);
+    Dir.resize(std::min(Dir.size(), Dir.rfind('/')));
+    const std::string Installed = Dir + "/../" TOLVANE_PRIVATE_LIBDIR "/" + Name;
+    return access(Installed.c_str(), F_OK) == 0 ? Installed : Dir + "/" + Name;
+}
 
 }  // namespace
 
@@ -58,7 +70,7 @@ int main(int argc, char** argv) {
 
     // Lazily: the module and the platform were linked with every symbol resolved, and binding now the
     // calls that are never made costs a tenth of the start.
-    void* Module = dlopen(CommandsModule, RTLD_LAZY | RTLD_LOCAL);
+    void* Module = dlopen(CommandsModule().c_str(), RTLD_LAZY | RTLD_LOCAL);
     auto* Run = Module ? reinterpret_cast<TRunCommand*>(dlsym(Module, "TolvaneRunCommand")) : nullptr;
     if (!Run) {
         TReport Report(Command->Name, Json);
