@@ -39,6 +39,19 @@ const std::vector<TCommand>& Commands() {
           {"--extensions", true},
           {"--all", false},
           {"--json", false}}},
+        {"find-declaration",
+         "tolvane find-declaration [--library-path P] [--browsing-path P] [--project FILE] [--all] IDENT...",
+         "Prints where each IDENT is declared in the interface part of a unit on the search path\n"
+         "(the folders find-unit searches, each unit name's first file, .pas and .pp files):\n"
+         "FILE(LINE,COL): KIND IDENT in UNIT. Declarations made under every set of defines come\n"
+         "first, then the units in the order the folders are searched; without --all the first alone.\n"
+         "Include files are read beside the including file, then along the library path.\n"
+         "\n"
+         "  --library-path P          ';'-separated folders instead of the IDE's library path\n"
+         "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
+         "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi, .lpk or a .bpg or .lpg group\n"
+         "  --all                     every unit that declares it, not only the first\n",
+         {{"--library-path", true}, {"--browsing-path", true}, {"--project", true}, {"--all", false}, {"--json", false}}},
         {"add-unit",
          "tolvane add-unit FILE UNIT... [--interface | --implementation] [--move | --no-move]",
          "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"

@@ -26,6 +26,7 @@ std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
 
 const TRunner Runners[] = {
     {"find-unit", NoQuestions, RunFindUnit},
+    {"find-declaration", NoQuestions, RunFindDeclaration},
     {"add-unit", AddUnitQuestions, RunAddUnit},
     {"rename-unit", RenameUnitQuestions, RunRenameUnit},
     {"find-project", NoQuestions, RunFindProject},

@@ -1,11 +1,13 @@
 #include "tools/tolvane/TolvaneSearch.h"
 
+#include "finder/DeclarationIndex.h"
 #include "finder/uProjectFinder.h"
 #include "host/ui/DefaultOptions.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -33,10 +35,8 @@ void NeedNames(const TArgs& Args) {
     if (Args.Positional().empty()) throw EUsage("no name to look for");
 }
 
-}  // namespace
-
-int RunFindUnit(TSession& Session, const TArgs& Args) {
-    NeedNames(Args);
+// The IDE's paths where nobody set one, and those the flags give, for this run only.
+bool SetSearchPaths(TSession& Session, const TArgs& Args) {
     THostIDE& IDE = Session.IDE();
     // Where nobody has set a path, the one the IDE would start with; for this run only. Finding those
     // reads the settings and lists folders, for nothing when the flags give both paths.
@@ -44,7 +44,14 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
         for (const auto& [Name, Value] : MissingEnvironmentOptions(IDE)) IDE.OverrideEnvironmentOption(Name, Value);
     if (Args.Has("--library-path")) IDE.OverrideEnvironmentOption("LibraryPath", Args.Value("--library-path"));
     if (Args.Has("--browsing-path")) IDE.OverrideEnvironmentOption("BrowsingPath", Args.Value("--browsing-path"));
-    if (Args.Has("--project") && !Session.OpenProject(Args.Value("--project"))) return ExitBadInput;
+    return !Args.Has("--project") || Session.OpenProject(Args.Value("--project"));
+}
+
+}  // namespace
+
+int RunFindUnit(TSession& Session, const TArgs& Args) {
+    NeedNames(Args);
+    if (!SetSearchPaths(Session, Args)) return ExitBadInput;
     std::optional<std::string> Extensions;
     if (Args.Has("--extensions")) Extensions = Args.Value("--extensions");
     auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(Extensions);
@@ -80,4 +87,35 @@ int RunFindProject(TSession& Session, const TArgs& Args) {
         }
     }
     return Report(Session, *Search, Args.Positional(), false);
+}
+
+bool IndexTheSearchPath(TSession& Session, const TArgs& Args, TDeclarationIndex& Index) {
+    if (!SetSearchPaths(Session, Args)) return false;
+    auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(std::string(DeclarationExtensions));
+    Search->WaitForScan();
+    TDeclarationIndex::TOptions Options;
+    Options.IncludePath = Search->SearchDirs();
+    Index.Build(Search->Units(), Options);
+    return true;
+}
+
+int RunFindDeclaration(TSession& Session, const TArgs& Args) {
+    NeedNames(Args);
+    TDeclarationIndex Index;
+    if (!IndexTheSearchPath(Session, Args, Index)) return ExitBadInput;
+    for (const std::string& Name : Args.Positional()) {
+        std::vector<TDeclarationHit> Hits = Index.Find(Name);
+        if (Hits.empty()) Session.Report().Problem(Name, "declared in no unit on the search path", ExitRefused);
+        if (!Args.Has("--all") && Hits.size() > 1) Hits.resize(1);
+        for (const TDeclarationHit& Hit : Hits) {
+            TResultLine Line;
+            Line.File = Hit.File;
+            Line.Line = Hit.Line;
+            Line.Column = Hit.Column;
+            Line.Message = std::string(DeclarationKindName(Hit.Kind)) + " " + Hit.Name + " in " + Hit.Unit +
+                           (Hit.Conditional ? " (conditional)" : "");
+            Session.Report().Result(std::move(Line));
+        }
+    }
+    return Session.Report().ExitCode();
 }

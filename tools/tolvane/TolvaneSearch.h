@@ -1,6 +1,7 @@
 #pragma once
 // find-unit and find-project: the IDE's own search dialogs, never shown. Each
 // runs its scan to the end and is then given each name as typed text, and OK.
+#include "finder/DeclarationIndex.h"
 #include "finder/uUnitFinder.h"
 #include "platform/rtl/Classes.h"
 #include "tools/tolvane/TolvaneArgs.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +88,18 @@ public:
 
     bool Scanning() const { return this->FScanThread && !this->FScanThread->Finished(); }
 
+    // The catalogue's units, each name once with the file that wins for it, in the order
+    // found, which is the compiler's order of the folders.
+    std::vector<TIndexedUnit> Units() {
+        std::vector<TIndexedUnit> Result;
+        std::set<std::string> Seen;
+        for (int Entry = 0; Entry < this->FCatalogue->Count(); ++Entry) {
+            const std::string Name = ChangeFileExt(std::string(this->FCatalogue->UnitName(Entry)), "");
+            if (Seen.insert(UpperCase(Name)).second) Result.push_back({Name, this->FCatalogue->UnitPath(Entry)});
+        }
+        return Result;
+    }
+
     // The folders the scan searches: the stored ones unless ScanDirectories replaced them.
     std::vector<std::string> SearchDirs() {
         TStringList List;
@@ -116,4 +130,10 @@ private:
 };
 
 int RunFindUnit(TSession& Session, const TArgs& Args);
+// The files a unit may be, for the declaration index: Pascal units alone.
+inline constexpr const char* DeclarationExtensions = ".pas,.pp";
+// Builds Index over the units Find Unit finds (with --library-path, --browsing-path and
+// --project as find-unit takes them); false when the project cannot be opened, which was reported.
+bool IndexTheSearchPath(TSession& Session, const TArgs& Args, TDeclarationIndex& Index);
+int RunFindDeclaration(TSession& Session, const TArgs& Args);
 int RunFindProject(TSession& Session, const TArgs& Args);
