@@ -250,6 +250,7 @@ public:
     void Parse() {
         if (FT.empty() || FT[0].Kind != tkUnit) return;
         size_t I = 1;
+        for (; IsName(I) || Is(I, tkDot); ++I) FOut.UnitName += FT[I].Text;
         while (I < FT.size() && FT[I].Kind != tkInterface) ++I;
         if (I == FT.size()) {
             FOut.Note = FOut.Note.empty() ? "no interface part" : FOut.Note + "; no interface part";
@@ -373,10 +374,16 @@ private:
         return I;
     }
 
-    // Whether the class, object, interface or record word at I opens a body that an "end" closes.
+    static bool IsOpener(TPasTokenKind K) {
+        return K == tkRecord || K == tkClass || K == tkObject || K == tkInterface || K == tkDispinterface ||
+               K == tkType;
+    }
+
+    // Whether the class, object, interface, record or type (helper) word at I opens a body that an "end" closes.
     bool OpensBody(size_t I) {
         const TPasTokenKind K = FT[I].Kind;
         if (K == tkRecord) return true;
+        if (K == tkType) return IsWord(I + 1, "helper");
         if (K == tkObject) return !(I > 0 && FT[I - 1].Kind == tkOf) && !Is(I + 1, tkSemicolon);
         if (K != tkClass && K != tkInterface && K != tkDispinterface) return false;
         size_t J = I + 1;
@@ -403,7 +410,7 @@ private:
         int Depth = 0;
         for (; I < FT.size(); ++I) {
             const TPasTokenKind K = FT[I].Kind;
-            if (K == tkRecord || K == tkClass || K == tkObject || K == tkInterface || K == tkDispinterface) {
+            if (IsOpener(K)) {
                 if (OpensBody(I)) ++Depth;
             } else if (K == tkEnd && --Depth == 0) {
                 return I + 1;
@@ -420,8 +427,7 @@ private:
             if (K == tkOpenParen || K == tkOpenBracket) ++Depth;
             if ((K == tkCloseParen || K == tkCloseBracket) && Depth > 0) --Depth;
             if (K == tkSemicolon && Depth == 0) return I + 1;
-            if ((K == tkRecord || K == tkClass || K == tkObject || K == tkInterface || K == tkDispinterface) &&
-                OpensBody(I)) {
+            if (IsOpener(K) && OpensBody(I)) {
                 I = SkipBody(I);
                 continue;
             }
@@ -446,7 +452,9 @@ private:
                 bool TookEqual = false;
                 if (Is(I, tkLess)) I = SkipGenericParameters(I, TookEqual);
                 if (!TookEqual && Is(I, tkEqual)) ++I;
-                if (Is(I, tkType)) ++I;
+                if (Is(I, tkType) && !IsWord(I + 1, "helper")) ++I;
+                if (Is(I, tkPacked)) ++I;
+                if (Is(I, tkSet) && Is(I + 1, tkOf)) I += 2;
                 if (Is(I, tkOpenParen)) {
                     Add(Name, TDeclarationKind::Type);
                     EnumMembers(I);
@@ -518,4 +526,20 @@ TUnitDeclarations ReadDeclarations(const std::string& Path, std::string Text, co
     Gatherer.Read(0, Text, 0);
     TDeclarationParser(Gatherer.Tokens, Result).Parse();
     return Result;
+}
+
+int32_t FirstUseOf(const std::string& Text, std::string_view Identifier) {
+    TmPasParser Parser;
+    Parser.SetSourceText(Text.c_str());
+    bool InHeading = false;
+    for (Parser.ReadNonFiller(); Parser.Token().Kind != tkEndOfText; Parser.ReadNonFiller()) {
+        const TmPasToken& Token = Parser.Token();
+        if (Token.Kind == tkUses || Token.Kind == tkUnit || Token.Kind == tkProgram || Token.Kind == tkLibrary)
+            InHeading = true;
+        else if (Token.Kind == tkSemicolon)
+            InHeading = false;
+        else if (!InHeading && IsWordKind(Token.Kind) && SameText(Token.GetTokenView(), Identifier))
+            return Token.Position;
+    }
+    return -1;
 }

@@ -35,6 +35,7 @@ struct TDeclaration {
 };
 
 struct TUnitDeclarations {
+    std::string UnitName;                    // as its heading spells it, dots included; "" for what is no unit
     std::vector<std::string> Files;          // the unit's own file first, then the include files read
     std::vector<TDeclaration> Declarations;  // in the order declared, each name once
     std::string Note;  // why the unit, or an include file of it, was passed over; "" when read whole
@@ -53,3 +54,7 @@ inline constexpr size_t MaxDeclarationText = 16u << 20;
 
 // The interface declarations of the unit in Text, read from the file Path.
 TUnitDeclarations ReadDeclarations(const std::string& Path, std::string Text, const TDeclarationSource& Source);
+
+// Where the code of Text first names Identifier (in any letter case), uses clauses and the
+// heading aside; -1 when it never does. What tells in which part of a unit it is used.
+int32_t FirstUseOf(const std::string& Text, std::string_view Identifier);

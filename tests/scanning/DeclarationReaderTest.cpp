@@ -86,6 +86,11 @@ const TCase Cases[] = {
      "  TV = record\n    case Integer of\n      0: (I: Integer);\n      1: (R: record A, B: Byte; end);\n  end;\n"
      "  TZ = Byte;\n",
      {"type TA 4,3", "type TH 8,3", "type TV 11,3", "type TZ 16,3"}},
+    {"a type helper's body and a set of an anonymous enumeration",
+     "type\n  TStringHelper = type helper for AnsiString\n    function Trim: string;\n  end;\n"
+     "  TState = set of (stLoading, stReading);\nprocedure FreeAndNil(var Obj);\n",
+     {"type TStringHelper 4,3", "type TState 7,3", "enum member stLoading 7,20", "enum member stReading 7,31",
+      "procedure FreeAndNil 8,11"}},
     {"directive words as names",
      "var\n  Name, Index: Integer;\nconst\n  Default = 1;\nprocedure Message(const S: string);\n",
      {"variable Name 4,3", "variable Index 4,9", "constant Default 6,3", "procedure Message 7,11"}},
@@ -136,6 +141,7 @@ TEST(DeclarationReader, IncludeFilesAsTheCompilerFindsThem) {
                                   "type TFromInc 2,3 in /src/inc/types.inc", "type TNested 1,3 in /src/inc/nested.inc",
                                   "constant Shadowed 1,7 in /src/consts.inc", "variable After 7,5"}));
     EXPECT_EQ(Read.Note, "include file missing.inc not found");
+    EXPECT_EQ(Read.UnitName, "U");
 }
 
 TEST(DeclarationReader, AnIncludeLoopEndsWithANote) {
@@ -163,8 +169,21 @@ TEST(DeclarationReader, WhatIsNoUnitDeclaresNothing) {
     for (const auto& Row : Rows) {
         const TUnitDeclarations Read = ReadDeclarations("/src/u.pas", Row.Text, FilesIn({}));
         EXPECT_TRUE(Read.Declarations.empty()) << Row.Description;
+        EXPECT_EQ(Read.UnitName,
+                  Row.Text.starts_with("unit U;") && Row.Note.find("passed over") == std::string::npos ? "U" : "")
+            << Row.Description;
         EXPECT_EQ(Read.Note, Row.Note) << Row.Description;
     }
+}
+
+TEST(DeclarationReader, FirstUseOfAnIdentifier) {
+    const std::string Text =
+        "unit TStrings;\ninterface\nuses Classes, TStringList;\n{ TStringList }\n"
+        "var L: tstringlist;\nimplementation\nend.\n";
+    EXPECT_EQ(FirstUseOf(Text, "TStringList"), StartOf(Text, "tstringlist"));
+    EXPECT_EQ(FirstUseOf(Text, "TStrings"), -1);
+    EXPECT_EQ(FirstUseOf(Text, "Classes"), -1);
+    EXPECT_EQ(FirstUseOf(Text, "Nowhere"), -1);
 }
 
 }  // namespace
