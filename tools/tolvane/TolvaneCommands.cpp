@@ -53,7 +53,7 @@ const std::vector<TCommand>& Commands() {
          "  --all                     every unit that declares it, not only the first\n",
          {{"--library-path", true}, {"--browsing-path", true}, {"--project", true}, {"--all", false}, {"--json", false}}},
         {"add-unit",
-         "tolvane add-unit FILE UNIT... [--interface | --implementation] [--move | --no-move]",
+         "tolvane add-unit FILE (UNIT... | --for IDENT) [--interface | --implementation] [--move | --no-move]",
          "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"
          "one clause (--interface and --implementation are ignored there, with a note), else the\n"
          "interface clause unless --implementation. A unit used already is refused; one in the\n"
@@ -64,8 +64,17 @@ const std::vector<TCommand>& Commands() {
          "  --interface               into the interface uses clause\n"
          "  --implementation          into the implementation uses clause\n"
          "  --move                    move a unit used in the implementation part to the interface part\n"
-         "  --no-move                 never move (without either, a terminal is asked; else no move)\n",
-         {{"--interface", false},
+         "  --no-move                 never move (without either, a terminal is asked; else no move)\n"
+         "  --for IDENT               the unit that declares IDENT, as find-declaration finds it (other\n"
+         "                            than FILE's own); into the part of FILE that uses IDENT first.\n"
+         "                            With several such units a terminal is asked; else none is added\n"
+         "  --library-path P, --browsing-path P, --project FILE\n"
+         "                            with --for, the search path as find-declaration takes them\n",
+         {{"--for", true},
+          {"--library-path", true},
+          {"--browsing-path", true},
+          {"--project", true},
+          {"--interface", false},
           {"--implementation", false},
           {"--move", false},
           {"--no-move", false},

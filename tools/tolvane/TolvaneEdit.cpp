@@ -2,13 +2,20 @@
 
 #include "editing/uAddUnitHelper.h"
 #include "editing/uRenameUnitHelper.h"
+#include "finder/DeclarationIndex.h"
 #include "host/model/LineEnds.h"
 #include "host/model/Module.h"
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
+#include "scanning/uUsesParser.h"
+#include "tools/tolvane/TolvaneSearch.h"
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -50,6 +57,45 @@ bool HasExtension(const std::string& FileName, const char* Extension) {
     return SameText(ExtractFileExt(FileName), Extension);
 }
 
+// The unit that declares Identifier, other than File's own: the only one, or the one chosen on
+// the terminal; none, reported, when no unit or several and no terminal do.
+std::optional<std::string> UnitDeclaring(TSession& Session, const TArgs& Args, const std::string& File,
+                                         const std::string& Identifier) {
+    TDeclarationIndex Index;
+    if (!IndexTheSearchPath(Session, Args, Index)) return std::nullopt;
+    std::vector<std::string> Units;
+    const std::string Own = ChangeFileExt(ExtractFileName(File), "");
+    for (const TDeclarationHit& Hit : Index.Find(Identifier))
+        if (!SameText(Hit.Unit, Own) &&
+            std::none_of(Units.begin(), Units.end(), [&](const std::string& U) { return SameText(U, Hit.Unit); }))
+            Units.push_back(Hit.Unit);
+    TReport& Report = Session.Report();
+    if (Units.empty()) {
+        Report.Problem(File, Identifier + " is declared in no unit on the search path; nothing changed", ExitRefused);
+        return std::nullopt;
+    }
+    if (Units.size() == 1) return Units.front();
+    std::string List;
+    for (const std::string& Unit : Units) List += (List.empty() ? "" : ", ") + Unit;
+    if (!Session.Interactive()) {
+        Report.Problem(File,
+                       Identifier + " is declared in " + List +
+                           "; nothing changed: name the unit (tolvane add-unit FILE UNIT) or run on a terminal",
+                       ExitRefused);
+        return std::nullopt;
+    }
+    std::fprintf(stderr, "%s is declared in:\n", Identifier.c_str());
+    for (size_t I = 0; I < Units.size(); ++I) std::fprintf(stderr, "  %zu  %s\n", I + 1, Units[I].c_str());
+    std::fprintf(stderr, "Add which (1-%zu, Enter: 1, anything else: none)? ", Units.size());
+    char Line[64] = "";
+    if (!std::fgets(Line, sizeof Line, stdin)) Line[0] = 0;
+    const std::string Answer = Trim(Line);
+    const int Chosen = Answer.empty() ? 1 : StrToIntDef(Answer, 0);
+    if (Chosen >= 1 && size_t(Chosen) <= Units.size()) return Units[size_t(Chosen - 1)];
+    Report.Problem(File, "Cancelled; nothing changed", ExitRefused);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<TQuestionRule> AddUnitQuestions(const TArgs& Args) {
@@ -72,15 +118,22 @@ std::vector<TQuestionRule> RenameUnitQuestions(const TArgs& Args) {
 int RunAddUnit(TSession& Session, const TArgs& Args) {
     Args.Exclusive("--interface", "--implementation");
     Args.Exclusive("--move", "--no-move");
-    if (Args.Positional().size() < 2) throw EUsage("a file and at least one unit name are needed");
+    const bool ForIdentifier = Args.Has("--for");
+    if (ForIdentifier && Args.Positional().size() != 1) throw EUsage("with --for, the file alone is needed");
+    if (!ForIdentifier && Args.Positional().size() < 2) throw EUsage("a file and at least one unit name are needed");
     const std::string File = Args.Positional()[0];
-    const std::vector<std::string> Units(Args.Positional().begin() + 1, Args.Positional().end());
+    std::vector<std::string> Units(Args.Positional().begin() + 1, Args.Positional().end());
     TReport& Report = Session.Report();
     if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
     // The IDE's rule for the command: a unit or a program file.
     if (!HasExtension(File, ".pas") && !IsProgramFileName(File)) {
         Report.Problem(File, "units are added to .pas, .dpr and .lpr files only", ExitBadInput);
         return Report.ExitCode();
+    }
+    if (ForIdentifier) {
+        const std::optional<std::string> Unit = UnitDeclaring(Session, Args, File, Args.Value("--for"));
+        if (!Unit) return Report.ExitCode();
+        Units = {*Unit};
     }
     for (const std::string& Unit : Units)
         if (!IsUnitName(Unit)) Report.Problem(File, "'" + Unit + "' is not a unit name; nothing changed", ExitBadInput);
@@ -98,6 +151,12 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
 
     TAddUnitHelper Helper;
     int Section = Helper.GetDefaultSection();
+    // Where the identifier is used first: the interface part's clause when it is used there.
+    if (ForIdentifier && Section != 2) {
+        const std::string Text = Editor.Text();
+        const int32_t Use = FirstUseOf(Text, Args.Value("--for"));
+        Section = Use >= 0 && !IsInInterfacePart(Text, Use) ? 1 : 0;
+    }
     std::string SectionFlag;
     if (Args.Has("--interface")) SectionFlag = "--interface";
     if (Args.Has("--implementation")) SectionFlag = "--implementation";
