@@ -2,6 +2,7 @@
 
 #include "editing/uAddUnitHelper.h"
 #include "editing/uRenameUnitHelper.h"
+#include "finder/DeclarationFinder.h"
 #include "finder/uProjectFinder.h"
 #include "finder/uUnitAdder.h"
 #include "finder/uUnitFinder.h"
@@ -11,6 +12,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Keys.h"
 #include "platform/win/Mutex.h"
+#include "scanning/DeclarationReader.h"
+#include "scanning/uUsesParser.h"
 #include "settings/SettingsStore.h"
 #include "settings/uFrmConfigure.h"
 
@@ -80,6 +83,9 @@ TExpert::TExpert() : FHandlers(std::make_unique<TActionHandlers>()) {
                                      Handler(this, &TExpert::RenameUnitUpdate));
     TAction* configure =
         CreateAction("&Configure Tolvane...", CategoryName, Handler(this, &TExpert::ConfigureExecute), nullptr);
+    FFindDeclarationAction =
+        CreateAction("Find &Declaration...", CategoryName, Handler(this, &TExpert::DeclarationFinderExecute),
+                     Handler(this, &TExpert::DeclarationFinderUpdate));
 
     {
         auto bitmap = std::make_unique<TBitmap>();
@@ -95,11 +101,14 @@ TExpert::TExpert() : FHandlers(std::make_unique<TActionHandlers>()) {
     TMenuItem* findProjectItem = CreateMenuItem(findProject);
     TMenuItem* renameUnitItem = CreateMenuItem(FRenameUnitAction);
     TMenuItem* configureItem = CreateMenuItem(configure);
+    TMenuItem* findDeclarationItem = CreateMenuItem(FFindDeclarationAction);
     // Until it is in the File menu the submenu is ours, and freeing it frees
     // its items.
     auto submenu = std::make_unique<TMenuItem>(nullptr);
     submenu->SetCaption("Tolvane");
-    for (TMenuItem* item : {findUnitItem, findProjectItem, addUnitItem, renameUnitItem, configureItem})
+    // The system's five in their order, then the command of this project's own.
+    for (TMenuItem* item :
+         {findUnitItem, findProjectItem, addUnitItem, renameUnitItem, configureItem, findDeclarationItem})
         submenu->Add(item);
 
     TMainMenu* mainMenu = NTAServices()->GetMainMenu();
@@ -158,6 +167,30 @@ void TExpert::UnitAdderExecute(TObject* Sender) {
     for (const std::string& Path : Adder->ChosenPaths())
         Helper.AddUnitToUses(ChosenUnitName(Path), Adder->TargetSection());
 }
+void TExpert::DeclarationFinderExecute(TObject* Sender) {
+    TAddUnitHelper Helper;  // goes before the picker
+    int Section = Helper.GetDefaultSection();
+    InterfacePtr<IOTASourceEditor> Editor = GetCurrentSourceEditor();
+    InterfacePtr<IOTAEditBuffer> Buffer = Supports<IOTAEditBuffer>(Editor);
+    Assert(Buffer && Buffer->GetTopView(), "uMain");
+    InterfacePtr<IOTAEditView> View = Buffer->GetTopView();
+    TOTAEditPos EditPos = View->GetCursorPos();
+    TOTACharPos CharPos;
+    View->ConvertPos(true, EditPos, CharPos);
+    const std::string Text = ReadEditorText(Editor->CreateReader());
+
+    TFormPtr<TFrmDeclarationFinder> Finder = TForm::Create<TFrmDeclarationFinder>(nullptr);
+    Finder->SetIdentifier(IdentifierAt(Text, View->CharPosToPos(CharPos)));
+    if (Finder->ShowModal() != mrOk) return;
+    const std::optional<TDeclarationHit> Hit = Finder->ChosenDeclaration();
+    if (!Hit) return;
+    // The interface part's clause when the identifier is used there, as the compiler needs it.
+    if (Section != 2) {
+        const int32_t Use = FirstUseOf(Text, Hit->Name);
+        Section = Use >= 0 && !IsInInterfacePart(Text, Use) ? 1 : 0;
+    }
+    Helper.AddUnitToUses(Hit->Unit, Section);
+}
 void TExpert::ProjectFinderExecute(TObject* Sender) {
     TFormPtr<TFrmProjectFinder> Finder = TForm::Create<TFrmProjectFinder>(nullptr);
     if (Finder->ShowModal() != mrOk) return;
@@ -186,6 +219,12 @@ void TExpert::ConfigureExecute(TObject* Sender) {
 void TExpert::UnitAdderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
     FAddUnitAction->SetEnabled(
+        editor && (HasExtension(editor->GetFileName(), {".pas"}) || IsProgramFileName(editor->GetFileName())));
+}
+
+void TExpert::DeclarationFinderUpdate(TObject* Sender) {
+    InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
+    FFindDeclarationAction->SetEnabled(
         editor && (HasExtension(editor->GetFileName(), {".pas"}) || IsProgramFileName(editor->GetFileName())));
 }
 
@@ -224,6 +263,8 @@ void TVintrelKeyb::BindKeyboard(const InterfacePtr<IOTAKeyBindingServices>& Bind
     BindingServices->AddKeyBinding({ShortCut(VK_F11, ssAlt)}, nullptr, nullptr, flags, KeyboardName, "AddUnit");
     BindingServices->AddKeyBinding({ShortCut('U', ssCtrl | ssAlt)}, nullptr, nullptr, flags, KeyboardName,
                                    "FindProject");
+    BindingServices->AddKeyBinding({ShortCut('A', ssCtrl | ssShift)}, nullptr, nullptr, flags, KeyboardName,
+                                   "FindDeclaration");
 }
 
 // --- Loading and unloading ------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
-// The expert's spine: the wizard entry point, the wizard with its five actions,
-// their menu items and images, and the keyboard binding for three of them.
+// The expert's spine: the wizard entry point, the wizard with its five actions and
+// Find Declaration, their menu items and images, and the keyboard binding for four of them.
 
 #include "ide/ToolsAPI.h"
 #include "platform/vcl/ActnList.h"
@@ -30,10 +30,13 @@ public:
     void ProjectFinderExecute(TObject* Sender);
     void RenameUnitExecute(TObject* Sender);
     void ConfigureExecute(TObject* Sender);
+    void DeclarationFinderExecute(TObject* Sender);
     // Update handlers: enable Add Unit in a ".pas" or program file editor, Rename
     // Unit for a current ".pas" module.
     void UnitAdderUpdate(TObject* Sender);
     void RenameUnitUpdate(TObject* Sender);
+    // Find Declaration adds a unit, so it is enabled as Add Unit is.
+    void DeclarationFinderUpdate(TObject* Sender);
 
 private:
     TAction* CreateAction(const std::string& Caption, const std::string& Category, TNotifyEvent ExecuteEvent,
@@ -42,6 +45,7 @@ private:
 
     TAction* FAddUnitAction = nullptr;
     TAction* FRenameUnitAction = nullptr;
+    TAction* FFindDeclarationAction = nullptr;
     InterfacePtr<IOTAKeyboardBinding> FKeyboardBinding;
     // The actions stay with the IDE's main form after the wizard is gone; this
     // takes the wizard's handlers off them first.

@@ -208,6 +208,21 @@ void TDeclarationIndex::Update(const std::string& Path) {
     if (FSnapshot == Old) FSnapshot = std::move(S);
 }
 
+namespace {
+
+TDeclarationHit HitOf(const TDeclarationIndex::TSnapshot& S, const TEntry& E) {
+    return TDeclarationHit{
+        std::string(S.NameOf(E)), S.Units[S.FileUnit[E.File]].Name, S.Files[E.File], E.Line(), E.Column, E.Kind(),
+        E.Conditional()};
+}
+
+}  // namespace
+
+void TDeclarationIndex::ForEach(const std::function<void(const TDeclarationHit&)>& Visit) const {
+    const std::shared_ptr<const TSnapshot> S = Current();
+    for (const TEntry& E : S->Entries) Visit(HitOf(*S, E));
+}
+
 std::vector<TDeclarationHit> TDeclarationIndex::Find(std::string_view Identifier) const {
     const std::shared_ptr<const TSnapshot> S = Current();
     const auto First = std::partition_point(S->Entries.begin(), S->Entries.end(), [&](const TEntry& E) {
@@ -215,8 +230,7 @@ std::vector<TDeclarationHit> TDeclarationIndex::Find(std::string_view Identifier
     });
     std::vector<TDeclarationHit> Hits;
     for (auto E = First; E != S->Entries.end() && CompareFolded(S->NameOf(*E), Identifier) == 0; ++E)
-        Hits.push_back(TDeclarationHit{std::string(S->NameOf(*E)), S->Units[S->FileUnit[E->File]].Name,
-                                       S->Files[E->File], E->Line(), E->Column, E->Kind(), E->Conditional()});
+        Hits.push_back(HitOf(*S, *E));
     return Hits;
 }
 

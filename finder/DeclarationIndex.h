@@ -57,6 +57,9 @@ public:
     // by the units' order. Any thread.
     std::vector<TDeclarationHit> Find(std::string_view Identifier) const;
 
+    // Every declaration in the order of Find, name by name. Any thread.
+    void ForEach(const std::function<void(const TDeclarationHit&)>& Visit) const;
+
     size_t Count() const;
     size_t UnitCount() const;
     // The heap the packed declarations take, beside the unit and file names.

@@ -71,11 +71,15 @@ TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
     EXPECT_EQ(submenu->Action(), nullptr);
 
     const std::pair<const char*, const char*> items[] = {
-        {"FindUnit", "Find U&nit..."},     {"FindProject", "Find &Project..."},           {"AddUnit", "&Add Unit..."},
-        {"RenameUnit", "&Rename Unit..."}, {"ConfigureTolvane", "&Configure Tolvane..."},
+        {"FindUnit", "Find U&nit..."},
+        {"FindProject", "Find &Project..."},
+        {"AddUnit", "&Add Unit..."},
+        {"RenameUnit", "&Rename Unit..."},
+        {"ConfigureTolvane", "&Configure Tolvane..."},
+        {"FindDeclaration", "Find &Declaration..."},
     };
-    ASSERT_EQ(submenu->Count(), 5);
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(submenu->Count(), 6);
+    for (int i = 0; i < 6; ++i) {
         TMenuItem* item = submenu->Items(i);
         EXPECT_EQ(item->Name(), items[i].first);
         EXPECT_EQ(item->Caption(), items[i].second);
@@ -85,7 +89,7 @@ TEST_F(ExpertLoaded, SubmenuSitsBehindTheReopenItem) {
     }
 }
 
-TEST_F(ExpertLoaded, FiveActionsInTheIDEsListOwnedByItsMainForm) {
+TEST_F(ExpertLoaded, SixActionsInTheIDEsListOwnedByItsMainForm) {
     std::vector<std::string> names;
     for (TAction* action : TolvaneActions(IDE)) {
         names.push_back(action->Name());
@@ -93,9 +97,10 @@ TEST_F(ExpertLoaded, FiveActionsInTheIDEsListOwnedByItsMainForm) {
         EXPECT_EQ(action->Owner(), Application->MainForm());
         EXPECT_TRUE(action->OnExecute);
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"FindUnit", "AddUnit", "FindProject", "RenameUnit", "ConfigureTolvane",
+                                               "FindDeclaration"}));
     EXPECT_TRUE(ActionNamed(IDE, "AddUnit")->OnUpdate);
+    EXPECT_TRUE(ActionNamed(IDE, "FindDeclaration")->OnUpdate);
     EXPECT_TRUE(ActionNamed(IDE, "RenameUnit")->OnUpdate);
     EXPECT_FALSE(ActionNamed(IDE, "FindUnit")->OnUpdate);
 }
@@ -120,7 +125,7 @@ TEST_F(ExpertLoaded, OnlyFindUnitAndAddUnitHaveImagesMaskedByTheirTopLeftPixel) 
     EXPECT_NE(ActionNamed(IDE, "FindUnit")->ImageIndex(), ActionNamed(IDE, "AddUnit")->ImageIndex());
 }
 
-TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
+TEST_F(ExpertLoaded, FourShortCutsBoundToMenuItemsByName) {
     auto bindings = IDE.KeyBindings();
     ASSERT_EQ(bindings.size(), 1u);
     EXPECT_EQ(bindings[0].Name, "QZ.Tolvane");
@@ -129,8 +134,9 @@ TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
         {ShortCut('U', ssCtrl), "FindUnit"},
         {ShortCut(VK_F11, ssAlt), "AddUnit"},
         {ShortCut('U', ssCtrl | ssAlt), "FindProject"},
+        {ShortCut('A', ssCtrl | ssShift), "FindDeclaration"},
     };
-    ASSERT_EQ(bindings[0].Keys.size(), 3u);
+    ASSERT_EQ(bindings[0].Keys.size(), 4u);
     // The commands' own dialogs are not what this shows: each action records
     // that its menu item ran it.
     std::string ran;
@@ -138,7 +144,7 @@ TEST_F(ExpertLoaded, ThreeShortCutsBoundToMenuItemsByName) {
         action->OnUpdate = [action](TObject*) { action->SetEnabled(true); };
         action->OnExecute = [&ran, action](TObject*) { ran = action->Name(); };
     }
-    for (size_t i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 4; ++i) {
         const TKeyBinding& key = bindings[0].Keys[i];
         EXPECT_EQ(key.Keys, std::vector<TShortCut>{expected[i].first});
         EXPECT_EQ(key.KeyProc, nullptr);
@@ -283,7 +289,7 @@ void ExpectRefusedLoad(THostIDEOptions Options) {
     EXPECT_FALSE(MutexHeldByProcess("Vintrel100"));
     // What was built before the failure stays with its owner and runs nothing.
     std::vector<TAction*> actions = TolvaneActions(IDE);
-    EXPECT_EQ(actions.size(), 5u);
+    EXPECT_EQ(actions.size(), 6u);
     for (TAction* action : actions) {
         EXPECT_EQ(action->Owner(), IDE.MainForm());
         EXPECT_FALSE(action->OnExecute);

@@ -50,13 +50,16 @@ TEST_F(MenusAndKeysTest, TolvaneSubmenuStandsBehindReopenInTheExpertsOrder) {
         QString Text;
         bool HasImage;
     } expected[] = {
-        {"FindUnit", "Find U&nit...\tCtrl+U", true},          {"FindProject", "Find &Project...\tCtrl+Alt+U", false},
-        {"AddUnit", "&Add Unit...\tAlt+F11", true},           {"RenameUnit", "&Rename Unit...", false},
+        {"FindUnit", "Find U&nit...\tCtrl+U", true},
+        {"FindProject", "Find &Project...\tCtrl+Alt+U", false},
+        {"AddUnit", "&Add Unit...\tAlt+F11", true},
+        {"RenameUnit", "&Rename Unit...", false},
         {"ConfigureTolvane", "&Configure Tolvane...", false},
+        {"FindDeclaration", "Find &Declaration...\tCtrl+Shift+A", false},
     };
     QList<QAction*> tolvane = submenu->menu()->actions();
-    ASSERT_EQ(tolvane.size(), 5);
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(tolvane.size(), 6);
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(expected[i].Name);
         EXPECT_EQ(tolvane[i], Shown(expected[i].Name));
         EXPECT_EQ(tolvane[i]->text(), expected[i].Text);
@@ -91,6 +94,7 @@ TEST_F(MenusAndKeysTest, BoundKeysRunTheirMenuItemsFromAnywhereInTheWindow) {
         {Qt::Key_U, Qt::ControlModifier, "FindUnit"},
         {Qt::Key_U, Qt::ControlModifier | Qt::AltModifier, "FindProject"},
         {Qt::Key_F11, Qt::AltModifier, "AddUnit"},
+        {Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier, "FindDeclaration"},
     };
     for (const auto& key : keys) {
         SCOPED_TRACE(key.Action);

@@ -69,7 +69,7 @@ TEST_F(SearchTest, TheMenuStandsAfterEditWithKeysNoOtherCommandTakes) {
     for (const TIDEMenu& menu : IDEMenus())
         for (const TIDEMenuItem& item : menu.Items) take(KeySequenceOf(item.ShortCut), item.Name);
     for (QShortcut* bound : FWindow->BoundShortcuts()) take(bound->key(), "a key binding");
-    EXPECT_EQ(taken.size(), 17u);
+    EXPECT_EQ(taken.size(), 18u);
 
     // Nor does an Alt letter of the bar open a menu, or stand for two of its parts.
     std::map<QString, QString> letters;

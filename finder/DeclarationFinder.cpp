@@ -1,0 +1,68 @@
+#include "finder/DeclarationFinder.h"
+
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+bool IsIdentifierChar(char C) {
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
+}
+
+}  // namespace
+
+TFrmDeclarationFinder::TFrmDeclarationFinder(TComponent* Owner) : TFrmUnitFinder(Owner) {
+    SetCaption("Find Declaration  (Running..)");
+}
+
+std::string TFrmDeclarationFinder::GetCaption() { return "Find Declaration"; }
+
+void TFrmDeclarationFinder::GetExtensions(TStringList& List) { List.SetCommaText(".pas,.pp"); }
+
+bool TFrmDeclarationFinder::KeepExtension() { return false; }
+
+std::string TFrmDeclarationFinder::RowText(const TDeclarationHit& Hit) {
+    return Hit.Name + " \u2014 " + Hit.Unit + " (" + DeclarationKindName(Hit.Kind) +
+           (Hit.Conditional ? ", conditional" : "") + ", " + Hit.File + ")";
+}
+
+void TFrmDeclarationFinder::AddExtraEntries() {
+    std::vector<TIndexedUnit> Units;
+    {
+        TCriticalSectionLock Lock(FCatalogueLock);
+        for (int Entry = 0; Entry < FCatalogue->Count(); ++Entry)
+            Units.push_back({std::string(FCatalogue->UnitName(Entry)), FCatalogue->UnitPath(Entry)});
+    }
+    TStringList Dirs;
+    GetSearchDirs(Dirs);
+    TDeclarationIndex Index;
+    TDeclarationIndex::TOptions Options;
+    Options.IncludePath.assign(Dirs.begin(), Dirs.end());
+    Options.Stopped = [this] { return FScanThread && FScanThread->Terminated(); };
+    if (!Index.Build(std::move(Units), Options)) return;
+    auto Rows = std::make_shared<TUnitCatalogue>();
+    std::map<std::string, TDeclarationHit> Hits;
+    Index.ForEach([&](const TDeclarationHit& Hit) {
+        std::string Row = RowText(Hit);
+        Rows->Add(Row, "", true);
+        Hits.emplace(std::move(Row), Hit);
+    });
+    TCriticalSectionLock Lock(FCatalogueLock);
+    FRows = std::move(Hits);
+    FCatalogue = std::move(Rows);
+}
+
+std::optional<TDeclarationHit> TFrmDeclarationFinder::ChosenDeclaration() const {
+    if (FChosenPaths.Count() == 0) return std::nullopt;
+    const auto Found = FRows.find(FChosenPaths[0]);
+    if (Found == FRows.end()) return std::nullopt;
+    return Found->second;
+}
+
+std::string IdentifierAt(const std::string& Text, int Pos) {
+    if (Pos < 0 || size_t(Pos) > Text.size()) return "";
+    size_t Start = size_t(Pos), End = size_t(Pos);
+    while (Start > 0 && IsIdentifierChar(Text[Start - 1])) --Start;
+    while (End < Text.size() && IsIdentifierChar(Text[End])) ++End;
+    if (Start == End || (Text[Start] >= '0' && Text[Start] <= '9')) return "";
+    return Text.substr(Start, End - Start);
+}
