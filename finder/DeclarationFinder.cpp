@@ -14,6 +14,12 @@ TFrmDeclarationFinder::TFrmDeclarationFinder(TComponent* Owner) : TFrmUnitFinder
     SetCaption("Find Declaration  (Running..)");
 }
 
+void TFrmDeclarationFinder::SetIdentifier(const std::string& Identifier) {
+    // Typed, not selected: the scan's end lists what the typed part of the text matches.
+    SetEditText(Identifier);
+    edUnitName->SetSelStart(int(Identifier.size()));
+}
+
 std::string TFrmDeclarationFinder::GetCaption() { return "Find Declaration"; }
 
 void TFrmDeclarationFinder::GetExtensions(TStringList& List) { List.SetCommaText(".pas,.pp"); }

@@ -14,8 +14,8 @@ public:
     explicit TFrmDeclarationFinder(TComponent* Owner);
     std::string ClassName() const override { return "TFrmDeclarationFinder"; }
 
-    // The text the dialog opens with: the identifier under the cursor.
-    void SetIdentifier(const std::string& Identifier) { SetEditText(Identifier); }
+    // The text the dialog opens with, as if typed: the identifier under the cursor.
+    void SetIdentifier(const std::string& Identifier);
     // The declaration of the row chosen when OK was clicked; none without one.
     std::optional<TDeclarationHit> ChosenDeclaration() const;
 
