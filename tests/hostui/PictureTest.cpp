@@ -1,6 +1,7 @@
 // Renders the window as a person sees it with the demo project group open:
-// with the Tolvane submenu pulled down, to TOLVANE_PICTURE_FILE, and with the
-// Search menu and the replace bar in use, to TOLVANE_SEARCH_PICTURE_FILE.
+// with the Tolvane submenu pulled down, to TOLVANE_PICTURE_FILE, with the
+// Search menu and the replace bar in use, to TOLVANE_SEARCH_PICTURE_FILE, and
+// with Find Declaration open on Format, to TOLVANE_DECLARATION_PICTURE_FILE.
 
 #include "WindowFixture.h"
 
@@ -8,13 +9,19 @@
 #include "host/ui/MessageView.h"
 #include "host/ui/SearchBar.h"
 
+#include "platform/vcl/ActnList.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/StdCtrls.h"
+
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTest>
 
 namespace {
 
@@ -92,6 +99,48 @@ TEST_F(WindowTest, PictureOfTheSearchMenuAndTheReplaceBar) {
     ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
     EXPECT_GT(QFileInfo(file).size(), 10000);
     // The demo stays as it is.
+    EXPECT_FALSE(tab->Editor()->GetModified());
+}
+
+TEST_F(WindowTest, PictureOfFindDeclarationOnFormat) {
+    const QString Fpc = "/usr/share/fpcsrc/3.2.2/rtl";
+    if (!QFileInfo(Fpc).isDir()) GTEST_SKIP() << "needs Debian's fpc-source";
+    std::string Path = TOLVANE_EXAMPLES_DIR "/Library";
+    for (const char* Dir : {"objpas", "objpas/sysutils", "objpas/classes", "inc", "unix", "linux"})
+        Path += ";" + Fpc.toStdString() + "/" + Dir;
+    IDE.SetLibraryPath(Path);
+    ASSERT_TRUE(IDE.OpenFile(TOLVANE_EXAMPLES_DIR "/Demo/DemoGroup.bpg"));
+    EditorTab* tab = Open(TOLVANE_EXAMPLES_DIR "/Demo/Greeting.pas");
+    ASSERT_NE(tab, nullptr);
+    FWindow->resize(1180, 760);
+    FWindow->Idle();
+    tab->SetCursor(19, 14);  // in Format
+    QApplication::processEvents();
+
+    QPixmap picture;
+    Application->OnShowModal = [&](TObject& Object) {
+        TForm& Form = dynamic_cast<TForm&>(Object);
+        Form.Window()->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form.Caption() == "Find Declaration"; }, 30000));
+        Form.Window()->resize(760, 360);
+        Form.Window()->move(FWindow->mapToGlobal(QPoint(210, 150)));
+        QApplication::processEvents();
+        picture = FWindow->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(FWindow->mapFromGlobal(Form.Window()->mapToGlobal(QPoint(0, 0))), Form.Window()->grab());
+        painter.end();
+        dynamic_cast<TButton&>(*Form.FindComponent("btnCancel")).Click();
+        return Form.ModalResult();
+    };
+    TAction* FindDeclaration = Action("FindDeclaration");
+    ASSERT_NE(FindDeclaration, nullptr);
+    FindDeclaration->Execute();
+    Application->OnShowModal = nullptr;
+
+    QString file = TOLVANE_DECLARATION_PICTURE_FILE;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(picture.save(file, "PNG")) << file.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 10000);
     EXPECT_FALSE(tab->Editor()->GetModified());
 }
 
