@@ -42,6 +42,61 @@ bool HasExtension(const std::string& FileName, std::initializer_list<const char*
     std::string extension = ExtractFileExt(FileName);
     return std::any_of(Extensions.begin(), Extensions.end(), [&](const char* e) { return SameText(extension, e); });
 }
+
+// X of the compiler's 'Identifier not found "X"'; "" for any other message.
+std::string MissingIdentifier(const std::string& Message) {
+    const std::string Said = "Identifier not found \"";
+    const size_t At = Message.find(Said);
+    if (At == std::string::npos) return "";
+    const size_t From = At + Said.size(), To = Message.find('"', From);
+    return To == std::string::npos ? "" : Message.substr(From, To - From);
+}
+
+// The offset of the 1-based line and column in Text, lines ending in LF.
+int OffsetOf(const std::string& Text, int Line, int Column) {
+    size_t At = 0;
+    for (int L = 1; L < Line && At < Text.size(); ++L) {
+        const size_t Break = Text.find('\n', At);
+        At = Break == std::string::npos ? Text.size() : Break + 1;
+    }
+    return int(std::min(Text.size(), At + size_t(std::max(Column - 1, 0))));
+}
+
+// Adds Unit to the file the message names, in the part of it where the message points.
+void AddUnitWhereTheMessagePoints(const std::string& FileName, int Line, int Column, const std::string& Unit) {
+    try {
+        OpenFileInEditor(FileName);
+        InterfacePtr<IOTASourceEditor> Editor = GetCurrentSourceEditor();
+        if (!Editor || !SameFile(Editor->GetFileName(), FileName)) return;
+        TAddUnitHelper Helper(Editor);
+        int Section = 2;
+        if (!IsProgramFileName(FileName)) {
+            const std::string Text = ReadEditorText(Editor->CreateReader());
+            Section = IsInInterfacePart(Text, OffsetOf(Text, Line, Column)) ? 0 : 1;
+        }
+        Helper.AddUnitToUses(Unit, Section);
+    } catch (const EAbort&) {
+    } catch (const std::exception& E) {
+        Application->ShowException(E);
+    }
+}
+
+// On a compiler's 'Identifier not found "X"', the units that declare X.
+class TMissingIdentifierOffers : public TNotifierObject, public virtual IOTAMessageOfferProvider {
+public:
+    std::vector<TMessageOffer> GetOffers(const std::string& FileName, int Line, int Column,
+                                         const std::string& Message) override {
+        const std::string Identifier = MissingIdentifier(Message);
+        if (Identifier.empty() || FileName.empty()) return {};
+        const std::string Own = ChangeFileExt(ExtractFileName(FileName), "");
+        std::vector<TMessageOffer> Offers;
+        for (const std::string& Unit : TFrmDeclarationFinder::UnitsDeclaring(Identifier))
+            if (!SameText(Unit, Own))
+                Offers.push_back({"Add " + Unit + " (declares " + Identifier + ")",
+                                  [=] { AddUnitWhereTheMessagePoints(FileName, Line, Column, Unit); }});
+        return Offers;
+    }
+};
 }  // namespace
 
 // The wizard's handlers live in this module; the actions that hold them do
@@ -123,9 +178,14 @@ TExpert::TExpert() : FHandlers(std::make_unique<TActionHandlers>()) {
     submenu.release();
 
     FKeyboardBinding = InterfacePtr<IOTAKeyboardBinding>(new TVintrelKeyb);
+    if (auto offers = IDEService<IOTAMessageOfferServices>())
+        FMessageOffers =
+            offers->AddMessageOfferProvider(InterfacePtr<IOTAMessageOfferProvider>(new TMissingIdentifierOffers));
 }
 
 TExpert::~TExpert() {
+    if (FMessageOffers >= 0)
+        if (auto offers = IDEService<IOTAMessageOfferServices>()) offers->RemoveMessageOfferProvider(FMessageOffers);
     if (auto* binding = dynamic_cast<TVintrelKeyb*>(FKeyboardBinding.get())) binding->Unregister();
 }
 

@@ -47,6 +47,7 @@ private:
     TAction* FRenameUnitAction = nullptr;
     TAction* FFindDeclarationAction = nullptr;
     InterfacePtr<IOTAKeyboardBinding> FKeyboardBinding;
+    int FMessageOffers = -1;  // the message view's offers of the units that declare a missing identifier
     // The actions stay with the IDE's main form after the wizard is gone; this
     // takes the wizard's handlers off them first.
     std::unique_ptr<TActionHandlers> FHandlers;

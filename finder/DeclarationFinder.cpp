@@ -2,6 +2,8 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsIdentifierChar(char C) {
@@ -40,7 +42,8 @@ void TFrmDeclarationFinder::AddExtraEntries() {
     }
     TStringList Dirs;
     GetSearchDirs(Dirs);
-    TDeclarationIndex Index;
+    auto Built = std::make_shared<TDeclarationIndex>();
+    TDeclarationIndex& Index = *Built;
     TDeclarationIndex::TOptions Options;
     Options.IncludePath.assign(Dirs.begin(), Dirs.end());
     Options.Stopped = [this] { return FScanThread && FScanThread->Terminated(); };
@@ -54,6 +57,7 @@ void TFrmDeclarationFinder::AddExtraEntries() {
     });
     TCriticalSectionLock Lock(FCatalogueLock);
     FRows = std::move(Hits);
+    FIndex = std::move(Built);
     FCatalogue = std::move(Rows);
 }
 
@@ -62,6 +66,33 @@ std::optional<TDeclarationHit> TFrmDeclarationFinder::ChosenDeclaration() const 
     const auto Found = FRows.find(FChosenPaths[0]);
     if (Found == FRows.end()) return std::nullopt;
     return Found->second;
+}
+
+namespace {
+
+// Never shown: it keeps no window size.
+class THiddenDeclarationFinder : public TFrmDeclarationFinder {
+public:
+    using TFrmDeclarationFinder::TFrmDeclarationFinder;
+    void BeforeDestruction() override { StopScan(); }
+    std::shared_ptr<const TDeclarationIndex> Index() {
+        if (FScanThread) FScanThread->WaitFor();
+        TCriticalSectionLock Lock(FCatalogueLock);
+        return FIndex;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> TFrmDeclarationFinder::UnitsDeclaring(const std::string& Identifier) {
+    TFormPtr<THiddenDeclarationFinder> Finder = TForm::Create<THiddenDeclarationFinder>(nullptr);
+    const std::shared_ptr<const TDeclarationIndex> Index = Finder->Index();
+    std::vector<std::string> Units;
+    if (!Index) return Units;
+    for (const TDeclarationHit& Hit : Index->Find(Identifier))
+        if (std::none_of(Units.begin(), Units.end(), [&](const std::string& U) { return SameText(U, Hit.Unit); }))
+            Units.push_back(Hit.Unit);
+    return Units;
 }
 
 std::string IdentifierAt(const std::string& Text, int Pos) {

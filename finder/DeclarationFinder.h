@@ -21,6 +21,9 @@ public:
 
     // The row's text for a declaration.
     static std::string RowText(const TDeclarationHit& Hit);
+    // The units that declare Identifier, in the order of the command line's find-declaration:
+    // the dialog's scan run to its end without a window. Main thread.
+    static std::vector<std::string> UnitsDeclaring(const std::string& Identifier);
 
 protected:
     std::string GetCaption() override;
@@ -29,8 +32,8 @@ protected:
     // Indexes the units found and puts a row for each declaration in their place.
     void AddExtraEntries() override;  // scan thread
 
-private:
-    std::map<std::string, TDeclarationHit> FRows;  // written by the scan thread before its end
+    std::map<std::string, TDeclarationHit> FRows;     // written by the scan thread before its end
+    std::shared_ptr<const TDeclarationIndex> FIndex;  // likewise
 };
 
 // The identifier that Text holds at Pos (or just before it), "" where there is none.

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -302,6 +303,26 @@ public:
     virtual void AddToolMessage(const std::string& FileName, const std::string& MessageStr,
                                 const std::string& PrefixStr, int LineNumber, int ColumnNumber) = 0;
     virtual void ClearToolMessages() = 0;
+};
+
+// What an expert offers for a line of the message view, on its context menu and its key; the
+// project's own, so that the IDE shows what an expert knows without knowing the expert.
+struct TMessageOffer {
+    std::string Caption;
+    std::function<void()> Choose;  // main thread
+};
+
+class PLATFORM_API IOTAMessageOfferProvider : public virtual IInterface {
+public:
+    // Main thread; the line's file (full name), 1-based line and column (0 for none) and text.
+    virtual std::vector<TMessageOffer> GetOffers(const std::string& FileName, int Line, int Column,
+                                                 const std::string& Message) = 0;
+};
+
+class PLATFORM_API IOTAMessageOfferServices : public virtual IInterface {
+public:
+    virtual int AddMessageOfferProvider(const InterfacePtr<IOTAMessageOfferProvider>& Provider) = 0;
+    virtual void RemoveMessageOfferProvider(int Index) = 0;
 };
 
 // The IDE's own component objects. Not reference counted: the IDE owns them.

@@ -52,6 +52,7 @@ class THostIDE : public IBorlandIDEServices,
                  public IOTAActionServices,
                  public IOTAServices,
                  public IOTAMessageServices,
+                 public IOTAMessageOfferServices,
                  public INTAServices,
                  public IOTAKeyboardServices,
                  public IOTAKeyBindingServices {
@@ -91,6 +92,11 @@ public:
     void AddToolMessage(const std::string& FileName, const std::string& MessageStr, const std::string& PrefixStr,
                         int LineNumber, int ColumnNumber) override;
     void ClearToolMessages() override;
+    // IOTAMessageOfferServices
+    int AddMessageOfferProvider(const InterfacePtr<IOTAMessageOfferProvider>& Provider) override {
+        return FMessageView.AddOfferProvider(Provider);
+    }
+    void RemoveMessageOfferProvider(int Index) override { FMessageView.RemoveOfferProvider(Index); }
     // INTAServices
     TCustomActionList* GetActionList() override;
     TMainMenu* GetMainMenu() override { return FMainMenu.get(); }

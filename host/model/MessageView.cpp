@@ -49,3 +49,21 @@ std::vector<TToolMessage> TMessageView::Messages() const {
     std::lock_guard Lock(FLock);
     return FMessages;
 }
+
+int TMessageView::AddOfferProvider(InterfacePtr<IOTAMessageOfferProvider> Provider) {
+    FProviders.emplace(FNextProvider, std::move(Provider));
+    return FNextProvider++;
+}
+
+void TMessageView::RemoveOfferProvider(int Index) { FProviders.erase(Index); }
+
+std::vector<TMessageOffer> TMessageView::OffersFor(const TToolMessage& Message) const {
+    std::vector<TMessageOffer> Offers;
+    // A copy: a provider may go while it is asked.
+    const auto Providers = FProviders;
+    for (const auto& [Index, Provider] : Providers)
+        for (TMessageOffer& Offer :
+             Provider->GetOffers(Message.FileName, Message.Line, Message.Column, Message.Message))
+            Offers.push_back(std::move(Offer));
+    return Offers;
+}

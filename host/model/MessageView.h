@@ -2,8 +2,10 @@
 // The message view's lines, as tools write them.
 
 #include "host/model/Observers.h"
+#include "ide/ToolsAPI.h"
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +34,14 @@ public:
     int AddObserver(std::function<void()> Observer) { return FObservers.Add(std::move(Observer)); }
     void RemoveObserver(int Id) { FObservers.Remove(Id); }
 
+    // What the experts offer for a line, in the order they registered. Main thread.
+    int AddOfferProvider(InterfacePtr<IOTAMessageOfferProvider> Provider);
+    void RemoveOfferProvider(int Index);
+    std::vector<TMessageOffer> OffersFor(const TToolMessage& Message) const;
+
 private:
+    std::map<int, InterfacePtr<IOTAMessageOfferProvider>> FProviders;
+    int FNextProvider = 0;
     mutable std::mutex FLock;
     std::vector<TToolMessage> FMessages;
     TObserverList<> FObservers;

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -56,7 +57,32 @@ void MessageView::ItemActivated(QTreeWidgetItem* Item) {
 }
 
 void MessageView::contextMenuEvent(QContextMenuEvent* Event) {
+    if (Event->reason() != QContextMenuEvent::Keyboard)
+        if (QTreeWidgetItem* Row = itemAt(Event->pos())) setCurrentItem(Row);
     QMenu menu;
+    AddOffers(menu);
     menu.addAction(tr("&Clear Messages"), this, [this] { FMessages.Clear(); })->setEnabled(topLevelItemCount() > 0);
     menu.exec(Event->globalPos());
+}
+
+void MessageView::AddOffers(QMenu& Menu) {
+    QTreeWidgetItem* Row = currentItem();
+    const int Index = Row ? indexOfTopLevelItem(Row) : -1;
+    const std::vector<TToolMessage> Lines = FMessages.Messages();
+    if (Index < 0 || size_t(Index) >= Lines.size()) return;
+    std::vector<TMessageOffer> Offers = FMessages.OffersFor(Lines[size_t(Index)]);
+    for (TMessageOffer& Offer : Offers)
+        Menu.addAction(Q(Offer.Caption), this, [Choose = std::move(Offer.Choose)] { Choose(); });
+    if (!Offers.empty()) Menu.addSeparator();
+}
+
+void MessageView::keyPressEvent(QKeyEvent* Event) {
+    // Ctrl+. as in the editors that offer fixes, the menu key and Shift+F10 as for any context menu.
+    const bool Offers = (Event->key() == Qt::Key_Period && Event->modifiers() == Qt::ControlModifier) ||
+                        (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier);
+    if (!Offers) return QTreeWidget::keyPressEvent(Event);
+    QTreeWidgetItem* Row = currentItem();
+    const QPoint At = Row ? visualItemRect(Row).bottomLeft() : QPoint(0, 0);
+    QContextMenuEvent Menu(QContextMenuEvent::Keyboard, At, viewport()->mapToGlobal(At));
+    contextMenuEvent(&Menu);
 }

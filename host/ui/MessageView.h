@@ -2,10 +2,12 @@
 // View | Messages: the lines tools write to the message view.
 //
 // Each line shows its prefix, file, line, column and message; a double-click
-// asks for the file to be opened at that place.
+// asks for the file to be opened at that place. The context menu, and Ctrl+. or
+// Shift+F10, show first what the experts offer for the current line.
 
 #include <QTreeWidget>
 
+class QMenu;
 class TMessageView;
 
 class MessageView : public QTreeWidget {
@@ -20,9 +22,11 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void ShowMessages();
+    void AddOffers(QMenu& Menu);
     void ItemActivated(QTreeWidgetItem* Item);
 
     TMessageView& FMessages;

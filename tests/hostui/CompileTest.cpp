@@ -9,8 +9,10 @@
 #include "host/ui/MessageView.h"
 #include "host/ui/ProjectManager.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFileDialog>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStandardPaths>
@@ -137,6 +139,57 @@ TEST_F(CompileTest, ThePlantedErrorShowsWhereItIsAndADoubleClickGoesThere) {
     EXPECT_NE(MessageRow("DemoApp.dpr compiled"), nullptr);
     EXPECT_FALSE(tab->Editor()->GetModified());
     EXPECT_NE(Read(greeting).find("  WriteLn;"), std::string::npos);
+}
+
+TEST_F(CompileTest, IdentifierNotFoundOffersTheUnitThatDeclaresItOnItsKeyAndTheUnitThenCompiles) {
+    const QString Rtl = "/usr/share/fpcsrc/3.2.2/rtl";
+    if (QStandardPaths::findExecutable("fpc").isEmpty() || !QFileInfo(Rtl).isDir())
+        GTEST_SKIP() << "needs fpc and Debian's fpc-source";
+    QDir().mkpath(QString::fromStdString(Path("offer")));
+    const std::string Names = Write("offer/Names.pas",
+                                    "unit Names;\n\n{$mode objfpc}\n\ninterface\n\nfunction Count(const S: string): "
+                                    "Integer;\n\nimplementation\n\nfunction Count(const S: string): Integer;\nvar\n  "
+                                    "L: TStringList;\nbegin\n  L := TStringList.Create;\n  L.CommaText := S;\n  "
+                                    "Result := L.Count;\n  L.Free;\nend;\n\nend.\n");
+    const std::string Program = Write("offer/Offer.dpr",
+                                      "program Offer;\n\nuses\n  Names in 'Names.pas';\n\nbegin\n"
+                                      "  WriteLn(Count('a,b'));\nend.\n");
+    std::string Library;
+    for (const char* Dir : {"objpas", "objpas/classes", "objpas/sysutils", "inc", "unix", "linux"})
+        Library += (Library.empty() ? "" : ";") + Rtl.toStdString() + "/" + Dir;
+    IDE.SetLibraryPath(Library);
+    ASSERT_TRUE(IDE.OpenProject(Program, true));
+    CompileToItsEnd();
+    QTreeWidgetItem* Row = MessageRow("Identifier not found \"TStringList\"");
+    ASSERT_NE(Row, nullptr);
+
+    // The key opens the line's menu; the offer chosen there adds the unit.
+    QStringList Shown;
+    QTimer Watch;
+    Watch.setInterval(20);
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!Menu) return;
+        Watch.stop();
+        for (QAction* Action : Menu->actions()) Shown << Action->text();
+        for (QAction* Action : Menu->actions())
+            if (Action->text() == "Add Classes (declares TStringList)") Action->trigger();
+        Menu->close();
+    });
+    Watch.start();
+    QTreeWidget* View = FWindow->Messages();
+    View->setCurrentItem(Row);
+    View->setFocus();
+    QTest::keyClick(View, Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(Shown.value(0), "Add Classes (declares TStringList)");
+    EXPECT_TRUE(Shown.contains("&Clear Messages"));
+
+    EditorTab* Tab = FWindow->CurrentTab();
+    ASSERT_NE(Tab, nullptr);
+    EXPECT_EQ(Tab->Editor()->GetFileName(), Names);
+    CompileToItsEnd();
+    EXPECT_NE(MessageRow("Offer.dpr compiled"), nullptr);
+    EXPECT_NE(Read(Names).find("implementation\n\nuses\n  Classes;\n"), std::string::npos) << Read(Names);
 }
 
 TEST_F(CompileTest, AMissingCompilerIsSaidOnce) {
