@@ -49,7 +49,7 @@ TEST(FindDeclaration, OneLineADeclarationTheFirstUnitFirst) {
                                                   "\"file\":\"" +
                                                   Alpha +
                                                   "\",\"line\":6,\"column\":3,\"message\":\"type TThing in "
-                                                  "Alpha\"}],\"problems\":[]}"}));
+                                                  "Alpha\"}],\"problems\":[],\"notes\":[]}"}));
     TToolRun None = Run({"Shadowed", "TThing"});
     EXPECT_EQ(None.Code, 1);
     EXPECT_EQ(None.Out, First.Out);

@@ -105,7 +105,7 @@ int RunFindDeclaration(TSession& Session, const TArgs& Args) {
     if (!IndexTheSearchPath(Session, Args, Index)) return ExitBadInput;
     for (const std::string& Name : Args.Positional()) {
         std::vector<TDeclarationHit> Hits = Index.Find(Name);
-        if (Hits.empty()) Session.Report().Problem(Name, "declared in no unit on the search path", ExitRefused);
+        if (Hits.empty()) Session.Report().NameProblem(Name, "declared in no unit on the search path", ExitRefused);
         if (!Args.Has("--all") && Hits.size() > 1) Hits.resize(1);
         for (const TDeclarationHit& Hit : Hits) {
             TResultLine Line;
