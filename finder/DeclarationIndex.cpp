@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <map>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -61,9 +61,10 @@ struct TDeclarationIndex::TSnapshot {
 namespace {
 
 // Adds one unit's declarations to a snapshot being made: its files, its names (interned
-// through Interned) and its entries, unsorted, at the end.
+// through Interned, whose keys are views of Read's names: Read outlives it) and its entries,
+// unsorted, at the end.
 void Append(TDeclarationIndex::TSnapshot& S, uint32_t Unit, const TUnitDeclarations& Read,
-            std::map<std::string, uint32_t, std::less<>>& Interned) {
+            std::unordered_map<std::string_view, uint32_t>& Interned) {
     const uint32_t FirstFile = uint32_t(S.Files.size());
     for (const std::string& File : Read.Files) {
         S.Files.push_back(File);
@@ -152,15 +153,17 @@ bool TDeclarationIndex::Build(std::vector<TIndexedUnit> Units, const TOptions& O
     if (Stopped) return false;
 
     auto S = std::make_shared<TSnapshot>();
-    std::map<std::string, uint32_t, std::less<>> Interned;
+    std::unordered_map<std::string_view, uint32_t> Interned;
     size_t Total = 0;
     for (const TUnitDeclarations& R : Read) Total += R.Declarations.size();
     S->Entries.reserve(Total);
+    Interned.reserve(Total);
     for (size_t I = 0; I < Read.size(); ++I) {
         if (CompareFolded(Read[I].UnitName, Units[I].Name) == 0) Units[I].Name = Read[I].UnitName;
         Append(*S, uint32_t(I), Read[I], Interned);
-        Read[I] = TUnitDeclarations();
     }
+    Interned = {};
+    Read = {};
     std::sort(S->Entries.begin(), S->Entries.end(), [&](const TEntry& A, const TEntry& B) { return S->Before(A, B); });
     S->Entries.shrink_to_fit();
     S->Units = std::move(Units);
@@ -192,7 +195,7 @@ void TDeclarationIndex::Update(const std::string& Path) {
     for (const std::string& Note : Old->Notes)
         if (Note.compare(0, Path.size() + 1, Path + ":") != 0) S->Notes.push_back(Note);
     // The unit's old files stay, unreferenced, so that every other entry keeps its numbers.
-    std::map<std::string, uint32_t, std::less<>> Interned;
+    std::unordered_map<std::string_view, uint32_t> Interned;
     Append(*S, UnitIndex, Read, Interned);
     std::vector<TEntry> Fresh(S->Entries.begin(), S->Entries.end());
     const auto Less = [&](const TEntry& A, const TEntry& B) { return S->Before(A, B); };
