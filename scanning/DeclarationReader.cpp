@@ -10,8 +10,10 @@
 
 namespace {
 
-// Include files within include files deeper than this are a loop, or as good as one.
+// Include files within include files deeper than this are a loop, or as good as one; and a
+// unit that reads more than this many, each of them twice, say, would take a lifetime.
 constexpr int MaxIncludeDepth = 16;
+constexpr size_t MaxIncludes = 256;
 
 struct TTok {
     TPasTokenKind Kind;
@@ -208,6 +210,11 @@ private:
     void Include(int32_t From, const std::string& Name, int Depth) {
         if (Name.empty()) return;
         if (Depth >= MaxIncludeDepth) return Note("includes nested too deep at " + Name);
+        if (FOut.Files.size() > MaxIncludes) {
+            if (!FTooMany) Note("more than 256 include files; " + Name + " and the rest passed over");
+            FTooMany = true;
+            return;
+        }
         std::vector<std::string> Candidates;
         const bool Absolute = Name.front() == '/';
         const bool HasExtension = Name.find('.', Name.rfind('/') + 1) != std::string::npos;
@@ -238,6 +245,7 @@ private:
     std::deque<std::string> FTexts;  // the included texts, which the tokens' views point into
     int FConditional = 0;
     bool FStop = false;
+    bool FTooMany = false;
 };
 
 enum class TSection { None, Type, Const, ResourceString, Var, ThreadVar };

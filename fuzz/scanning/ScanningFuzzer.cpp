@@ -2,10 +2,12 @@
 // The input is the text as bytes. Checked: every token lies inside the text (a CR line break
 // may cover the terminating NUL, as its length is 2), positions never go back, the reading
 // ends at tkEndOfText within one read per character, every token agrees with a literal
-// reading of the token rules, and every position a routine answers lies within the text.
+// reading of the token rules, every position a routine answers lies within the text, and the
+// declaration reader's declarations are identifiers at places the text has.
 
 #include "fuzz/scanning/ReferenceTokenizer.h"
 #include "scanning/CodeReader.h"
+#include "scanning/DeclarationReader.h"
 #include "scanning/PasTokenizer.h"
 #include "scanning/uUsesParser.h"
 
@@ -166,6 +168,29 @@ void CheckLocator(const std::string& text, int32_t length, const std::vector<int
 
 }  // namespace
 
+// The declaration reader over the text, which is also every include file it names: each
+// declaration an identifier, at a place its file has, and the include loop ended.
+void CheckDeclarations(const std::string& text) {
+    TDeclarationSource source;
+    source.ReadFile = [&text](const std::string&, std::string& read) {
+        read = text;
+        return true;
+    };
+    const TUnitDeclarations unit = ReadDeclarations("/f/u.pas", text, source);
+    if (unit.Files.empty() || unit.Files.size() > 257) Fail("declaration files", int32_t(unit.Files.size()), 0);
+    for (const TDeclaration& d : unit.Declarations) {
+        if (d.File < 0 || size_t(d.File) >= unit.Files.size()) Fail("declaration file", d.File, 0);
+        if (d.Line < 1 || d.Column < 1 || d.Name.empty()) Fail("declaration place", d.Line, d.Column);
+        if (d.File == 0 && (d.Column > int32_t(text.size()) || size_t(d.Line) > text.size() + 1))
+            Fail("declaration beyond the text", d.Line, d.Column);
+        const char first = d.Name[0];
+        if (!(first == '_' || (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')))
+            Fail("declaration name", d.Line, d.Column);
+    }
+    const int32_t use = FirstUseOf(text, "a");
+    if (use < -1 || use >= int32_t(text.size()) + 1) Fail("first use", use, int32_t(text.size()));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -174,5 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> identifiers;
     CheckTokens(text.c_str(), length, starts, identifiers);
     CheckLocator(text, length, starts, identifiers, true);
+    CheckDeclarations(text);
     return 0;
 }

@@ -145,10 +145,16 @@ TEST(DeclarationReader, IncludeFilesAsTheCompilerFindsThem) {
 }
 
 TEST(DeclarationReader, AnIncludeLoopEndsWithANote) {
-    const auto Source = FilesIn({{"/src/self.inc", "const Again = 1;\n{$I self.inc}\n"}});
+    const auto Source = FilesIn({{"/src/self.inc", "const Again = 1;\n{$I self.inc}\n"},
+                                 {"/src/twice.inc", "const Twice = 1;\n{$I twice.inc}\n{$I twice.inc}\n"}});
     const TUnitDeclarations Read = ReadDeclarations("/src/u.pas", "unit U;\ninterface\n{$I self.inc}\n", Source);
     EXPECT_EQ(Describe(Read), (std::vector<std::string>{"constant Again 1,7 in /src/self.inc"}));
     EXPECT_EQ(Read.Note, "includes nested too deep at self.inc");
+    // Each level twice would be 2^16 files.
+    const TUnitDeclarations Twice = ReadDeclarations("/src/u.pas", "unit U;\ninterface\n{$I twice.inc}\n", Source);
+    EXPECT_EQ(Twice.Files.size(), 257u);  // the unit and 256
+    EXPECT_NE(Twice.Note.find("more than 256 include files; twice.inc and the rest passed over"), std::string::npos)
+        << Twice.Note;
 }
 
 TEST(DeclarationReader, WhatIsNoUnitDeclaresNothing) {
