@@ -3,7 +3,7 @@
 _tolvane() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "find-unit add-unit rename-unit find-project --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "find-unit find-declaration add-unit rename-unit find-project --help --version" -- "$cur"))
         return
     fi
     if [[ $cur == -* ]]; then
