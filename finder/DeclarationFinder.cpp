@@ -28,8 +28,14 @@ void TFrmDeclarationFinder::GetExtensions(TStringList& List) { List.SetCommaText
 
 bool TFrmDeclarationFinder::KeepExtension() { return false; }
 
-std::string TFrmDeclarationFinder::RowText(const TDeclarationHit& Hit) {
-    return Hit.Name + " \u2014 " + Hit.Unit + " (" + DeclarationKindName(Hit.Kind) +
+std::string TFrmDeclarationFinder::RowText(const TDeclarationHit& Hit, size_t Rank, size_t Of) {
+    std::string Place;
+    if (Of > 1) {
+        // Numbered in the compiler's order, as wide as the last number, so that the rows sort so.
+        Place = std::to_string(Rank);
+        Place = std::string(std::to_string(Of).size() - Place.size(), '0') + Place + ". ";
+    }
+    return Hit.Name + " \u2014 " + Place + Hit.Unit + " (" + DeclarationKindName(Hit.Kind) +
            (Hit.Conditional ? ", conditional" : "") + ", " + Hit.File + ")";
 }
 
@@ -50,11 +56,21 @@ void TFrmDeclarationFinder::AddExtraEntries() {
     if (!Index.Build(std::move(Units), Options)) return;
     auto Rows = std::make_shared<TUnitCatalogue>();
     std::map<std::string, TDeclarationHit> Hits;
+    // The hits of one name come together, in the compiler's order.
+    std::vector<TDeclarationHit> Name;
+    const auto AddName = [&] {
+        for (size_t I = 0; I < Name.size(); ++I) {
+            std::string Row = RowText(Name[I], I + 1, Name.size());
+            Rows->Add(Row, "", true);
+            Hits.emplace(std::move(Row), std::move(Name[I]));
+        }
+        Name.clear();
+    };
     Index.ForEach([&](const TDeclarationHit& Hit) {
-        std::string Row = RowText(Hit);
-        Rows->Add(Row, "", true);
-        Hits.emplace(std::move(Row), Hit);
+        if (!Name.empty() && !SameText(Name.front().Name, Hit.Name)) AddName();
+        Name.push_back(Hit);
     });
+    AddName();
     TCriticalSectionLock Lock(FCatalogueLock);
     FRows = std::move(Hits);
     FIndex = std::move(Built);

@@ -1,7 +1,8 @@
 #pragma once
 // The Find Declaration dialog: the unit finder over the declarations of the units it finds,
-// a row for each unit that declares a name ("TStringList — Classes (type, path)"), filtered
-// as Find Unit filters its names; OK chooses one declaration, whose unit the command adds.
+// a row for each unit that declares a name ("TStringList — Classes (type, path)", and
+// "IfThen — 1. StrUtils (...)", "IfThen — 2. Math (...)" where several do), filtered as Find
+// Unit filters its names; OK chooses one declaration, whose unit the command adds.
 #include "finder/DeclarationIndex.h"
 #include "finder/uUnitFinder.h"
 
@@ -19,8 +20,9 @@ public:
     // The declaration of the row chosen when OK was clicked; none without one.
     std::optional<TDeclarationHit> ChosenDeclaration() const;
 
-    // The row's text for a declaration.
-    static std::string RowText(const TDeclarationHit& Hit);
+    // The row's text for a declaration, the Rank-th of Of that declare its name: numbered
+    // where there are several, so that the compiler's choice comes first.
+    static std::string RowText(const TDeclarationHit& Hit, size_t Rank = 1, size_t Of = 1);
     // The units that declare Identifier, in the order of the command line's find-declaration:
     // the dialog's scan run to its end without a window. Main thread.
     static std::vector<std::string> UnitsDeclaring(const std::string& Identifier);

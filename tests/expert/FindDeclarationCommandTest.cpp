@@ -22,7 +22,8 @@ class FindDeclarationCommand : public TLoadedExpert {
 protected:
     void SetUp() override {
         Tree.File("lib/Classes.pas", "unit Classes;\ninterface\n{$I classesh.inc}\nimplementation\nend.\n");
-        Tree.File("lib/classesh.inc", "type\n  TStringList = class\n  end;\n");
+        // Conditional, so that the compiler's choice is the unit after it in the folder.
+        Tree.File("lib/classesh.inc", "{$IFDEF FPC}\ntype\n  TStringList = class\n  end;\n{$ENDIF}\n");
         Tree.File("lib/Lists.pas", "unit Lists;\ninterface\nconst TStringList = 1;\nimplementation\nend.\n");
         IDE.SetLibraryPath(Tree / "lib");
         TLoadedExpert::SetUp();
@@ -63,11 +64,12 @@ const std::string Names =
 TEST_F(FindDeclarationCommand, TheIdentifierUnderTheCursorAndTheUnitAddedWhereItIsUsed) {
     TSourceEditor& Editor = Open(Names);
     Editor.GetTopView()->SetCursorPos({8, 8});  // inside TStringList
-    Choose(0);
+    Choose(1);
     Action("FindDeclaration")->Execute();
     EXPECT_EQ(Typed, "TStringList");
-    EXPECT_EQ(Rows, (std::vector<std::string>{"TStringList \u2014 Classes (type, " + Tree / "lib/classesh.inc" + ")",
-                                              "TStringList \u2014 Lists (constant, " + Tree / "lib/Lists.pas" + ")"}));
+    EXPECT_EQ(Rows, (std::vector<std::string>{
+                        "TStringList \u2014 1. Lists (constant, " + Tree / "lib/Lists.pas" + ")",
+                        "TStringList \u2014 2. Classes (type, conditional, " + Tree / "lib/classesh.inc" + ")"}));
     EXPECT_EQ(Editor.Text(),
               StringReplace(Names, "implementation\r\n", "implementation\r\n\r\nuses\r\n  Classes;\r\n", rfNone));
     EXPECT_TRUE(Editor.Undo());
@@ -79,7 +81,7 @@ TEST_F(FindDeclarationCommand, UsedInTheInterfaceTheUnitGoesThere) {
         StringReplace(Names, "interface\r\n", "interface\r\n\r\nvar G: TStringList;\r\n", rfNone);
     TSourceEditor& Editor = Open(InInterface);
     Editor.GetTopView()->SetCursorPos({19, 5});  // just after TStringList
-    Choose(1);
+    Choose(0);
     Action("FindDeclaration")->Execute();
     EXPECT_EQ(Typed, "TStringList");
     EXPECT_EQ(Editor.Text(),
