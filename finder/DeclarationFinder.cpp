@@ -3,8 +3,16 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
+
+// One index for the process, brought up to date at the end of every scan, so that only the
+// units changed since the last one are read again.
+std::shared_ptr<TDeclarationIndex> SharedIndex() {
+    static const auto Index = std::make_shared<TDeclarationIndex>();
+    return Index;
+}
 
 bool IsIdentifierChar(char C) {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '_';
@@ -48,12 +56,16 @@ void TFrmDeclarationFinder::AddExtraEntries() {
     }
     TStringList Dirs;
     GetSearchDirs(Dirs);
-    auto Built = std::make_shared<TDeclarationIndex>();
+    const std::shared_ptr<TDeclarationIndex> Built = SharedIndex();
     TDeclarationIndex& Index = *Built;
     TDeclarationIndex::TOptions Options;
     Options.IncludePath.assign(Dirs.begin(), Dirs.end());
     Options.Stopped = [this] { return FScanThread && FScanThread->Terminated(); };
-    if (!Index.Build(std::move(Units), Options)) return;
+    {
+        static std::mutex Refreshing;
+        std::lock_guard Lock(Refreshing);
+        if (!Index.Refresh(std::move(Units), Options)) return;
+    }
     auto Rows = std::make_shared<TUnitCatalogue>();
     std::map<std::string, TDeclarationHit> Hits;
     // The hits of one name come together, in the compiler's order.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 #include <unordered_map>
 
@@ -28,6 +29,57 @@ struct TEntry {
 };
 static_assert(sizeof(TEntry) == 16);
 
+// A file as it was read: what tells that it changed since.
+struct TFileStamp {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    int64_t Modified = 0;  // nanoseconds
+    int64_t Changed = 0;
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+
+TFileStamp StampOf(const struct stat& Info) {
+    return {Info.st_dev, Info.st_ino, Info.st_size, int64_t(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec,
+            int64_t(Info.st_ctim.tv_sec) * 1000000000 + Info.st_ctim.tv_nsec};
+}
+
+// The file's stamp now; the empty one when there is none.
+TFileStamp StampNow(const std::string& Path) {
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0 ? StampOf(Info) : TFileStamp();
+}
+
+// Reads Path as ReadSourceFile does, with the stamp of what was read.
+bool ReadStamped(const std::string& Path, std::string& Text, TFileStamp& Stamp) {
+    // Without blocking, so that a FIFO named like a unit neither hangs nor floods the index.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0) return false;
+    struct stat Info;
+    bool Done = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode);
+    if (Done) {
+        Stamp = StampOf(Info);
+        // One byte more than the reader takes, so that a file too large is told as one.
+        const size_t Size = std::min(size_t(Info.st_size), MaxDeclarationText + 1);
+        Text.resize(Size);
+        size_t Got = 0;
+        while (Got < Size) {
+            const ssize_t N = ::read(Fd, Text.data() + Got, Size - Got);
+            if (N <= 0) break;
+            Got += size_t(N);
+        }
+        Text.resize(Got);
+    }
+    ::close(Fd);
+    return Done;
+}
+
+// One unit as read: its declarations and the stamps of the files read for it.
+struct TReadUnit {
+    TUnitDeclarations Declarations;
+    std::map<std::string, TFileStamp> Stamps;
+};
+
 // Negative, zero or positive as A sorts before, with or after B, letter case aside.
 int CompareFolded(std::string_view A, std::string_view B) {
     const size_t N = std::min(A.size(), B.size());
@@ -43,7 +95,9 @@ int CompareFolded(std::string_view A, std::string_view B) {
 struct TDeclarationIndex::TSnapshot {
     std::vector<TIndexedUnit> Units;
     std::vector<std::string> Files;
-    std::vector<uint32_t> FileUnit;  // the unit each file belongs to
+    std::vector<uint32_t> FileUnit;                // the unit each file belongs to
+    std::vector<TFileStamp> Stamps;                // each file as it was read
+    std::vector<std::vector<uint32_t>> UnitFiles;  // the files each unit was last read from
     std::string Names;
     std::vector<TEntry> Entries;  // by name, then unconditional first, then by unit
     std::vector<std::string> Notes;
@@ -63,12 +117,18 @@ namespace {
 // Adds one unit's declarations to a snapshot being made: its files, its names (interned
 // through Interned, whose keys are views of Read's names: Read outlives it) and its entries,
 // unsorted, at the end.
-void Append(TDeclarationIndex::TSnapshot& S, uint32_t Unit, const TUnitDeclarations& Read,
+void Append(TDeclarationIndex::TSnapshot& S, uint32_t Unit, const TReadUnit& ReadUnit,
             std::unordered_map<std::string_view, uint32_t>& Interned) {
+    const TUnitDeclarations& Read = ReadUnit.Declarations;
     const uint32_t FirstFile = uint32_t(S.Files.size());
+    if (S.UnitFiles.size() <= Unit) S.UnitFiles.resize(Unit + 1);
+    S.UnitFiles[Unit].clear();
     for (const std::string& File : Read.Files) {
+        S.UnitFiles[Unit].push_back(uint32_t(S.Files.size()));
         S.Files.push_back(File);
         S.FileUnit.push_back(Unit);
+        const auto Stamp = ReadUnit.Stamps.find(File);
+        S.Stamps.push_back(Stamp == ReadUnit.Stamps.end() ? TFileStamp() : Stamp->second);
     }
     if (!Read.Note.empty()) S.Notes.push_back(Read.Files.front() + ": " + Read.Note);
     for (const TDeclaration& D : Read.Declarations) {
@@ -81,22 +141,24 @@ void Append(TDeclarationIndex::TSnapshot& S, uint32_t Unit, const TUnitDeclarati
     }
 }
 
-TDeclarationSource SourceFor(const TDeclarationIndex::TOptions& Options) {
+TReadUnit ReadUnit(const TIndexedUnit& Unit, const TDeclarationIndex::TOptions& Options) {
+    TReadUnit Result;
     TDeclarationSource Source;
     Source.IncludePath = Options.IncludePath;
-    Source.ReadFile = TDeclarationIndex::ReadSourceFile;
-    return Source;
-}
-
-TUnitDeclarations ReadUnit(const TIndexedUnit& Unit, const TDeclarationSource& Source) {
+    Source.ReadFile = [&Result](const std::string& Path, std::string& Text) {
+        TFileStamp Stamp;
+        if (!ReadStamped(Path, Text, Stamp)) return false;
+        Result.Stamps[Path] = Stamp;
+        return true;
+    };
     std::string Text;
-    if (!TDeclarationIndex::ReadSourceFile(Unit.Path, Text)) {
-        TUnitDeclarations Result;
-        Result.Files.push_back(Unit.Path);
-        Result.Note = "cannot be read";
+    if (!Source.ReadFile(Unit.Path, Text)) {
+        Result.Declarations.Files.push_back(Unit.Path);
+        Result.Declarations.Note = "cannot be read";
         return Result;
     }
-    return ReadDeclarations(Unit.Path, std::move(Text), Source);
+    Result.Declarations = ReadDeclarations(Unit.Path, std::move(Text), Source);
+    return Result;
 }
 
 }  // namespace
@@ -105,25 +167,8 @@ TDeclarationIndex::TDeclarationIndex() : FSnapshot(std::make_shared<TSnapshot>()
 TDeclarationIndex::~TDeclarationIndex() = default;
 
 bool TDeclarationIndex::ReadSourceFile(const std::string& Path, std::string& Text) {
-    // Without blocking, so that a FIFO named like a unit neither hangs nor floods the index.
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) return false;
-    struct stat Info;
-    bool Done = ::fstat(Fd, &Info) == 0 && S_ISREG(Info.st_mode);
-    if (Done) {
-        // One byte more than the reader takes, so that a file too large is told as one.
-        const size_t Size = std::min(size_t(Info.st_size), MaxDeclarationText + 1);
-        Text.resize(Size);
-        size_t Got = 0;
-        while (Got < Size) {
-            const ssize_t N = ::read(Fd, Text.data() + Got, Size - Got);
-            if (N <= 0) break;
-            Got += size_t(N);
-        }
-        Text.resize(Got);
-    }
-    ::close(Fd);
-    return Done;
+    TFileStamp Stamp;
+    return ReadStamped(Path, Text, Stamp);
 }
 
 std::shared_ptr<const TDeclarationIndex::TSnapshot> TDeclarationIndex::Current() const {
@@ -132,8 +177,7 @@ std::shared_ptr<const TDeclarationIndex::TSnapshot> TDeclarationIndex::Current()
 }
 
 bool TDeclarationIndex::Build(std::vector<TIndexedUnit> Units, const TOptions& Options) {
-    const TDeclarationSource Source = SourceFor(Options);
-    std::vector<TUnitDeclarations> Read(Units.size());
+    std::vector<TReadUnit> Read(Units.size());
     std::atomic<size_t> Next{0};
     std::atomic<bool> Stopped{false};
     const auto Work = [&] {
@@ -141,7 +185,7 @@ bool TDeclarationIndex::Build(std::vector<TIndexedUnit> Units, const TOptions& O
             if (Options.Stopped && Options.Stopped())
                 Stopped = true;
             else
-                Read[I] = ReadUnit(Units[I], Source);
+                Read[I] = ReadUnit(Units[I], Options);
         }
     };
     unsigned Threads = Options.Threads ? Options.Threads : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
@@ -155,11 +199,12 @@ bool TDeclarationIndex::Build(std::vector<TIndexedUnit> Units, const TOptions& O
     auto S = std::make_shared<TSnapshot>();
     std::unordered_map<std::string_view, uint32_t> Interned;
     size_t Total = 0;
-    for (const TUnitDeclarations& R : Read) Total += R.Declarations.size();
+    for (const TReadUnit& R : Read) Total += R.Declarations.Declarations.size();
     S->Entries.reserve(Total);
     Interned.reserve(Total);
     for (size_t I = 0; I < Read.size(); ++I) {
-        if (CompareFolded(Read[I].UnitName, Units[I].Name) == 0) Units[I].Name = Read[I].UnitName;
+        const std::string& Heading = Read[I].Declarations.UnitName;
+        if (CompareFolded(Heading, Units[I].Name) == 0) Units[I].Name = Heading;
         Append(*S, uint32_t(I), Read[I], Interned);
     }
     Interned = {};
@@ -185,12 +230,14 @@ void TDeclarationIndex::Update(const std::string& Path) {
         std::find_if(Old->Units.begin(), Old->Units.end(), [&](const TIndexedUnit& U) { return U.Path == Path; });
     if (Unit == Old->Units.end()) return;
     const uint32_t UnitIndex = uint32_t(Unit - Old->Units.begin());
-    const TUnitDeclarations Read = ReadUnit(*Unit, SourceFor(Options));
+    const TReadUnit Read = ReadUnit(*Unit, Options);
 
     auto S = std::make_shared<TSnapshot>();
     S->Units = Old->Units;
     S->Files = Old->Files;
     S->FileUnit = Old->FileUnit;
+    S->Stamps = Old->Stamps;
+    S->UnitFiles = Old->UnitFiles;
     S->Names = Old->Names;
     for (const std::string& Note : Old->Notes)
         if (Note.compare(0, Path.size() + 1, Path + ":") != 0) S->Notes.push_back(Note);
@@ -209,6 +256,32 @@ void TDeclarationIndex::Update(const std::string& Path) {
     std::merge(Kept.begin(), Kept.end(), Fresh.begin(), Fresh.end(), std::back_inserter(S->Entries), Less);
     std::lock_guard Lock(FLock);
     if (FSnapshot == Old) FSnapshot = std::move(S);
+}
+
+bool TDeclarationIndex::Refresh(std::vector<TIndexedUnit> Units, const TOptions& Options) {
+    std::shared_ptr<const TSnapshot> Old;
+    std::vector<std::string> IncludePath;
+    {
+        std::lock_guard Lock(FLock);
+        Old = FSnapshot;
+        IncludePath = FOptions.IncludePath;
+    }
+    bool Same = Old->Units.size() == Units.size() && IncludePath == Options.IncludePath;
+    for (size_t I = 0; Same && I < Units.size(); ++I) Same = Old->Units[I].Path == Units[I].Path;
+    if (!Same) return Build(std::move(Units), Options);
+    std::vector<std::string> Changed;
+    for (size_t U = 0; U < Old->UnitFiles.size(); ++U) {
+        if (U % 256 == 0 && Options.Stopped && Options.Stopped()) return false;
+        for (uint32_t File : Old->UnitFiles[U])
+            if (StampNow(Old->Files[File]) != Old->Stamps[File]) {
+                Changed.push_back(Old->Units[U].Path);
+                break;
+            }
+    }
+    // Each update sorts the unit's declarations into all of them; past some, a build is cheaper.
+    if (Changed.size() > 64) return Build(std::move(Units), Options);
+    for (const std::string& Path : Changed) Update(Path);
+    return true;
 }
 
 namespace {

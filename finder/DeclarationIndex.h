@@ -52,6 +52,11 @@ public:
     // Reads the unit whose file is Path again, as after a save; a file that is no unit of
     // the index changes nothing. Any thread.
     void Update(const std::string& Path);
+    // Brings the index to Units: where they are the units of the last build, over the same
+    // include path, only those with a file changed on disk since it was read (its device,
+    // inode, size, modification or change time) are read again; else a build. Any thread.
+    // False when stopped.
+    bool Refresh(std::vector<TIndexedUnit> Units, const TOptions& Options);
 
     // The declarations of Identifier (in any letter case): unconditional ones first, then
     // by the units' order. Any thread.

@@ -57,6 +57,27 @@ TEST(DeclarationIndex, AChangedUnitIsReadAgainOnItsOwn) {
     EXPECT_EQ(Index.Count(), 3u);
 }
 
+TEST(DeclarationIndex, ARefreshReadsWhatChangedOnDiskAndBuildsForOtherUnits) {
+    TTempDir Disk;
+    const std::string Kept = Disk.File("kept.pas", UnitText("Kept", "{$I kept.inc}\n"));
+    Disk.File("kept.inc", "procedure Old;\n");
+    const std::vector<TIndexedUnit> Units = {{"Kept", Kept}};
+    TDeclarationIndex Index;
+    ASSERT_TRUE(Index.Refresh(Units, {}));
+    EXPECT_EQ(Describe(Index.Find("Old")), (std::vector<std::string>{"Kept procedure Old 1,11"}));
+    Disk.File("kept.inc", "procedure Renewed;\n");  // an include file, its size changed
+    ASSERT_TRUE(Index.Refresh(Units, {}));
+    EXPECT_TRUE(Index.Find("Old").empty());
+    EXPECT_EQ(Describe(Index.Find("Renewed")), (std::vector<std::string>{"Kept procedure Renewed 1,11"}));
+    ASSERT_TRUE(Index.Refresh(Units, {}));  // nothing changed
+    EXPECT_EQ(Index.Count(), 1u);
+
+    const std::string Other = Disk.File("other.pas", UnitText("Other", "var Added: Integer;\n"));
+    ASSERT_TRUE(Index.Refresh({{"Kept", Kept}, {"Other", Other}}, {}));
+    EXPECT_EQ(Describe(Index.Find("Added")), (std::vector<std::string>{"Other variable Added 3,5"}));
+    EXPECT_EQ(Index.Count(), 2u);
+}
+
 TEST(DeclarationIndex, UnitsThatCannotBeReadArePassedOverWithANote) {
     TTempDir Disk;
     const std::string Binary = Disk.File("binary.pas", std::string("unit B;\0interface", 17));
