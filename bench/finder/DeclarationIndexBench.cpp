@@ -1,5 +1,5 @@
-// The declaration index: building it over Free Pascal's sources, a query among a million
-// declarations, and the bytes a declaration costs.
+// The declaration index: building it over Free Pascal's sources and refreshing it unchanged, a
+// query among a million declarations, and the bytes a declaration costs.
 #include "finder/DeclarationIndex.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +55,17 @@ void BM_IndexFpcSources(benchmark::State& State) {
     State.counters["bytes/declaration"] = double(Bytes) / double(Count);
 }
 BENCHMARK(BM_IndexFpcSources)->Arg(1)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// What a scan's end costs once the index is built and nothing changed: a stamp for every file.
+void BM_RefreshFpcSourcesUnchanged(benchmark::State& State) {
+    static const std::vector<TIndexedUnit> Units = UnitsUnder(FpcSources);
+    if (Units.empty()) return State.SkipWithError("no Free Pascal sources under /usr/share/fpcsrc");
+    TDeclarationIndex Index;
+    Index.Build(Units, {});
+    for (auto _ : State) Index.Refresh(Units, {});
+    State.counters["units"] = double(Units.size());
+}
+BENCHMARK(BM_RefreshFpcSourcesUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Units of 100 declarations each, every name distinct, in a temporary folder made once.
 const TDeclarationIndex& MillionDeclarations() {
