@@ -45,21 +45,34 @@ QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringL
     return arguments;
 }
 
-QStringList CompilerRunner::SearchDirs(const QString& ProjectFile) const {
-    QString projectDir = QFileInfo(ProjectFile).absolutePath();
+QStringList CompilerRunner::SearchDirs(THostIDE& Host, const QString& ProjectFile) {
+    QString projectDir = ProjectFile.isEmpty() ? QDir::currentPath() : QFileInfo(ProjectFile).absolutePath();
     // The project's folder first: the compiler no longer runs there, and its
     // sources' include files and units are looked for there as they were.
-    QStringList dirs{projectDir};
-    InterfacePtr<TProject> project = FHost.ActiveProject();
-    QString root = Q(FHost.RootDir());
-    if (project) dirs << PathParts(Q(project->GetOptionValue("UnitDir")), root, projectDir);
+    QStringList dirs;
+    if (!ProjectFile.isEmpty()) dirs << projectDir;
+    InterfacePtr<TProject> project = Host.ActiveProject();
+    QString root = Q(Host.RootDir());
+    if (project && !ProjectFile.isEmpty()) dirs << PathParts(Q(project->GetOptionValue("UnitDir")), root, projectDir);
     // The compiler has Free Pascal's own units compiled; their sources on the
     // library path (for Find Unit) would make it compile them again, and fail.
     QString fpcSources = FreePascalSourceRoot();
-    for (const QString& dir : PathParts(Q(FHost.LibraryPath()), root, projectDir))
+    for (const QString& dir : PathParts(Q(Host.LibraryPath()), root, projectDir))
         if (fpcSources.isEmpty() || !(dir + '/').startsWith(fpcSources + '/')) dirs << dir;
     dirs.removeDuplicates();
     return dirs;
+}
+
+QString CompilerRunner::BuildDir() {
+    // Named for the IDE whichever program asks, so that the command line finds the IDE's output.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/tolvane-ide/build";
+}
+
+QString CompilerRunner::OutputDir(const QString& ProjectFile) {
+    QFileInfo file(ProjectFile);
+    // A folder of each project's own: two projects of one name must not share their compiled units.
+    QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    return BuildDir() + '/' + file.completeBaseName() + '-' + QString::fromLatin1(key.left(12));
 }
 
 bool CompilerRunner::Compile() {
@@ -81,16 +94,13 @@ bool CompilerRunner::Compile() {
     if (!FHost.SaveAll()) return false;
 
     FProjectFile = Q(project->GetFileName());
-    QFileInfo file(FProjectFile);
-    // A folder of each project's own: two projects of one name must not share their compiled units.
-    QByteArray key = QCryptographicHash::hash(file.absoluteFilePath().toUtf8(), QCryptographicHash::Sha1).toHex();
-    FWorkingDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/build";
-    QString output = FWorkingDir + '/' + file.completeBaseName() + '-' + QString::fromLatin1(key.left(12));
+    FWorkingDir = BuildDir();
+    QString output = OutputDir(FProjectFile);
     QDir().mkpath(output);
     FHost.ClearToolMessages();
     FProcess = new QProcess(this);
     FProcess->setProgram(compiler);
-    FProcess->setArguments(Arguments(FProjectFile, SearchDirs(FProjectFile), output));
+    FProcess->setArguments(Arguments(FProjectFile, SearchDirs(FHost, FProjectFile), output));
     // Not the project's folder: the compiler reads an fpc.cfg from its working
     // folder before the user's and the system's, and one there could name tools
     // of the project's own (-FD, -XP) that the compile would run. The build folder

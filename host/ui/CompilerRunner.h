@@ -28,14 +28,18 @@ public:
     bool Running() const { return FProcess != nullptr; }
     // The compiler's arguments for the project with these search folders.
     static QStringList Arguments(const QString& ProjectFile, const QStringList& SearchDirs, const QString& OutputDir);
+    // The folders passed as -Fu: the project's folder, its unit directories, then the library
+    // path's folders, each once, absolute ("" for no project: the library path's alone).
+    static QStringList SearchDirs(THostIDE& Host, const QString& ProjectFile);
+    // The folder the compiler runs in, and the project's output folder in it.
+    static QString BuildDir();
+    static QString OutputDir(const QString& ProjectFile);
 
 signals:
     void Started(const QString& ProjectFile);
     void Finished(bool Compiled);
 
 private:
-    // The project's unit directories, then the library path's folders, each once, absolute.
-    QStringList SearchDirs(const QString& ProjectFile) const;
     void ProcessEnded(int ExitCode, bool Crashed);
 
     THostIDE& FHost;
