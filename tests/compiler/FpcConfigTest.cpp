@@ -97,7 +97,7 @@ const TConfigCase ConfigCases[] = {
 class FpcConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::optional<TFpcTarget> Installed = InstalledFpcTarget();
+        std::optional<TFpcTarget> Installed = InstalledTarget();
         if (!Installed) GTEST_SKIP() << "fpc is not installed";
         Target = *Installed;
     }

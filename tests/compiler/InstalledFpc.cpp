@@ -26,7 +26,7 @@ std::string Output(const std::string& Command) {
 
 }  // namespace
 
-std::optional<TFpcTarget> InstalledFpcTarget() {
+std::optional<TFpcTarget> InstalledTarget() {
     if (system("command -v fpc >/dev/null 2>&1") != 0) return std::nullopt;
     TFpcTarget Target = ParseFpcTarget(Output("fpc -iTP -iTO -iV 2>/dev/null"), Output("fpc -PB 2>/dev/null"));
     if (Target.Version.empty() || Target.CompilerDir.empty()) return std::nullopt;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // The installed compiler's target; nothing when fpc is not on the PATH.
-std::optional<TFpcTarget> InstalledFpcTarget();
+std::optional<TFpcTarget> InstalledTarget();
 
 using TEnvironment = std::map<std::string, std::string>;
 

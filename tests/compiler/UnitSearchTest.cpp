@@ -115,7 +115,7 @@ const TLayoutCase LayoutCases[] = {
 class UnitSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::optional<TFpcTarget> Installed = InstalledFpcTarget();
+        std::optional<TFpcTarget> Installed = InstalledTarget();
         if (!Installed) GTEST_SKIP() << "fpc is not installed";
         Target = *Installed;
     }

@@ -20,7 +20,8 @@ const std::vector<TCommand>& Commands() {
     static const std::vector<TCommand> List = {
         {"find-unit",
          "tolvane find-unit [--library-path P] [--browsing-path P] [--project FILE] [--extensions .pas,.inc] "
-         "[--all] NAME...",
+         "[--all] NAME...\n"
+         "       tolvane find-unit --compiler [--project FILE] [--library-path P] [--explain] NAME...",
          "Prints the file Find Unit gives for each NAME typed: the first entry that begins with it,\n"
          "else the first that holds it, searched as Find Unit searches (the project's modules, its\n"
          "folder, the library path, the browsing path, the project's unit folders; the first file\n"
@@ -32,12 +33,21 @@ const std::vector<TCommand>& Commands() {
          "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi, .lpk or a .bpg or .lpg group\n"
          "  --extensions LIST         comma-separated extensions instead of the configured ones\n"
          "  --all                     every file of the name, the one that wins first, then the copies\n"
-         "                            it shadows (also one in another letter case); in --json an array\n",
+         "                            it shadows (also one in another letter case); in --json an array\n"
+         "  --compiler                the file the Free Pascal compiler takes for each NAME as a uses\n"
+         "                            entry, in a compile as Project | Compile runs it: the project's\n"
+         "                            folders and the library path as -Fu, then the compiler's own\n"
+         "                            configuration (fpc.cfg); .ppu, .pp, .pas in each folder, the name\n"
+         "                            as written, in lower case, in capitals; exit 1 when it takes none\n"
+         "  --explain                 with --compiler, each file tried first, as fpc -vt says it; in\n"
+         "                            --json the list \"tried\"\n",
          {{"--library-path", true},
           {"--browsing-path", true},
           {"--project", true},
           {"--extensions", true},
           {"--all", false},
+          {"--compiler", false},
+          {"--explain", false},
           {"--json", false}}},
         {"find-declaration",
          "tolvane find-declaration [--library-path P] [--browsing-path P] [--project FILE] [--all] IDENT...",

@@ -128,9 +128,13 @@ std::string TReport::CompilerStyle(const std::string& File, int Line, int Column
 
 void TReport::Result(TResultLine Line) {
     if (!FJson) {
+        if (Line.Explain)
+            for (size_t I = 0; I < Line.Tried.size(); ++I)
+                std::printf("Searching file %s... %s\n", Line.Tried[I].c_str(),
+                            !Line.Paths.empty() && I + 1 == Line.Tried.size() ? "found" : "not found");
         if (!Line.Paths.empty())
             for (const std::string& Path : Line.Paths) std::printf("%s\n", Path.c_str());
-        else
+        else if (!Line.Explain)
             std::printf("%s\n", CompilerStyle(Line.File, Line.Line, Line.Column, Line.Message).c_str());
         std::fflush(stdout);
     }
@@ -178,6 +182,7 @@ void TReport::Finish() {
         if (!R.Name.empty()) {
             Out += Field("name", R.Name) + "," + Field("path", R.Paths.empty() ? "" : R.Paths[0]);
             if (R.EveryPath || R.Paths.size() > 1) Out += "," + ListField("paths", R.Paths);
+            if (R.Explain) Out += "," + ListField("tried", R.Tried);
         } else {
             Out += Field("file", R.File) + ",\"line\":" + std::to_string(R.Line) +
                    ",\"column\":" + std::to_string(R.Column) + "," + Field("message", R.Message);

@@ -21,6 +21,9 @@ struct TResultLine {
     std::vector<std::string> Paths;
     // Paths asked for as every path found: --json then lists them even when there is one.
     bool EveryPath = false;
+    // Each file tried before the path was found (the last is the path when one was), with Explain.
+    std::vector<std::string> Tried;
+    bool Explain = false;
 };
 
 class TReport {
