@@ -1,8 +1,9 @@
 #pragma once
-// The environment options an IDE starts with before anyone has set them:
-// the demo library and, where they are installed, the Free Pascal sources of
-// the runtime library on the library path, and its packages' sources on the
-// browsing path.
+// The environment options an IDE starts with before anyone has set them: the
+// demo library and the compiled units' folders of the installed compiler's
+// unit path (read from its fpc.cfg) on the library path, and their sources in
+// the installed fpc-source tree on the browsing path; without fpc, the runtime
+// library's sources on the library path and two packages' on the browsing path.
 
 #include <QString>
 
@@ -23,9 +24,14 @@ QString FreePascalSourceRoot();
 // RootDir is what "$(BDS)" stands for; a folder below its parent is written with the macro.
 std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
+// Where the defaults come from, in a sentence for Tools | Environment Options.
+std::string DefaultsOrigin(const std::string& RootDir);
+// The file types Find Unit is given at the first start: the system's default with .pp added.
+std::string FirstStartFindExtensions();
 // The defaults of the options that have no value yet, by name; a value set to
 // empty text has one. A settings file that cannot be read has none.
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);
 // Holds the defaults in memory and writes those of the options that have no
-// value yet. Answers why the settings file could not be read or written, or nothing.
+// value yet, and Find Unit's file types where none are stored. Answers why the settings file could not be read or
+// written, or nothing.
 std::string SetMissingEnvironmentOptions(THostIDE& Host);

@@ -8,6 +8,7 @@
 #include "host/model/UnitSearch.h"
 #include "host/ui/BoundKeys.h"
 #include "host/ui/CompilerRunner.h"
+#include "host/ui/DefaultOptions.h"
 #include "host/ui/EditorTab.h"
 #include "host/ui/ExpertsDialog.h"
 #include "host/ui/MenuBridge.h"
@@ -460,7 +461,7 @@ void MainWindow::SaveAll() {
 void MainWindow::CloseCurrent() { CloseTab(CurrentTab()); }
 
 void MainWindow::ShowOptions() {
-    OptionsDialog dialog(FHost.GetEnvironmentOptions(), Q(FHost.RootDir()), this);
+    OptionsDialog dialog(FHost.GetEnvironmentOptions(), Q(FHost.RootDir()), this, Q(DefaultsOrigin(FHost.RootDir())));
     dialog.exec();
 }
 

@@ -14,7 +14,8 @@ namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
 }  // namespace
 
-OptionsDialog::OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const QString& IDERoot, QWidget* Parent)
+OptionsDialog::OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const QString& IDERoot, QWidget* Parent,
+                             const QString& Origin)
     : QDialog(Parent), FOptions(std::move(Options)) {
     setWindowTitle(tr("Environment Options"));
     auto* layout = new QVBoxLayout(this);
@@ -25,7 +26,8 @@ OptionsDialog::OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const
         new QLabel(tr("One directory a line. Find Unit and Add Unit search these directories, the library path first.\n"
                       "$(BDS) stands for the IDE's root folder, %1: the folder above the one that holds tolvane-ide. "
                       "It may be written in any letter case; no other macro is expanded.")
-                       .arg(IDERoot));
+                       .arg(IDERoot) +
+                   (Origin.isEmpty() ? QString() : "\n" + Origin));
     note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(note);

@@ -14,7 +14,9 @@ class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
     // IDERoot is what "$(BDS)" stands for.
-    OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const QString& IDERoot, QWidget* Parent = nullptr);
+    // Origin says where the paths' defaults came from.
+    OptionsDialog(InterfacePtr<IOTAEnvironmentOptions> Options, const QString& IDERoot, QWidget* Parent = nullptr,
+                  const QString& Origin = QString());
 
     // Writes the edited paths into the options.
     void accept() override;
