@@ -42,6 +42,11 @@ bool IsProgramFileName(const std::string& FileName) {
     return SameText(Extension, ".dpr") || SameText(Extension, ".lpr");
 }
 
+bool IsUnitFileName(const std::string& FileName) {
+    const std::string Extension = ExtractFileExt(FileName);
+    return SameText(Extension, ".pas") || SameText(Extension, ".pp");
+}
+
 TAddUnitHelper::TAddUnitHelper() : TAddUnitHelper(GetCurrentSourceEditor()) {}
 
 TAddUnitHelper::TAddUnitHelper(InterfacePtr<IOTASourceEditor> SourceEditor)

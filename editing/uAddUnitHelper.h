@@ -27,6 +27,8 @@ public:
 // A program or library file, whose one uses clause takes the units: ".dpr",
 // or ".lpr" (the same syntax, beside a Lazarus project file); any letter case.
 bool IsProgramFileName(const std::string& FileName);
+// A unit's source: ".pas", or ".pp" as Free Pascal's own units are written; any letter case.
+bool IsUnitFileName(const std::string& FileName);
 
 // Section selector: 0 the interface uses clause, 1 the implementation uses
 // clause, 2 the uses clause of a program or library file.

@@ -38,11 +38,6 @@ std::string ActionName(const std::string& Caption) {
 
 InterfacePtr<INTAServices> NTAServices() { return IDEService<INTAServices>(); }
 
-bool HasExtension(const std::string& FileName, std::initializer_list<const char*> Extensions) {
-    std::string extension = ExtractFileExt(FileName);
-    return std::any_of(Extensions.begin(), Extensions.end(), [&](const char* e) { return SameText(extension, e); });
-}
-
 // X of the compiler's 'Identifier not found "X"'; "" for any other message.
 std::string MissingIdentifier(const std::string& Message) {
     const std::string Said = "Identifier not found \"";
@@ -278,20 +273,20 @@ void TExpert::ConfigureExecute(TObject* Sender) {
 
 void TExpert::UnitAdderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
-    FAddUnitAction->SetEnabled(
-        editor && (HasExtension(editor->GetFileName(), {".pas"}) || IsProgramFileName(editor->GetFileName())));
+    FAddUnitAction->SetEnabled(editor &&
+                               (IsUnitFileName(editor->GetFileName()) || IsProgramFileName(editor->GetFileName())));
 }
 
 void TExpert::DeclarationFinderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
-    FFindDeclarationAction->SetEnabled(
-        editor && (HasExtension(editor->GetFileName(), {".pas"}) || IsProgramFileName(editor->GetFileName())));
+    FFindDeclarationAction->SetEnabled(editor &&
+                                       (IsUnitFileName(editor->GetFileName()) || IsProgramFileName(editor->GetFileName())));
 }
 
 void TExpert::RenameUnitUpdate(TObject* Sender) {
     InterfacePtr<IOTAModuleServices> moduleServices = IDEService<IOTAModuleServices>();
     InterfacePtr<IOTAModule> module = moduleServices ? moduleServices->CurrentModule() : nullptr;
-    FRenameUnitAction->SetEnabled(module && HasExtension(module->GetFileName(), {".pas"}));
+    FRenameUnitAction->SetEnabled(module && IsUnitFileName(module->GetFileName()));
 }
 
 // --- TVintrelKeyb -------------------------------------------------------------------

@@ -123,14 +123,17 @@ InterfacePtr<TModule> THostIDE::CreateModule(const std::string& FileName) {
     TFileState State;
     std::string Content = ReadFileBytes(FileName, &State);
     InterfacePtr<TModule> Module;
+    // A unit's form file: .dfm, else Lazarus's .lfm.
+    const std::string Ext = Extension(FileName);
     std::string FormFile = ChangeFileExt(FileName, ".dfm"), FormContent;
+    if (!FileExists(FormFile)) FormFile = ChangeFileExt(FileName, ".lfm");
     if (Extension(FileName) == ".lpk" || IsLazarusMainUnit(FileName)) {
         Module = new TLazarusProject(this, FileName, Content);
     } else if (IsProjectFile(FileName)) {
         Module = new TProject(this, FileName, Content);
     } else if (Extension(FileName) == ".bpg") {
         Module = new TProjectGroup(this, FileName, Content);
-    } else if (Extension(FileName) == ".pas" && FileExists(FormFile) && TryReadFileBytes(FormFile, FormContent)) {
+    } else if ((Ext == ".pas" || Ext == ".pp") && FileExists(FormFile) && TryReadFileBytes(FormFile, FormContent)) {
         Module = new TModule(this, FileName, Content, FormFile, FormContent);
     } else {
         Module = new TModule(this, FileName, Content);

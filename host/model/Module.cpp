@@ -14,7 +14,7 @@ namespace {
 // Files whose heading carries the module's name.
 bool HasNamedHeading(const std::string& FileName) {
     std::string Ext = LowerCase(ExtractFileExt(FileName));
-    return Ext == ".pas" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".lpr";
+    return Ext == ".pas" || Ext == ".pp" || Ext == ".dpr" || Ext == ".dpk" || Ext == ".lpr";
 }
 
 std::string BaseName(const std::string& FileName) { return ChangeFileExt(ExtractFileName(FileName), ""); }

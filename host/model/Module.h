@@ -1,6 +1,6 @@
 #pragma once
-// A module: one open file set. A unit is its .pas and, when there is one, its
-// form file (.dfm) of the same base name, in that order; any other file is a
+// A module: one open file set. A unit is its .pas (or .pp) and, when there is
+// one, its form file (.dfm, else Lazarus's .lfm) of the same base name, in that order; any other file is a
 // module with one source editor. Projects and project groups derive from it.
 
 #include "host/model/ModuleFileEditor.h"

@@ -184,7 +184,7 @@ protected:
     TTempDir FDir;
 };
 
-TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
+TEST_F(UpdateRules, AddUnitForPasPpAndDprEditorsRenameUnitForPasAndPpModules) {
     EXPECT_EQ(Enabled(), std::make_pair(false, false)) << "no editor";
     struct Case {
         const char* File;
@@ -199,6 +199,10 @@ TEST_F(UpdateRules, AddUnitForPasAndDprEditorsRenameUnitForPasModules) {
         {"Defs.inc", false, false},
         {"Notes.txt", false, false},
         {"Gamma.pas", true, true},
+        // Free Pascal's units are as often .pp as .pas.
+        {"Delta.pp", true, true},
+        {"Loud.PP", true, true},
+        {"Compiled.ppu", false, false},
         // A Lazarus program is a program file.
         {"Tally.lpr", true, false},
         {"Loud.LPR", true, false},
@@ -218,6 +222,14 @@ TEST_F(UpdateRules, AddUnitAsksTheTopBufferRenameUnitTheModule) {
     // The form file in front: the module is still the unit, but there is no edit buffer.
     IDE.SetFrontEditor(dynamic_cast<TModuleFileEditor*>(module->GetModuleFileEditor(1).get()));
     EXPECT_EQ(Enabled(), std::make_pair(false, true));
+
+    // A Lazarus form unit: a .pp with its .lfm.
+    std::string lazarus = Write("Form2.pp");
+    FDir.File("Form2.lfm", "object Form2: TForm2\nend\n");
+    ASSERT_TRUE(IDE.OpenFile(lazarus));
+    InterfacePtr<IOTAModule> lazarusModule = IDE.FindModule(lazarus);
+    ASSERT_EQ(lazarusModule->GetModuleFileCount(), 2);
+    EXPECT_EQ(lazarusModule->GetModuleFileEditor(1)->GetFileName(), FDir / "Form2.lfm");
 }
 
 TEST(ExpertAnchor, SubmenuFollowsTheAnchorWhereverItIs) {

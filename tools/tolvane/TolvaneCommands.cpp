@@ -64,7 +64,7 @@ const std::vector<TCommand>& Commands() {
          {{"--library-path", true}, {"--browsing-path", true}, {"--project", true}, {"--all", false}, {"--json", false}}},
         {"add-unit",
          "tolvane add-unit FILE (UNIT... | --for IDENT) [--interface | --implementation] [--move | --no-move]",
-         "Adds each UNIT to a uses clause of FILE (.pas, .dpr or .lpr), as Add Unit does: a program's\n"
+         "Adds each UNIT to a uses clause of FILE (.pas, .pp, .dpr or .lpr), as Add Unit does: a program's\n"
          "one clause (--interface and --implementation are ignored there, with a note), else the\n"
          "interface clause unless --implementation. A unit used already is refused; one in the\n"
          "implementation clause is moved to the interface clause with --move. A UNIT that is not a\n"

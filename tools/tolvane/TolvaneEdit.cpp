@@ -53,10 +53,6 @@ std::optional<int> YesNoFlag(const TArgs& Args, const char* Yes, const char* No)
     return std::nullopt;
 }
 
-bool HasExtension(const std::string& FileName, const char* Extension) {
-    return SameText(ExtractFileExt(FileName), Extension);
-}
-
 // The unit that declares Identifier, other than File's own: the only one, or the one chosen on
 // the terminal; none, reported, when no unit or several and no terminal do.
 std::optional<std::string> UnitDeclaring(TSession& Session, const TArgs& Args, const std::string& File,
@@ -126,8 +122,8 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
     TReport& Report = Session.Report();
     if (!Session.CheckInputFile(File, true)) return Report.ExitCode();
     // The IDE's rule for the command: a unit or a program file.
-    if (!HasExtension(File, ".pas") && !IsProgramFileName(File)) {
-        Report.Problem(File, "units are added to .pas, .dpr and .lpr files only", ExitBadInput);
+    if (!IsUnitFileName(File) && !IsProgramFileName(File)) {
+        Report.Problem(File, "units are added to .pas, .pp, .dpr and .lpr files only", ExitBadInput);
         return Report.ExitCode();
     }
     if (ForIdentifier) {
@@ -217,8 +213,8 @@ int RunRenameUnit(TSession& Session, const TArgs& Args) {
 
     if (!Session.CheckInputFile(File, false)) return Report.ExitCode();
     // The IDE's rule for the command: a unit.
-    if (!HasExtension(File, ".pas")) {
-        Report.Problem(File, "only units (.pas) are renamed", ExitBadInput);
+    if (!IsUnitFileName(File)) {
+        Report.Problem(File, "only units (.pas, .pp) are renamed", ExitBadInput);
         return Report.ExitCode();
     }
     if (!IsUnitName(NewName)) {
