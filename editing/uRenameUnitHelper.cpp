@@ -86,6 +86,12 @@ void TRenameUnitHelper::DeleteOldFile(const std::string& FileName) {
 
 void TRenameUnitHelper::DeleteCompiledUnit(const std::string& FileName) {
     DeleteOldFile(ChangeFileExt(FileName, ".dcu"));
+    // Free Pascal's compiled unit, and its object code beside it; an object file alone may be
+    // another program's.
+    const std::string Ppu = ChangeFileExt(FileName, ".ppu");
+    if (!FileExists(Ppu)) return;
+    DeleteOldFile(Ppu);
+    DeleteOldFile(ChangeFileExt(FileName, ".o"));
 }
 
 std::string TRenameUnitHelper::GetUnitName(const std::string& FileName) {

@@ -46,7 +46,9 @@ std::string TFrmUnitAdder::GetCaption() { return "Add Unit"; }
 void TFrmUnitAdder::GetExtensions(TStringList& List) {
     List.Clear();
     List.Add(".pas");
+    List.Add(".pp");
     List.Add(".dcu");
+    List.Add(".ppu");
 }
 
 bool TFrmUnitAdder::UseBrowsingPath() { return false; }
@@ -65,7 +67,7 @@ std::string ChosenUnitName(const std::string& Entry) {
     if (Ext.empty()) return Name;
     TStringList Known;
     Known.SetCommaText(ReadFindExtensions());
-    for (const char* UnitFile : {".pas", ".pp", ".dcu"}) Known.Add(UnitFile);
+    for (const char* UnitFile : {".pas", ".pp", ".dcu", ".ppu"}) Known.Add(UnitFile);
     for (int I = 0; I < Known.Count(); ++I)
         if (SameText(Known[I], Ext)) return ChangeFileExt(Name, "");
     return Name;

@@ -517,4 +517,30 @@ TEST(RenameUnitKilled, TheProjectOnDiskStillBuilds) {
     RecordProperty("Compiles", Project.Compiles());
 }
 
+// A Lazarus form unit as Free Pascal's are written: its .pp keeps its extension, its .lfm goes
+// with it, and its compiled unit goes with the object code beside it; an object file without a
+// compiled unit beside it may be another program's and stays.
+TEST_F(RenameUnit, AFreePascalFormUnitTakesItsFormFileAndCompiledUnitWithIt) {
+    for (bool Compiled : {true, false}) {
+        SCOPED_TRACE(Compiled ? "compiled" : "an object file alone");
+        TTempDir Here;
+        Here.File("Form1.pp", "unit Form1;\n\ninterface\n\nimplementation\n\n{$R *.lfm}\n\nend.\n");
+        Here.File("Form1.lfm", "object Form1: TForm1\nend\n");
+        if (Compiled) Here.File("Form1.ppu", "PPU");
+        Here.File("Form1.o", "ELF");
+        THostIDE Local;
+        ASSERT_TRUE(Local.OpenFile(Here / "Form1.pp"));
+        InterfacePtr<IOTAModule> Unit = Local.CurrentModule();
+        ASSERT_EQ(Unit->GetModuleFileCount(), 2);
+        User.FileNames.push_back(Here / "Main.pp");
+
+        TRenameUnitHelper(Unit).Run();
+
+        for (const char* New : {"Main.pp", "Main.lfm"}) EXPECT_TRUE(Here.Exists(New)) << New;
+        for (const char* Old : {"Form1.pp", "Form1.lfm", "Form1.ppu"}) EXPECT_FALSE(Here.Exists(Old)) << Old;
+        EXPECT_EQ(Here.Exists("Form1.o"), !Compiled);
+        EXPECT_EQ(Here.Read("Main.pp").rfind("unit Main;", 0), 0u) << Here.Read("Main.pp");
+    }
+}
+
 }  // namespace

@@ -83,6 +83,20 @@ TEST_F(UnitAdderTest, ListsUnitNamesWithTheCompiledUnitsPath) {
         << "no browsing path, no project file";
 }
 
+// Free Pascal's compiled units (.ppu, the object code beside them not) and its .pp sources are
+// offered as the system offers .dcu and .pas.
+TEST_F(UnitAdderTest, ListsFreePascalsCompiledUnitsAndSources) {
+    for (const char* Name : {"fpc/StrUtils.ppu", "fpc/StrUtils.o", "fpc/Legacy.pp", "fpc/Both.pp", "fpc/Both.ppu"})
+        Tree.File(Name);
+    IDE.SetLibraryPath(Tree / "fpc");
+    auto A = Open();
+    EXPECT_EQ(A->Entries(), (TEntries{
+                                {"Both", Tree / "fpc/Both.pp"},
+                                {"Legacy", Tree / "fpc/Legacy.pp"},
+                                {"StrUtils", Tree / "fpc/StrUtils.ppu"},
+                            }));
+}
+
 TEST_F(UnitAdderTest, SectionLivesInTheRadioButtons) {
     struct TCase {
         const char* Name;
@@ -185,6 +199,7 @@ TEST_F(UnitAdderTest, AChosenNameLosesOnlyAnExtensionTheFinderKnows) {
         {"Baz.PAS", "Baz"},
         {"Core.Utils.pas", "Core.Utils"},
         {"/src/Legacy.pp", "Legacy"},
+        {"/units/StrUtils.ppu", "StrUtils"},
         {"Notes.inc", "Notes"},  // the configured extensions
         {"Unit1.abc", "Unit1"},
         {"/a.dir/Core.Net", "Core.Net"},
