@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <thread>
 
 // The list box's items after a filter: matches of one catalogue, in its order,
@@ -28,6 +29,9 @@ public:
     void Filter(std::shared_ptr<const TUnitCatalogue> Catalogue, const std::string& Text) {
         FCatalogue = std::move(Catalogue);
         FCatalogue->Filter(Text, FMatches);
+        FText = Text;
+        FCompiler.reset();
+        FTaken.clear();
     }
 
     int Count() const override { return FMatches.Count(); }
@@ -41,26 +45,50 @@ public:
     }
     // A name found more than once is marked with how often; its tip lists
     // where, the file used first, then the ones it shadows.
+    // A row whose file the compiler does not take for the name as typed, but does for the file's
+    // spelling of it, is marked with that spelling.
     std::string Mark(int Index) const override {
         TCriticalSectionLock Lock(FLock);
         const int Entry = int(FMatches.Entry(Index));
-        return FCatalogue->Shadows(Entry) ? "\u00D7" + std::to_string(FCatalogue->UnitPaths(Entry).size()) : "";
+        std::string Mark =
+            FCatalogue->Shadows(Entry) ? "\u00D7" + std::to_string(FCatalogue->UnitPaths(Entry).size()) : "";
+        const std::string Spelling = CompilerSpelling(Entry);
+        if (!Spelling.empty()) Mark += (Mark.empty() ? "as " : " as ") + Spelling;
+        return Mark;
     }
+    // With the IDE's compiler, the tip names the file the compiler takes where that is not the
+    // first one found.
     std::string ToolTip(int Index) const override {
         TCriticalSectionLock Lock(FLock);
         const int Entry = int(FMatches.Entry(Index));
+        const std::string Name(FCatalogue->UnitName(Entry));
+        const std::string Path = FCatalogue->UnitPath(Entry);
+        const std::optional<std::string> Taken = IsCompilersUnitFile(Path) ? CompilerTakes(UnitOf(Path)) : std::nullopt;
+        const std::string Spelling = CompilerSpelling(Entry);
+        std::string Tip;
+        const auto Line = [&Tip](const std::string& Text) { Tip += (Tip.empty() ? "" : "\n") + Text; };
+        if (!Spelling.empty())
+            Line("The compiler takes this file for " + Spelling + ", not for " + UnitOf(FText) + ".");
         if (!FCatalogue->Shadows(Entry)) {
-            const std::string Package = PackageOf(FCatalogue->UnitPath(Entry));
-            return Package.empty() ? std::string()
-                                   : std::string(FCatalogue->UnitName(Entry)) + " is in package " + Package;
+            if (Spelling.empty() && Taken && !SameFileName(*Taken, Path))
+                Line("The compiler takes " + (Taken->empty() ? std::string("no file") : *Taken) + " for " +
+                     UnitOf(Path) + ".");
+            if (const std::string Package = PackageOf(Path); !Package.empty()) Line(Name + " is in package " + Package);
+            return Tip;
         }
         const std::vector<std::string> Paths = FCatalogue->UnitPaths(Entry);
-        std::string Tip = std::string(FCatalogue->UnitName(Entry)) + " is found " + std::to_string(Paths.size()) +
-                          " times; the first is used, the others are shadowed by it:";
-        for (const std::string& Path : Paths) {
-            const std::string Package = PackageOf(Path);
-            Tip += "\n" + Path + (Package.empty() ? "" : " (package " + Package + ")");
+        std::string Shadows = Name + " is found " + std::to_string(Paths.size()) + " times; ";
+        if (!Taken || SameFileName(*Taken, Paths.front()))
+            Shadows += "the first is used, the others are shadowed by it:";
+        else if (Taken->empty())
+            Shadows += "Find Unit opens the first; the compiler takes none of them:";
+        else
+            Shadows += "Find Unit opens the first; the compiler takes " + *Taken + ":";
+        for (const std::string& Each : Paths) {
+            const std::string Package = PackageOf(Each);
+            Shadows += "\n" + Each + (Package.empty() ? "" : " (package " + Package + ")");
         }
+        Line(Shadows);
         return Tip;
     }
     // Called with the lock held: folders (with their trailing delimiter) to the package they are of.
@@ -85,6 +113,43 @@ private:
     std::shared_ptr<const TUnitCatalogue> FCatalogue;
     TMatches FMatches;
     std::map<std::string, std::string> FPackages;
+    // The IDE's compiler's places, asked once a filter, and its answer for each name asked.
+    mutable std::optional<std::optional<TUnitSearchPlaces>> FCompiler;
+    mutable std::map<std::string, std::string> FTaken;
+    std::string FText;
+
+    // The unit a file name or typed text names: without its folder and a unit file's extension.
+    static std::string UnitOf(const std::string& Name) {
+        const std::string File = ExtractFileName(Name), Ext = ExtractFileExt(File);
+        return SameText(Ext, ".pas") || SameText(Ext, ".pp") || SameText(Ext, ".ppu") ? ChangeFileExt(File, "") : File;
+    }
+    static bool IsCompilersUnitFile(const std::string& Path) { return UnitOf(Path) != ExtractFileName(Path); }
+
+    static bool SameFileName(const std::string& A, const std::string& B) { return A == B || SameFile(A, B); }
+
+    // The file the compiler takes for Name as written ("" for none); nothing without a compiler.
+    std::optional<std::string> CompilerTakes(const std::string& Name) const {
+        if (Name.empty()) return std::nullopt;
+        if (!FCompiler) {
+            TUnitSearchPlaces Places;
+            InterfacePtr<ICompilerServices> Compiler = IDEService<ICompilerServices>();
+            FCompiler.emplace(Compiler && Compiler->GetUnitSearchPlaces(Places) ? std::optional(Places) : std::nullopt);
+        }
+        if (!*FCompiler) return std::nullopt;
+        auto It = FTaken.find(Name);
+        if (It == FTaken.end()) It = FTaken.emplace(Name, FindUnitFile(**FCompiler, Name).File).first;
+        return It->second;
+    }
+    // For a row of the unit typed in another letter case: the file's spelling, where the compiler
+    // takes the row's file for it and not for the typed one; "" otherwise.
+    std::string CompilerSpelling(int Entry) const {
+        const std::string Path = FCatalogue->UnitPath(Entry), Unit = UnitOf(Path), Typed = UnitOf(FText);
+        if (!IsCompilersUnitFile(Path) || Typed == Unit || !SameText(Typed, Unit)) return "";
+        const std::optional<std::string> AsTyped = CompilerTakes(Typed);
+        if (!AsTyped || SameFileName(*AsTyped, Path)) return "";
+        const std::optional<std::string> AsFile = CompilerTakes(Unit);
+        return AsFile && SameFileName(*AsFile, Path) ? Unit : "";
+    }
 };
 
 namespace {

@@ -7,6 +7,7 @@
 // reference counted: hold them in an InterfacePtr, ask for another interface
 // of the same object with Supports.
 
+#include "compiler/UnitSearch.h"
 #include "platform/rtl/Platform.h"
 
 #include <atomic>
@@ -368,6 +369,14 @@ public:
     // The IDE keeps the binding until it is removed by the index returned here.
     virtual int AddKeyboardBinding(const InterfacePtr<IOTAKeyboardBinding>& KeyBinding) = 0;
     virtual void RemoveKeyboardBinding(int Index) = 0;
+};
+
+// Not the original IDE's: this platform's compiler, which decides which file a uses entry
+// means. Asked on the main thread.
+class PLATFORM_API ICompilerServices : public virtual IInterface {
+public:
+    // Where a compile of the active project looks for units; false when there is no compiler.
+    virtual bool GetUnitSearchPlaces(TUnitSearchPlaces& Places) = 0;
 };
 
 // --- The services object and the expert entry point --------------------------------

@@ -81,6 +81,8 @@ void THostIDE::UnloadExperts() {
 
 // --- Options ---------------------------------------------------------------
 
+bool THostIDE::GetUnitSearchPlaces(TUnitSearchPlaces& Places) { return FUnitSearchPlaces && FUnitSearchPlaces(Places); }
+
 InterfacePtr<IOTAEnvironmentOptions> THostIDE::GetEnvironmentOptions() {
     return InterfacePtr<IOTAEnvironmentOptions>(FEnvironmentOptions.get());
 }

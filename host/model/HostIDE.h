@@ -18,6 +18,7 @@
 #include "host/model/Wizards.h"
 #include "ide/ToolsAPI.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,7 +56,8 @@ class THostIDE : public IBorlandIDEServices,
                  public IOTAMessageOfferServices,
                  public INTAServices,
                  public IOTAKeyboardServices,
-                 public IOTAKeyBindingServices {
+                 public IOTAKeyBindingServices,
+                 public ICompilerServices {
 public:
     explicit THostIDE(const THostIDEOptions& Options = {});
     ~THostIDE() override;
@@ -88,6 +90,11 @@ public:
     bool CloseFile(const std::string& FileName);
     // IOTAServices (any thread)
     InterfacePtr<IOTAEnvironmentOptions> GetEnvironmentOptions() override;
+    // ICompilerServices: what the window's side sets (the model knows no installed compiler).
+    bool GetUnitSearchPlaces(TUnitSearchPlaces& Places) override;
+    void SetUnitSearchPlaces(std::function<bool(TUnitSearchPlaces&)> Provider) {
+        FUnitSearchPlaces = std::move(Provider);
+    }
     // IOTAMessageServices
     void AddToolMessage(const std::string& FileName, const std::string& MessageStr, const std::string& PrefixStr,
                         int LineNumber, int ColumnNumber) override;
@@ -167,6 +174,7 @@ public:
     void RemoveObserver(int Id) { FObservers.Remove(Id); }
 
 private:
+    std::function<bool(TUnitSearchPlaces&)> FUnitSearchPlaces;
     InterfacePtr<TModule> CreateModule(const std::string& FileName);
     // OpenModule and ReadFileBytes, showing why a file cannot be read; none then.
     InterfacePtr<TModule> OpenOrShow(const std::string& FileName);

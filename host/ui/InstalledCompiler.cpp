@@ -57,3 +57,13 @@ TCompileSearch CompileSearch(THostIDE& Host, const TFpcTarget& Target) {
     Search.Places = UnitSearchPlaces(Search.Config, Options.CurrentDir, MainDir);
     return Search;
 }
+
+void OfferInstalledCompiler(THostIDE& Host) {
+    Host.SetUnitSearchPlaces([&Host](TUnitSearchPlaces& Places) {
+        // The compiler's target does not change while the IDE runs.
+        static const std::optional<TFpcTarget> Target = InstalledFpcTarget();
+        if (!Target) return false;
+        Places = CompileSearch(Host, *Target).Places;
+        return true;
+    });
+}

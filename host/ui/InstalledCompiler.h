@@ -18,3 +18,6 @@ struct TCompileSearch {
     TUnitSearchPlaces Places;
 };
 TCompileSearch CompileSearch(THostIDE& Host, const TFpcTarget& Target);
+
+// Makes Host answer ICompilerServices with the installed compiler's search for its active project.
+void OfferInstalledCompiler(THostIDE& Host);

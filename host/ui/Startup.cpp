@@ -1,5 +1,7 @@
 #include "host/ui/Startup.h"
 
+#include "host/ui/InstalledCompiler.h"
+
 #include "host/model/HostIDE.h"
 #include "host/model/HostPaths.h"
 #include "host/ui/DefaultOptions.h"
@@ -33,6 +35,7 @@ std::vector<std::string> RegisteredExperts(std::vector<TStartupNotice>& Notices)
 std::vector<TStartupNotice> PrepareIDE(THostIDE& Host, const std::string& OwnModule,
                                        const std::vector<std::string>& Extra) {
     std::vector<TStartupNotice> notices;
+    OfferInstalledCompiler(Host);
     const std::string unreadable = TRegistryStore().WhyUnreadable();
     // The defaults are held in memory either way; a file that cannot be read is not written.
     const std::string unwritten = SetMissingEnvironmentOptions(Host);

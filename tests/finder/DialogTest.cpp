@@ -1,5 +1,6 @@
 // The finder dialog with real widgets: typing, completing, keys forwarded to
 // the list, choosing, the path line, the saved size and the sizing rule.
+#include "ide/ToolsAPI.h"
 #include "tests/finder/FinderTestSupport.h"
 
 #include "platform/rtl/Registry.h"
@@ -374,6 +375,71 @@ TEST(ShadowedUnits, AreMarkedInTheListWithTheirCopiesInTheTip) {
                     View->viewport()->mapToGlobal(View->RowRect(1).center()));
     QApplication::sendEvent(View->viewport(), &Help);
     EXPECT_EQ(QToolTip::text().toStdString(), Source->ToolTip(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The IDE's compiler as the finder asks it, over places a test sets.
+class TTestCompiler : public TInterfacedObject, public IBorlandIDEServices, public ICompilerServices {
+public:
+    bool GetUnitSearchPlaces(TUnitSearchPlaces& Result) override {
+        Result = Places;
+        return true;
+    }
+    TUnitSearchPlaces Places;
+};
+
+// With the IDE's compiler, a shadowed name's tip names the file the compiler takes where that
+// is not the first one found, and a row the compiler takes only in the file's spelling of the
+// typed name is marked with that spelling.
+TEST(CompilersChoice, TheTipNamesTheCompilersFileAndTheMarkTheSpellingItNeeds) {
+    TPrivateRegistry Registry;
+    TTempDir Tree;
+    const std::string A = Tree.Dir("a"), B = Tree.Dir("b");
+    Tree.File("a/SysUtils.pas");
+    Tree.File("b/SYSUTILS.PAS");
+    Tree.File("a/MixedName.pas");
+    Tree.File("a/Notes.inc");
+    InterfacePtr<TTestCompiler> Compiler(new TTestCompiler);
+    Compiler->Places.CurrentDir = Tree.Dir("build");
+    Compiler->Places.UnitPath = {B, A};
+    IBorlandIDEServices* Previous = BorlandIDEServices;
+    BorlandIDEServices = Compiler.get();
+    {
+        TFormPtr<TTestFinder> F =
+            TForm::Create<TTestFinder>(TFinderSetup{.Dirs = {{A, B}}, .Extensions = {{".pas", ".inc"}}});
+        F->WaitForScan();
+        const TListSource* Source = F->lbUnits->View()->Source();
+        struct TCase {
+            const char* Typed;
+            const char* Mark;
+            std::string Tip;
+        };
+        const TCase Cases[] = {
+            {"sysutils", "\u00D72",
+             "SysUtils.pas is found 2 times; Find Unit opens the first; the compiler takes " + B + "SYSUTILS.PAS:\n" +
+                 A + "SysUtils.pas\n" + B + "SYSUTILS.PAS"},
+            {"mixedname", "as MixedName", "The compiler takes this file for MixedName, not for mixedname."},
+            {"MixedName", "", ""},
+            {"notes", "", ""},
+        };
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(Case.Typed);
+            F->edUnitName->SetText(Case.Typed);
+            ASSERT_EQ(F->lbUnits->Count(), 1);
+            EXPECT_EQ(Source->Mark(0), Case.Mark);
+            EXPECT_EQ(Source->ToolTip(0), Case.Tip);
+        }
+        // Where the compiler takes the first file, the tip is the system's.
+        Compiler->Places.UnitPath = {A, B};
+        F->edUnitName->SetText("SysUtils");
+        EXPECT_EQ(Source->ToolTip(0),
+                  "SysUtils.pas is found 2 times; the first is used, the others are shadowed by it:\n" + A +
+                      "SysUtils.pas\n" + B + "SYSUTILS.PAS");
+    }
+    BorlandIDEServices = Previous;
 }
 
 }  // namespace

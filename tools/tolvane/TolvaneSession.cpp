@@ -1,5 +1,7 @@
 #include "tools/tolvane/TolvaneSession.h"
 
+#include "host/ui/InstalledCompiler.h"
+
 #include "host/model/FileIO.h"
 #include "host/model/Module.h"
 #include "host/model/Project.h"
@@ -50,6 +52,7 @@ bool IsUnitName(const std::string& Name) {
 
 TSession::TSession(TReport& Report, std::vector<TQuestionRule> Rules)
     : FReport(Report), FRules(std::move(Rules)), FInteractive(isatty(STDIN_FILENO)) {
+    OfferInstalledCompiler(FIDE);
     Application->OnMessageBox = [this](const std::string& Text, const std::string& Caption, int Flags) {
         return Answer(Text, Caption, Flags);
     };
