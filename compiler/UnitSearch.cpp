@@ -1,5 +1,6 @@
 #include "compiler/UnitSearch.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -93,4 +94,26 @@ TUnitFile FindUnitFile(const TUnitSearchPlaces& Places, const std::string& Name)
     TSearch Search(Places, Result);
     if (!Search.Unit(Name) && Name.size() > 8) Search.Unit(Name.substr(0, 8));
     return Result;
+}
+
+std::string FoundSpelling(const TUnitSearchPlaces& Places, const std::string& Name) {
+    if (!FindUnitFile(Places, Name).File.empty()) return Name;
+    std::vector<std::string> Dirs{Places.CurrentDir, Places.OutputDir, Places.MainDir};
+    Dirs.insert(Dirs.end(), Places.UnitPath.begin(), Places.UnitPath.end());
+    const std::string Folded = CaseVariant(Name, false);
+    for (const std::string& Dir : Dirs) {
+        if (Dir.empty()) continue;
+        DIR* Handle = opendir(Dir.c_str());
+        if (!Handle) continue;
+        std::vector<std::string> Stems;
+        while (dirent* Entry = readdir(Handle)) {
+            const std::string File = CaseVariant(Entry->d_name, false);
+            for (const char* Ext : {".ppu", ".pp", ".pas"})
+                if (File == Folded + Ext) Stems.push_back(std::string(Entry->d_name).substr(0, Name.size()));
+        }
+        closedir(Handle);
+        for (const std::string& Stem : Stems)
+            if (Stem != Name && !FindUnitFile(Places, Stem).File.empty()) return Stem;
+    }
+    return "";
 }

@@ -31,3 +31,8 @@ struct TUnitFile {
 // then all of it again with each namespace in front of the name; a name longer than
 // eight characters then cut to eight.
 TUnitFile FindUnitFile(const TUnitSearchPlaces& Places, const std::string& Name);
+
+// The spelling of Name for which the compiler takes a file: Name itself where it takes one, else
+// the spelling of the first file of that name in another letter case (Name.ppu, .pp, .pas) in
+// the places' order for which it does; "" when there is none.
+std::string FoundSpelling(const TUnitSearchPlaces& Places, const std::string& Name);

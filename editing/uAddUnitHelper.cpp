@@ -42,6 +42,14 @@ bool IsProgramFileName(const std::string& FileName) {
     return SameText(Extension, ".dpr") || SameText(Extension, ".lpr");
 }
 
+std::string CompilerSpelling(const std::string& Unit) {
+    InterfacePtr<ICompilerServices> Compiler = IDEService<ICompilerServices>();
+    TUnitSearchPlaces Places;
+    if (!Compiler || !Compiler->GetUnitSearchPlaces(Places)) return Unit;
+    const std::string Found = FoundSpelling(Places, Unit);
+    return Found.empty() ? Unit : Found;
+}
+
 bool IsUnitFileName(const std::string& FileName) {
     const std::string Extension = ExtractFileExt(FileName);
     return SameText(Extension, ".pas") || SameText(Extension, ".pp");

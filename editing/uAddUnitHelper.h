@@ -29,6 +29,10 @@ public:
 bool IsProgramFileName(const std::string& FileName);
 // A unit's source: ".pas", or ".pp" as Free Pascal's own units are written; any letter case.
 bool IsUnitFileName(const std::string& FileName);
+// Unit as the IDE's compiler finds it on a case-sensitive file system: where it takes no file
+// for Unit but does for the spelling of a file of that name in another letter case, that
+// spelling; Unit otherwise, and without a compiler.
+std::string CompilerSpelling(const std::string& Unit);
 
 // Section selector: 0 the interface uses clause, 1 the implementation uses
 // clause, 2 the uses clause of a program or library file.

@@ -219,8 +219,19 @@ void TExpert::UnitAdderExecute(TObject* Sender) {
     TAddUnitHelper Helper;  // goes before the picker
     Adder->SetTargetSection(Helper.GetDefaultSection());
     if (Adder->ShowModal() != mrOk) return;
-    for (const std::string& Path : Adder->ChosenPaths())
-        Helper.AddUnitToUses(ChosenUnitName(Path), Adder->TargetSection());
+    InterfacePtr<IOTASourceEditor> Source = GetCurrentSourceEditor();
+    for (const std::string& Path : Adder->ChosenPaths()) {
+        const std::string Unit = ChosenUnitName(Path), Spelled = CompilerSpelling(Unit);
+        const std::string Before = Source ? ReadEditorText(Source->CreateReader()) : "";
+        Helper.AddUnitToUses(Spelled, Adder->TargetSection());
+        // Not the system's: where the spelling the compiler takes is not the one chosen, the
+        // message view says which was written.
+        if (Spelled != Unit && Source && ReadEditorText(Source->CreateReader()) != Before)
+            if (InterfacePtr<IOTAMessageServices> Messages = IDEService<IOTAMessageServices>())
+                Messages->AddToolMessage(Source->GetFileName(),
+                                         "Wrote " + Spelled + " as the compiler finds it, not " + Unit, "Add Unit", 0,
+                                         0);
+    }
 }
 void TExpert::DeclarationFinderExecute(TObject* Sender) {
     TAddUnitHelper Helper;  // goes before the picker

@@ -211,4 +211,28 @@ TEST(UnitSearchTried, EachPlaceInTheCompilersOrder) {
     EXPECT_EQ(Found.File, Temp / "lib/ABC.PAS");
 }
 
+// The spelling Add Unit writes: the name as given where the compiler takes a file for it, else
+// the spelling of a file of the name that the compiler takes.
+TEST(UnitSearchSpelling, IsTheOneTheCompilerTakesAFileFor) {
+    TTempDir Temp;
+    Temp.File("lib/MixedName.pas");
+    Temp.File("lib/quiet.pp");
+    Temp.File("lib/Odd.Pas");
+    TUnitSearchPlaces Places;
+    Places.CurrentDir = Temp.Dir("build");
+    Places.UnitPath = {Temp / "lib/"};
+    const struct {
+        const char* Name;
+        const char* Spelling;
+    } Cases[] = {
+        {"MixedName", "MixedName"},
+        {"mixedname", "MixedName"},
+        {"MIXEDNAME", "MixedName"},
+        {"QUIET", "QUIET"},  // found as lower case
+        {"odd", ""},         // no spelling finds Odd.Pas
+        {"Missing", ""},
+    };
+    for (const auto& Case : Cases) EXPECT_EQ(FoundSpelling(Places, Case.Name), Case.Spelling) << Case.Name;
+}
+
 }  // namespace

@@ -91,3 +91,28 @@ TEST(CompilerFindUnit, TheFileIsTheOneACompileTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Add Unit writes a unit as the compiler finds it on this file system, and says so where that
+// is not the spelling given.
+TEST(CompilerFindUnit, AddUnitWritesTheSpellingTheCompilerFinds) {
+    if (!InstalledTarget()) GTEST_SKIP() << "fpc is not installed";
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    Disk.File("MixedName.pas", "unit MixedName;\ninterface\nimplementation\nend.\n");
+    Disk.File("quiet.pas", "unit quiet;\ninterface\nimplementation\nend.\n");
+    Disk.File("Main.pas", "unit Main;\n\ninterface\n\nimplementation\n\nend.\n");
+    TToolRun Run = RunTolvane({"add-unit", "Main.pas", "mixedname", "QUIET", "Elsewhere"}, Disk.Root());
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_EQ(Run.Out, (std::vector<std::string>{
+                           Disk / "Main.pas(6,3): Added MixedName to the interface uses clause (as the compiler finds "
+                                  "it, not mixedname)",
+                           Disk / "Main.pas(6,14): Added QUIET to the interface uses clause",
+                           Disk / "Main.pas(6,21): Added Elsewhere to the interface uses clause",
+                       }));
+    EXPECT_NE(Disk.Read("Main.pas").find("uses\n  MixedName, QUIET, Elsewhere;\n"), std::string::npos)
+        << Disk.Read("Main.pas");
+}
+
+}  // namespace

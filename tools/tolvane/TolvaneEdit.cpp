@@ -165,8 +165,9 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
     // Told once they are on disk: a failed save adds nothing.
     std::vector<TResultLine> Added;
     TChangeRecorder Recorder(Editor.EditText());
-    for (const std::string& Unit : Units) {
+    for (const std::string& Given : Units) {
         Recorder.Clear();
+        const std::string Unit = CompilerSpelling(Given);
         try {
             Helper.AddUnitToUses(Unit, Section);
         } catch (const EAbort&) {
@@ -184,9 +185,10 @@ int RunAddUnit(TSession& Session, const TArgs& Args) {
         const std::string Text = Editor.Text();
         const size_t At = Text.substr(size_t(Inserted.Pos), size_t(Inserted.InsertedLength)).rfind(Unit);
         const auto [Line, Column] = LineAndColumn(Text, Inserted.Pos + int(At == std::string::npos ? 0 : At));
-        Added.push_back(
-            {EditorFile, Line, Column,
-             std::string(Changes.size() > 1 ? "Moved " : "Added ") + Unit + " to the " + SectionNames[Section]});
+        Added.push_back({EditorFile, Line, Column,
+                         std::string(Changes.size() > 1 ? "Moved " : "Added ") + Unit + " to the " +
+                             SectionNames[Section] +
+                             (Unit == Given ? "" : " (as the compiler finds it, not " + Given + ")")});
     }
     if (!Session.SaveModified()) {
         // The reason was told where the save failed.
