@@ -153,6 +153,17 @@ std::string FirstStartFindExtensions() {
                              ",.pp");
 }
 
+std::optional<std::string> MissingFindExtensions() {
+    if (!TRegistryStore().WhyUnreadable().empty()) return std::nullopt;
+    TRegistry registry(KEY_READ);
+    try {
+        if (registry.OpenKeyReadOnly(SettingsKey) && registry.ValueExists(FindExtensionsValue)) return std::nullopt;
+    } catch (const ERegistryException&) {
+        return std::nullopt;
+    }
+    return FirstStartFindExtensions();
+}
+
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host) {
     TRegistry registry(KEY_READ);
     bool haveKey = false;

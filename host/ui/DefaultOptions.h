@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ std::string DefaultBrowsingPath(const std::string& RootDir);
 std::string DefaultsOrigin(const std::string& RootDir);
 // The file types Find Unit is given at the first start: the system's default with .pp added.
 std::string FirstStartFindExtensions();
+// FirstStartFindExtensions where a readable settings file holds no FindExtensions (the value the
+// IDE's first start stores); nothing otherwise.
+std::optional<std::string> MissingFindExtensions();
 // The defaults of the options that have no value yet, by name; a value set to
 // empty text has one. A settings file that cannot be read has none.
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);

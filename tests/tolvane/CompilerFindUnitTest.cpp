@@ -94,6 +94,19 @@ TEST(CompilerFindUnit, TheFileIsTheOneACompileTakes) {
 
 namespace {
 
+// On a settings file that holds no file types yet, find-unit searches those the IDE's first start
+// stores, .pp among them; a stored value is kept.
+TEST(CompilerFindUnit, FindUnitOnFreshSettingsSearchesPpSources) {
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    Disk.File("lib/strutils.pp", "unit strutils;\n");
+    const std::vector<std::string> Args{"find-unit", "--library-path", Disk / "lib", "--browsing-path", "", "strutils"};
+    EXPECT_EQ(RunTolvane(Args).Out, std::vector<std::string>{Disk / "lib/strutils.pp"});
+    WriteTextFile(Registry.FileName(),
+                  "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Orbisk\\Vintrel]\n\"FindExtensions\"=\".pas\"\n\n");
+    EXPECT_EQ(RunTolvane(Args).Code, 1);
+}
+
 // Add Unit writes a unit as the compiler finds it on this file system, and says so where that
 // is not the spelling given.
 TEST(CompilerFindUnit, AddUnitWritesTheSpellingTheCompilerFinds) {

@@ -89,7 +89,10 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
     }
     if (Args.Has("--explain")) Session.Report().Note("", "--explain applies with --compiler only");
     std::optional<std::string> Extensions;
-    if (Args.Has("--extensions")) Extensions = Args.Value("--extensions");
+    if (Args.Has("--extensions"))
+        Extensions = Args.Value("--extensions");
+    else if (std::optional<std::string> FirstStart = MissingFindExtensions())
+        Extensions = FirstStart;  // as the IDE's first start stores them
     auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(Extensions);
     return Report(Session, *Search, Args.Positional(), Args.Has("--all"));
 }
