@@ -281,6 +281,12 @@ private:
             Note(File + ": passed over, a folder");
             return;
         }
+        // A FIFO or a device would hang the reader or flood it; the compiler's files are files.
+        struct stat Info;
+        if (stat(File.c_str(), &Info) == 0 && !S_ISREG(Info.st_mode)) {
+            Note(File + ": passed over, not a regular file");
+            return;
+        }
         std::ifstream In(File, std::ios::binary);
         if (!In) {
             Note(File + ": passed over, cannot be read");

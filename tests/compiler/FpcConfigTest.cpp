@@ -153,13 +153,15 @@ TEST(FpcConfigBadInput, IsPassedOverWithANote) {
     chmod((Temp / "unreadable.cfg").c_str(), 0);
     std::string Huge(2 << 20, '#');
     Temp.File("huge.cfg", Huge);
+    mkfifo((Temp / "fifo.cfg").c_str(), 0600);
     Temp.Dir("a");
     Temp.Dir("b");
     Temp.File("work/fpc.cfg", "#INCLUDE " + Temp.Root() + "loop.cfg\n#INCLUDE " + Temp.Root() +
                                   "unreadable.cfg\n"
                                   "#INCLUDE " +
-                                  Temp.Root() + "huge.cfg\n#INCLUDE " + Temp.Root() +
-                                  "missing.cfg\n"
+                                  Temp.Root() + "huge.cfg\n#INCLUDE " + Temp.Root() + "missing.cfg\n#INCLUDE " +
+                                  Temp.Root() +
+                                  "fifo.cfg\n"
                                   "#ENDIF\n#ELSE\nnot an option\n-Fu" +
                                   Temp.Root() + "b\n#IFDEF NEVER\n");
     TFpcOptions Options;
@@ -174,6 +176,7 @@ TEST(FpcConfigBadInput, IsPassedOverWithANote) {
     if (geteuid() != 0) Noted("unreadable.cfg: passed over, cannot be read");
     Noted("huge.cfg: passed over, larger than");
     Noted("missing.cfg: passed over, cannot be read");
+    Noted("fifo.cfg: passed over, not a regular file");
     Noted("#ENDIF without #IFDEF");
     Noted("#ELSE without #IFDEF");
     Noted("not an option: not an option");
