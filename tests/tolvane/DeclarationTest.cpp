@@ -128,7 +128,8 @@ TEST(AddUnitFor, TStringListWithoutClassesThenCompiles) {
                   "string): Integer;\r\n\r\nimplementation\r\n\r\nfunction Count(const S: string): "
                   "Integer;\r\nvar\r\n  L: TStringList;\r\nbegin\r\n  L := TStringList.Create;\r\n  "
                   "L.CommaText := S;\r\n  Result := L.Count;\r\n  L.Free;\r\nend;\r\n\r\nend.\r\n");
-    TToolRun Add = RunTolvane({"add-unit", Names, "--for", "TStringList", "--library-path", Path});
+    TToolRun Add =
+        RunTolvane({"add-unit", Names, "--for", "TStringList", "--library-path", Path, "--browsing-path", ""});
     EXPECT_EQ(Add.Out, (std::vector<std::string>{Names + "(12,3): Added Classes to the implementation uses clause"}))
         << Joined(Add.Err);
     int Code = 0;
