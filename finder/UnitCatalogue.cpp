@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -574,6 +575,13 @@ void TUnitCatalogue::PlaceWaiting() {
         PlaceTogether(Takers);
     else
         PlaceInTurn();
+    if (VerifyEachBatch())
+        if (const std::string Broken = Verify(); !Broken.empty()) throw std::logic_error(Broken);
+}
+
+bool& TUnitCatalogue::VerifyEachBatch() {
+    static bool Verifying = false;
+    return Verifying;
 }
 
 void TUnitCatalogue::FetchRun(size_t Order) const {
@@ -806,6 +814,90 @@ size_t TUnitCatalogue::MemoryUsed() const {
                    Bytes(FFirstOfName) + Bytes(FPartStarts) + Bytes(FByPart) + Bytes(FSplits) + Bytes(FSplitLasts);
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total + Bytes(FCopies) + Bytes(FChains);
+}
+
+// ---- Invariants ----------------------------------------------------------------
+
+std::string TUnitCatalogue::Verify() const {
+    Settle();
+    const auto Fault = [](const std::string& What, size_t Order) {
+        return "run " + std::to_string(Order) + " in the order: " + What;
+    };
+    if (FLast.size() != FOrder.size() || FLastMore.size() != FRuns.size() || FSlots.size() != FRuns.size() * RunSlots ||
+        FOrder.size() != FRuns.size() || FRunOf.size() != FEntries.size())
+        return "the runs' tables disagree in size";
+    std::vector<bool> RunSeen(FRuns.size()), EntrySeen(FEntries.size());
+    size_t Slots = 0;
+    std::string Previous, Upper, LastUpper;
+    bool First = true;
+    for (size_t Order = 0; Order < FOrder.size(); ++Order) {
+        const uint32_t Id = FOrder[Order];
+        if (Id >= FRuns.size() || RunSeen[Id]) return Fault("not a run, or one listed twice", Order);
+        RunSeen[Id] = true;
+        const TRun& Run = FRuns[Id];
+        if (Run.Size == 0 || Run.Size > RunCapacity)
+            return Fault("holds " + std::to_string(Run.Size) + " slots", Order);
+        if (Run.Skip != 0 && (Order == 0 || Order + 1 == FOrder.size()))
+            return Fault("the first or the last run skips " + std::to_string(Run.Skip) + " bytes", Order);
+        const std::string PreviousLast = Previous;
+        std::array<uint8_t, 256> Holding{};
+        for (size_t At = 0; At < Run.Size; ++At) {
+            const TSlot& Slot = SlotsOf(Id)[At];
+            const std::string Where = " at slot " + std::to_string(At);
+            if (Slot.Entry >= FEntries.size() || EntrySeen[Slot.Entry])
+                return Fault("no entry, or one twice" + Where, Order);
+            EntrySeen[Slot.Entry] = true;
+            ++Slots;
+            if (FRunOf[Slot.Entry] != Id) return Fault("its entry's run is another" + Where, Order);
+            Fold(NameOf(Slot.Entry), Upper);
+            if (!First && !(Previous < Upper)) return Fault("the names do not ascend" + Where, Order);
+            First = false;
+            const TSlot Keyed = SlotOf(Upper, Run.Skip, Slot.Entry);
+            if (Slot.Key0 != Keyed.Key0 || Slot.Key1 != Keyed.Key1) return Fault("a slot's keys" + Where, Order);
+            if (At % GuideStep == 0 && Run.Guides[At / GuideStep] != Slot.Key0)
+                return Fault("a guide is not its slot's key" + Where, Order);
+            std::array<bool, 256> Seen{};
+            for (const char C : Upper)
+                if (!std::exchange(Seen[uint8_t(C)], true)) ++Holding[uint8_t(C)];
+            Previous.swap(Upper);
+        }
+        if (Holding != Run.Holding) return Fault("its counts of characters are not a recount", Order);
+        const TSlot& Last = SlotsOf(Id)[Run.Size - 1];
+        const TSlot Fence = SlotOf(Previous, 0, Last.Entry), FenceMore = SlotOf(Previous, 12, Last.Entry);
+        if (FLast[Order].Key0 != Fence.Key0 || FLast[Order].Key1 != Fence.Key1 || FLast[Order].Entry != Last.Entry ||
+            FLastMore[Id].Key0 != FenceMore.Key0 || FLastMore[Id].Key1 != FenceMore.Key1)
+            return Fault("its fence is not its last slot", Order);
+        // Every name between the fence before and this one shares what this run skips.
+        if (Run.Skip != 0 && (PreviousLast.size() < Run.Skip || Previous.size() < Run.Skip ||
+                              PreviousLast.compare(0, Run.Skip, Previous, 0, Run.Skip) != 0))
+            return Fault("its fences do not share the bytes it skips", Order);
+    }
+    if (Slots != FEntries.size()) return "an entry is in no run";
+
+    size_t Chains = 0, Copies = 0;
+    for (const TChain& Chain : FChains) {
+        if (Chain.Key == 0) continue;
+        ++Chains;
+        const uint32_t Entry = Chain.Key - 1;
+        if (Entry >= FEntries.size() || ChainAt(Entry) != size_t(&Chain - FChains.data()))
+            return "a chain of copies is not where its entry's is looked for";
+        const TEntry& E = FEntries[Entry];
+        const std::string_view Listed = std::string_view(FText).substr(E.Text, E.FileLength);
+        uint32_t Copy = Chain.First, Last = NoCopy;
+        for (; Copy != NoCopy && Copies <= FCopies.size(); Copy = FCopies[Copy].Next, ++Copies) {
+            const TCopy& C = FCopies[Copy];
+            const std::string_view File = std::string_view(FCopyText).substr(C.Text, C.FileLength);
+            if (File.size() != Listed.size() || !StartsText(Listed, File))
+                return "entry " + std::to_string(Entry) + " has a copy of another name";
+            if (File == Listed && FDirs[C.Dir] == FDirs[E.Dir])
+                return "entry " + std::to_string(Entry) + " shadows itself";
+            Last = Copy;
+        }
+        if (Last != Chain.Last)
+            return "entry " + std::to_string(Entry) + ": its chain of copies does not end at its last";
+    }
+    if (Chains != FChainCount || Copies != FCopies.size()) return "a copy is in no chain, or in two";
+    return {};
 }
 
 // ---- Filter --------------------------------------------------------------------

@@ -124,6 +124,17 @@ public:
     // Bytes held, for the benchmarks.
     size_t MemoryUsed() const;
 
+    // The first rule of the structure found broken, in one line; empty when
+    // all hold: the names ascend across the runs, each run's fence is its last
+    // slot, its guides are its slots' keys, its slots are keyed from its skip,
+    // which the first and the last run do not have, its counts of characters
+    // are a recount, each entry's run is the one that holds it, and no entry
+    // is its own copy.
+    std::string Verify() const;
+    // A seam for the tests: every batch placed is verified, and a broken rule
+    // throws std::logic_error with what Verify found.
+    static bool& VerifyEachBatch();
+
 private:
     friend class TMatches;
     struct TEntry {

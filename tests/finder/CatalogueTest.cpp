@@ -9,6 +9,25 @@
 
 namespace {
 
+// Every batch the catalogue places, in every test here, is checked against the
+// structure's rules; a broken one fails the test that placed it.
+class TVerifyEachBatch : public testing::Environment {
+    void SetUp() override { TUnitCatalogue::VerifyEachBatch() = true; }
+};
+const testing::Environment* const Verifying = testing::AddGlobalTestEnvironment(new TVerifyEachBatch);
+
+// For a test whose catalogue is large for the sake of the filter: every batch
+// of it verified would be hundreds of passes over hundreds of thousands of names.
+struct TVerifiedAtTheEnd {
+    TVerifiedAtTheEnd() { TUnitCatalogue::VerifyEachBatch() = false; }
+    ~TVerifiedAtTheEnd() { TUnitCatalogue::VerifyEachBatch() = true; }
+};
+
+struct TThreads {
+    size_t Saved = TUnitCatalogue::MaxThreads();
+    ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
+};
+
 // The two lists as the dialog once kept them.
 struct TListModel {
     TStringList Names;
@@ -212,10 +231,7 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
             C.Add(N, "/d/", true);
         }
     };
-    struct TThreads {
-        size_t Saved = TUnitCatalogue::MaxThreads();
-        ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
-    } Restore;
+    const TThreads Restore;
     const auto Listed = [&](const std::string& Text, size_t Threads, TMatches& M) {
         TUnitCatalogue::MaxThreads() = Threads;
         C.Filter(Text, M);
@@ -223,6 +239,7 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
         for (int Row = 0; Row < M.Count(); ++Row) Rows.push_back(M.Entry(Row));
         return Rows;
     };
+    const TVerifiedAtTheEnd Large;
     AddSome(320000);  // some 4.6 MB of names: two parts
     for (const std::string Text : {"ab", "q_", "zz.x", "gA"}) {
         TMatches One, Parts;
@@ -235,6 +252,7 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
     AddSome(320000);
     EXPECT_EQ(Listed("qqqa", 1, One), Listed("qqqa", 4, Parts));
     EXPECT_GT(One.Count(), 0);
+    EXPECT_EQ(C.Verify(), "");
 }
 
 // Many files placed together on several threads are listed as placing them
@@ -242,10 +260,7 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
 // the same copies in the same order, the same runs' counts of characters.
 // Also where one batch falls on a few runs, which fill up while it is placed.
 TEST(Catalogue, PlacingOnSeveralThreadsListsWhatOneThreadLists) {
-    struct TThreads {
-        size_t Saved = TUnitCatalogue::MaxThreads();
-        ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
-    } Restore;
+    const TThreads Restore;
     struct TAdd {
         std::string File, Dir;
         bool Keep;
@@ -321,6 +336,98 @@ TEST(Catalogue, RemembersTheCopiesANameShadowsInTheOrderFound) {
     for (const auto& [File, Dir] : {std::pair{"Foo.dcu", "/a/"}, {"Foo.pas", "/a/"}, {"FOO.DCU", "/b/"}})
         WithoutExtensions.Add(File, Dir, false);
     EXPECT_EQ(WithoutExtensions.UnitPaths(0), (std::vector<std::string>{"/a/Foo.dcu", "/b/FOO.DCU"}));
+}
+
+// Names that go above the last run's last name, one batch after another,
+// ascending on a long common beginning: the last run splits again and again
+// and keeps no skip, which a name above all the others would not share. On
+// one thread and, once the catalogue has runs enough, on several.
+TEST(Catalogue, NamesAboveTheLastOneGoOnTheLastRun) {
+    const TThreads Restore;
+    for (const size_t Threads : {1, 8}) {
+        SCOPED_TRACE(std::to_string(Threads) + " threads");
+        TUnitCatalogue::MaxThreads() = Threads;
+        TUnitCatalogue C;
+        TListModel M;
+        const auto Add = [&](const std::string& Name) {
+            C.Add(Name, "/d/", true);
+            M.Add(Name, "/d/", true);
+        };
+        char Number[16];
+        for (int I = 0; I < 120000; ++I) {
+            std::snprintf(Number, sizeof Number, "%07d", I);
+            Add(std::string("UnitWithALongName") + Number);
+            if (I % 1000 == 999) Add("V" + std::to_string(I));  // above all of them until the next
+        }
+        for (const char* Above : {"unitwithalongname9", "W", "w1", "_"}) Add(Above);
+        ASSERT_EQ(Contents(C), Contents(M));
+        EXPECT_EQ(C.Verify(), "");
+    }
+}
+
+// A folder listed twice finds every file of it twice: none shadows itself,
+// whether found again in the batch that lists it or in a later one.
+TEST(Catalogue, AFolderListedTwiceShadowsNothing) {
+    const TThreads Restore;
+    struct TCase {
+        const char* Name;
+        int Files;
+        size_t Threads;
+    } Cases[] = {{"a few, one batch", 40, 1}, {"many, in turn", 30000, 1}, {"many, on several threads", 120000, 8}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TUnitCatalogue::MaxThreads() = Case.Threads;
+        TUnitCatalogue C;
+        for (int Listing = 0; Listing < 2; ++Listing)
+            for (int I = 0; I < Case.Files; ++I)
+                C.Add("U" + std::to_string(I * 7919 % Case.Files) + ".pas", "/a/", false);
+        ASSERT_EQ(C.Count(), Case.Files);
+        EXPECT_EQ(C.Verify(), "");
+        for (int E = 0; E < C.Count(); ++E) {
+            ASSERT_FALSE(C.Shadows(E)) << C.UnitPath(E);
+            ASSERT_EQ(C.UnitPaths(E), std::vector<std::string>{C.UnitPath(E)});
+        }
+    }
+}
+
+// In a catalogue of names this long, a text with fewer matches than a name in
+// a thousand narrows the previous filter while it is typed: each key lists
+// what a filter of its own lists, the text at a name's beginning, inside it
+// and at its end, also after Backspace and with names added between keys.
+TEST(Catalogue, TypingNarrowsInALargeCatalogue) {
+    std::mt19937 Random(13);
+    TUnitCatalogue C;
+    const auto AddSome = [&](int Count) {
+        for (int I = 0; I < Count; ++I) {
+            std::string N;
+            for (int J = 0, L = 6 + int(Random() % 10); J < L; ++J) N += "abcdefgh"[Random() % 8];
+            if (Random() % 400 == 0) {
+                const std::string Typed = Random() % 2 ? "KqJx" : "kqjx";
+                const size_t At = Random() % 3 == 0 ? 0 : Random() % 2 ? N.size() : N.size() / 2;
+                N.insert(At, Typed.substr(0, 2 + Random() % 3));
+            }
+            C.Add(N + ".pas", "/d/", false);
+        }
+    };
+    const auto Expected = [&](const std::string& Text) {
+        std::vector<std::string> Names;
+        for (const int E : C.SortedEntries())
+            if (UpperCase(std::string(C.UnitName(E))).find(UpperCase(Text)) != std::string::npos)
+                Names.emplace_back(C.UnitName(E));
+        return Names;
+    };
+    const TVerifiedAtTheEnd Large;
+    AddSome(200000);
+    TMatches Typing;
+    for (const std::string Text : {"k", "kq", "kqj", "kqjx", "kqj", "kqjx", "KQ", "kqJ", "kqjx"}) {
+        C.Filter(Text, Typing);
+        const std::vector<std::string> Listed = Rows(C, Typing);
+        ASSERT_EQ(Listed, Expected(Text)) << Text;
+        // Each file name and its NUL hold 11 bytes or more.
+        EXPECT_LT(Listed.size() * 1000, size_t(C.Count()) * 11) << "few enough that the filter narrows";
+        AddSome(5000);
+    }
+    EXPECT_EQ(C.Verify(), "");
 }
 
 }  // namespace
