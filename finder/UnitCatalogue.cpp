@@ -1,6 +1,6 @@
 #include "finder/UnitCatalogue.h"
 
-#include "platform/rtl/SysUtils.h"
+#include "finder/Collation.h"
 
 #include <immintrin.h>
 
@@ -17,66 +17,6 @@
 #include <utility>
 
 namespace {
-
-// Text folded into Upper, a buffer kept from one name to the next where names
-// are folded one after another: most outgrow a string's own room.
-void Fold(std::string_view Text, std::string& Upper) {
-    Upper.resize(Text.size());
-    char* const To = Upper.data();
-    size_t I = 0;
-    // Sixteen bytes at a time: the names waiting are folded together.
-    typedef char TBytes __attribute__((vector_size(16)));
-    for (; I + 16 <= Text.size(); I += 16) {
-        TBytes Bytes;
-        std::memcpy(&Bytes, Text.data() + I, 16);
-        Bytes -= TBytes(((Bytes >= 'a') & (Bytes <= 'z')) & 0x20);
-        std::memcpy(To + I, &Bytes, 16);
-    }
-    for (; I < Text.size(); ++I) To[I] = UpCase(Text[I]);
-}
-
-std::string FoldedCopy(std::string_view Text) {
-    std::string Upper;
-    Fold(Text, Upper);
-    return Upper;
-}
-
-// Eight bytes with a-z folded to A-Z, all at once.
-uint64_t FoldWord(uint64_t Bytes) {
-    constexpr uint64_t Ones = 0x0101010101010101ull, High = 0x80 * Ones;
-    const uint64_t Low7 = Bytes & ~High;
-    const uint64_t Lower = (Low7 + (0x80 - 'a') * Ones) & ~(Low7 + (0x80 - 'z' - 1) * Ones) & ~Bytes & High;
-    return Bytes - (Lower >> 2);
-}
-
-// Count bytes of Text from From on, folded, big-endian and padded with zeros,
-// so that keys compare as the folded bytes do; no name holds a NUL.
-uint64_t KeyOf(std::string_view Text, size_t From, size_t Count) {
-    static_assert(std::endian::native == std::endian::little);
-    if (From + 8 <= Text.size()) {  // most keys: one load
-        uint64_t Bytes;
-        std::memcpy(&Bytes, Text.data() + From, 8);
-        return __builtin_bswap64(FoldWord(Bytes)) >> (64 - 8 * Count);
-    }
-    uint64_t Key = 0;
-    for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Text.size() ? uint8_t(UpCase(Text[I])) : 0);
-    return Key;
-}
-
-// Name, folded, against Upper from byte From on.
-int CompareFolded(std::string_view Name, std::string_view Upper, size_t From) {
-    for (size_t I = From;; ++I) {
-        if (I == Name.size() || I == Upper.size()) return I == Name.size() ? (I == Upper.size() ? 0 : -1) : 1;
-        const uint8_t A = uint8_t(UpCase(Name[I])), B = uint8_t(Upper[I]);
-        if (A != B) return A < B ? -1 : 1;
-    }
-}
-
-bool HoldsAt(const char* At, const std::string& Upper) {
-    for (size_t I = 0; I < Upper.size(); ++I)
-        if (UpCase(At[I]) != Upper[I]) return false;
-    return true;
-}
 
 template <int W>
 struct TVectors;
@@ -111,9 +51,10 @@ template <int W, class THit>
 [[gnu::always_inline]] inline void ScanText(const char* Base, size_t Size, const std::string& Upper, THit&& Hit) {
     using TBytes = typename TVectors<W>::TBytes;
     const size_t M = Upper.size();
-    const TBytes Case = TBytes{} + char(0x20);
-    const TBytes First = TBytes{} + char(Upper[0] | 0x20), Second = TBytes{} + char(Upper[1] | 0x20),
-                 Last = TBytes{} + char(Upper[M - 1] | 0x20);
+    constexpr char Bit = TCollation::CaseBit;
+    const TBytes Case = TBytes{} + Bit;
+    const TBytes First = TBytes{} + char(Upper[0] | Bit), Second = TBytes{} + char(Upper[1] | Bit),
+                 Last = TBytes{} + char(Upper[M - 1] | Bit);
     size_t Pos = 0;
     while (Pos + W + M - 1 <= Size) {
         TBytes Starts, Seconds, Ends;
@@ -125,14 +66,14 @@ template <int W, class THit>
                  MoveMask(TBytes(((Starts | Case) == First) & ((Seconds | Case) == Second) & ((Ends | Case) == Last)));
              Candidates; Candidates &= Candidates - 1) {
             const size_t At = Pos + size_t(__builtin_ctz(Candidates));
-            if (HoldsAt(Base + At, Upper)) {
+            if (TCollation::SameAt(Base + At, Upper)) {
                 Next = Hit(At);
                 break;
             }
         }
         Pos = Next;
     }
-    while (Pos + M <= Size) Pos = HoldsAt(Base + Pos, Upper) ? Hit(Pos) : Pos + 1;
+    while (Pos + M <= Size) Pos = TCollation::SameAt(Base + Pos, Upper) ? Hit(Pos) : Pos + 1;
 }
 
 template <class THit>
@@ -256,7 +197,7 @@ std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
 }
 
 TUnitCatalogue::TSlot TUnitCatalogue::SlotOf(std::string_view Upper, size_t Skip, uint32_t Entry) {
-    return TSlot{KeyOf(Upper, Skip, 8), uint32_t(KeyOf(Upper, Skip + 8, 4)), Entry};
+    return TSlot{TCollation::Key(Upper, Skip, 8), uint32_t(TCollation::Key(Upper, Skip + 8, 4)), Entry};
 }
 
 void TUnitCatalogue::SetLast(size_t Order, std::string_view Upper, uint32_t Entry) {
@@ -269,7 +210,7 @@ inline int TUnitCatalogue::Compare(const TSlot& A, const TSlot& B, std::string_v
     if (A.Key1 != B.Key1) return A.Key1 < B.Key1 ? -1 : 1;
     // Equal keys that end in a NUL end both names: no name holds one.
     if ((A.Key1 & 0xFF) == 0) return 0;
-    return CompareFolded(NameOf(A.Entry), UpperB, Skip + 12);
+    return TCollation::Compare(NameOf(A.Entry), UpperB, Skip + 12);
 }
 
 TUnitCatalogue::TPlace TUnitCatalogue::Find(std::string_view Upper) const {
@@ -329,7 +270,7 @@ TUnitCatalogue::TPlace TUnitCatalogue::FindIn(size_t Order, const TSlot& Key, st
     return TPlace{Order, At, At < Run.Size && Compare(Slots[At], S.Key, Upper, Run.Skip) == 0};
 }
 
-TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(FoldedCopy(NameOf(Entry))); }
+TUnitCatalogue::TPlace TUnitCatalogue::Locate(uint32_t Entry) const { return Find(TCollation::Folded(NameOf(Entry))); }
 
 bool TUnitCatalogue::Advance(TPlace& Place) const {
     ++Place.At;
@@ -347,7 +288,7 @@ void TUnitCatalogue::Count(TRun& Run, std::string_view Name) {
     constexpr uint8_t Low = 0x20;
     static constexpr auto Above = [] {  // each byte folded, less Low
         std::array<uint8_t, 256> Table{};
-        for (size_t C = 0; C < 256; ++C) Table[C] = uint8_t(uint8_t(UpCase(char(C))) - Low);
+        for (size_t C = 0; C < 256; ++C) Table[C] = uint8_t(TCollation::Folded(char(C)) - Low);
         return Table;
     }();
     uint64_t Seen = 0;
@@ -376,7 +317,7 @@ void TUnitCatalogue::Count(TRun& Run, std::string_view Name) {
     }
     uint64_t Seen0 = 0, Seen1 = 0, Seen2 = 0, Seen3 = 0;
     for (const char C : Name) {
-        const uint8_t U = uint8_t(UpCase(C));
+        const uint8_t U = TCollation::Folded(C);
         const uint64_t Bit = uint64_t(1) << (U & 63);
         Seen0 |= U < 64 ? Bit : 0;
         Seen1 |= (U >> 6) == 1 ? Bit : 0;
@@ -439,9 +380,7 @@ TUnitCatalogue::TSlot TUnitCatalogue::SplitRun(size_t Order, uint32_t UpperId) {
     const std::string_view LowerLast = NameOf(LowerLastEntry);
     if (Order + 1 < FOrder.size()) {
         const std::string_view Last = NameOf(FLast[Order].Entry);
-        size_t Same = 0;
-        while (Same < LowerLast.size() && Same < Last.size() && UpCase(LowerLast[Same]) == UpCase(Last[Same])) ++Same;
-        Upper.Skip = uint16_t(Same);
+        Upper.Skip = uint16_t(TCollation::Shared(LowerLast, Last));
     }
     // The moved names are read anyway, to count their characters, so their
     // keys are made again after the new skip. Their text is scattered over
@@ -518,9 +457,7 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, uint32_t
     // no copy, nor is the listed file found again (its folder listed twice, a
     // project module in the project's folder). A copy found again is left to
     // UnitPaths, so that a name found in many folders costs no search here.
-    if (Listed.size() != FileName.size() || !StartsText(Listed, FileName) ||
-        (Listed == FileName && FDirs[E.Dir] == FDirs[Dir]))
-        return;
+    if (!TCollation::Same(Listed, FileName) || (Listed == FileName && FDirs[E.Dir] == FDirs[Dir])) return;
     const uint32_t Copy = uint32_t(FCopies.size());
     FCopies.push_back(TCopy{Dir, uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
     FCopyText.append(FileName);
@@ -568,7 +505,7 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
 }
 
 void TUnitCatalogue::PlaceWaiting() {
-    Fold(FWaitingText, FWaitingUpper);
+    TCollation::Fold(FWaitingText, FWaitingUpper);
     FSought.resize(FWaiting.size());
     const size_t Takers = std::clamp<size_t>(MaxThreads(), 1, 16);
     if (Takers > 1 && FWaiting.size() >= PlacedTogether && FOrder.size() >= RunsTogether)
@@ -768,7 +705,7 @@ void TUnitCatalogue::Clear() { *this = TUnitCatalogue(); }
 
 int TUnitCatalogue::IndexOf(std::string_view Name) const {
     Settle();
-    const TPlace Place = Find(FoldedCopy(Name));
+    const TPlace Place = Find(TCollation::Folded(Name));
     return Place.Found ? int(SlotAt(Place).Entry) : -1;
 }
 
@@ -849,7 +786,7 @@ std::string TUnitCatalogue::Verify() const {
             EntrySeen[Slot.Entry] = true;
             ++Slots;
             if (FRunOf[Slot.Entry] != Id) return Fault("its entry's run is another" + Where, Order);
-            Fold(NameOf(Slot.Entry), Upper);
+            TCollation::Fold(NameOf(Slot.Entry), Upper);
             if (!First && !(Previous < Upper)) return Fault("the names do not ascend" + Where, Order);
             First = false;
             const TSlot Keyed = SlotOf(Upper, Run.Skip, Slot.Entry);
@@ -887,7 +824,7 @@ std::string TUnitCatalogue::Verify() const {
         for (; Copy != NoCopy && Copies <= FCopies.size(); Copy = FCopies[Copy].Next, ++Copies) {
             const TCopy& C = FCopies[Copy];
             const std::string_view File = std::string_view(FCopyText).substr(C.Text, C.FileLength);
-            if (File.size() != Listed.size() || !StartsText(Listed, File))
+            if (!TCollation::Same(Listed, File))
                 return "entry " + std::to_string(Entry) + " has a copy of another name";
             if (File == Listed && FDirs[C.Dir] == FDirs[E.Dir])
                 return "entry " + std::to_string(Entry) + " shadows itself";
@@ -976,18 +913,11 @@ void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vect
     ++PerRun[FRunOf[Entry]];
 }
 
-bool TUnitCatalogue::Holds(uint32_t Entry, const std::string& Upper) const {
-    const std::string_view Name = NameOf(Entry);
-    for (size_t At = 0; At + Upper.size() <= Name.size(); ++At)
-        if (HoldsAt(Name.data() + At, Upper)) return true;
-    return false;
-}
-
 void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     Settle();
     // A text that holds the one filtered before (typing on, as a rule) is only
     // looked for in that filter's matches and in the entries added since.
-    const std::string Upper = FoldedCopy(Text);
+    const std::string Upper = TCollation::Folded(Text);
     // A name looked at alone costs about as much as a thousand bytes of the
     // pass over all of them, so many matches are left to the pass.
     const bool Narrow = Matches.FCatalogue == this && Matches.FSerial == FSerial && !Matches.FHits.empty() &&
@@ -1016,7 +946,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
             for (size_t Word = 0; Word < Before.size(); ++Word)
                 for (uint64_t Bits = Before[Word]; Bits; Bits &= Bits - 1) {
                     const uint32_t Entry = uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits)));
-                    if (Holds(Entry, Upper)) Mark(Entry, Matches.FHits, PerRun);
+                    if (TCollation::Holds(NameOf(Entry), Upper)) Mark(Entry, Matches.FHits, PerRun);
                 }
         }
         MarkTextInParts(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerRun);
@@ -1036,9 +966,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
 bool TMatches::Matches(uint32_t Entry) const {
     if (Entry >= FLimit) return false;
     if (!FHits.empty()) return (FHits[Entry >> 6] >> (Entry & 63)) & 1;
-    for (char C : FCatalogue->NameOf(Entry))
-        if (UpCase(C) == FText[0]) return true;
-    return false;
+    return TCollation::Holds(FCatalogue->NameOf(Entry), FText);
 }
 
 // A run of the filter may have split since, and entries added after it lie
@@ -1065,24 +993,27 @@ int TMatches::IndexOfPrefix(std::string_view Text) const {
     if (FCount == 0) return -1;
     // Names that begin with a text follow each other in the collation, from the
     // first one not below the text; the first of them that matches is the one.
-    const std::string Upper = FoldedCopy(Text);
+    // The dialog asks for the text it filtered with, which is folded already.
+    std::string Other;
+    const std::string_view Upper =
+        TCollation::Compare(Text, FText) == 0 ? std::string_view(FText) : (Other = TCollation::Folded(Text));
     TUnitCatalogue::TPlace Place = FCatalogue->Find(Upper);
     --Place.At;  // Advance steps onto the place found, or past the end of its run
     uint32_t Found = UINT32_MAX;
     while (Found == UINT32_MAX && FCatalogue->Advance(Place)) {
         const uint32_t Entry = FCatalogue->SlotAt(Place).Entry;
-        if (!StartsText(Upper, FCatalogue->NameOf(Entry))) return -1;
+        if (!TCollation::Begins(FCatalogue->NameOf(Entry), Upper)) return -1;
         if (Matches(Entry)) Found = Entry;
     }
     if (Found == UINT32_MAX) return -1;
 
     // Its row: the last run of the filter whose first entry is not after it, and its place there.
-    const std::string FoundUpper = FoldedCopy(FCatalogue->NameOf(Found));
+    const std::string FoundUpper = TCollation::Folded(FCatalogue->NameOf(Found));
     const TUnitCatalogue::TSlot Key = TUnitCatalogue::SlotOf(FoundUpper, 0, Found);
     const size_t Run = size_t(std::partition_point(FFirst.begin(), FFirst.end(),
                                                    [&](uint32_t First) {
                                                        const TUnitCatalogue::TSlot S = TUnitCatalogue::SlotOf(
-                                                           FoldedCopy(FCatalogue->NameOf(First)), 0, First);
+                                                           TCollation::Folded(FCatalogue->NameOf(First)), 0, First);
                                                        return FCatalogue->Compare(S, Key, FoundUpper, 0) <= 0;
                                                    }) -
                               FFirst.begin()) -

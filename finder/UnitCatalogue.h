@@ -1,6 +1,6 @@
 #pragma once
 // A search dialog's catalogue: display names kept in the case-insensitive
-// collation (CompareText: bytes after folding a-z to A-Z), no two equal, each
+// collation (TCollation: bytes after folding a-z to A-Z), no two equal, each
 // with the full path of the file it stands for. The first file added under a
 // name keeps it; the later files of that name are remembered as the copies it
 // shadows.
@@ -267,7 +267,6 @@ private:
     void MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                          std::vector<uint32_t>& PerRun) const;
     void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const;
-    bool Holds(uint32_t Entry, const std::string& Upper) const;
 
     // Tells a filter of this catalogue from one of an earlier one at the same address.
     static inline std::atomic<uint64_t> LastSerial{0};
