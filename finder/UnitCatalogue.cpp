@@ -1,19 +1,15 @@
 #include "finder/UnitCatalogue.h"
 
 #include "finder/Collation.h"
+#include "platform/rtl/ThreadPool.h"
 
 #include <immintrin.h>
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -85,86 +81,6 @@ template <class THit>
 __attribute__((target("avx2"))) void ScanAvx2(const char* Base, size_t Size, const std::string& Upper, THit& Hit) {
     ScanText<32>(Base, Size, Upper, Hit);
 }
-
-// Threads kept for the filter's passes over large catalogues, started on the
-// first such pass and kept until the process ends: starting a dozen threads
-// for every keystroke cost as much as the pass over a million names itself.
-class TPassThreads {
-public:
-    static TPassThreads& Instance() {
-        static TPassThreads Threads;
-        return Threads;
-    }
-
-    // Runs Part(0, Taker) to Part(Parts - 1, Taker) on at most Takers
-    // threads, this one (Taker 0) among them, each taking the next part when
-    // done with one, and returns when all are done. A thread held up elsewhere
-    // keeps only the part it is on from the others. Without threads to be had
-    // this thread does them all.
-    void Run(size_t Parts, size_t Takers, const std::function<void(size_t, size_t)>& Part) {
-        const std::lock_guard<std::mutex> OnePassAtATime(FPassLock);
-        std::unique_lock<std::mutex> Lock(FLock);
-        FPart = &Part;
-        FParts = Parts;
-        FNext = FFinished = 0;
-        FTakers = 1;
-        FMaxTakers = Takers;
-        // Woken under the lock, the threads would only wait for it.
-        Lock.unlock();
-        FWake.notify_all();
-        Lock.lock();
-        TakeParts(Lock, 0);
-        FDone.wait(Lock, [&] { return FFinished == FParts; });
-        FPart = nullptr;
-        FParts = FNext = FFinished = 0;
-    }
-
-private:
-    TPassThreads() {
-        const size_t Count = std::min(std::max(1u, std::thread::hardware_concurrency()), 16u) - 1;
-        for (size_t I = 0; I < Count; ++I) try {
-                FThreads.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                break;  // the threads that did start share the parts
-            }
-    }
-    ~TPassThreads() {
-        {
-            const std::lock_guard<std::mutex> Lock(FLock);
-            FStopping = true;
-        }
-        FWake.notify_all();
-        for (std::thread& Thread : FThreads) Thread.join();
-    }
-
-    // The parts nobody took yet, one at a time, outside the lock.
-    void TakeParts(std::unique_lock<std::mutex>& Lock, size_t Taker) {
-        while (FNext < FParts) {
-            const size_t Part = FNext++;
-            Lock.unlock();
-            (*FPart)(Part, Taker);
-            Lock.lock();
-            if (++FFinished == FParts) FDone.notify_all();
-        }
-    }
-
-    void Work() {
-        std::unique_lock<std::mutex> Lock(FLock);
-        for (;;) {
-            FWake.wait(Lock, [&] { return FStopping || (FNext < FParts && FTakers < FMaxTakers); });
-            if (FStopping) return;
-            TakeParts(Lock, FTakers++);
-        }
-    }
-
-    std::mutex FPassLock;
-    std::mutex FLock;
-    std::condition_variable FWake, FDone;
-    const std::function<void(size_t, size_t)>* FPart = nullptr;
-    size_t FParts = 0, FNext = 0, FFinished = 0, FTakers = 0, FMaxTakers = 0;
-    bool FStopping = false;
-    std::vector<std::thread> FThreads;
-};
 
 // Runs Do when the scope ends, however it ends.
 template <class F>
@@ -424,8 +340,8 @@ void TUnitCatalogue::SplitAll(size_t Takers) {
     FOrder.reserve(R + K);
     FLast.reserve(R + K);
     FSplitLasts.resize(K);
-    TPassThreads::Instance().Run(K, Takers,
-                                 [&](size_t J, size_t) { FSplitLasts[J] = SplitRun(FSplits[J], First + uint32_t(J)); });
+    TThreadPool::Shared().ForEachPart(
+        K, Takers, [&](size_t J, size_t) { FSplitLasts[J] = SplitRun(FSplits[J], First + uint32_t(J)); });
     FOrder.resize(R + K);
     FLast.resize(R + K);
     // From the last run split down, the runs after it move on by one place
@@ -507,7 +423,7 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
 void TUnitCatalogue::PlaceWaiting() {
     TCollation::Fold(FWaitingText, FWaitingUpper);
     FSought.resize(FWaiting.size());
-    const size_t Takers = std::clamp<size_t>(MaxThreads(), 1, 16);
+    const size_t Takers = TThreadPool::Takers();
     if (Takers > 1 && FWaiting.size() >= PlacedTogether && FOrder.size() >= RunsTogether)
         PlaceTogether(Takers);
     else
@@ -589,12 +505,12 @@ void TUnitCatalogue::PlaceTogether(size_t Takers) {
     // of the order. A run that fills up splits after, and the names left for
     // it go in then; the copies are remembered last, in the order found.
     const size_t N = FWaiting.size();
-    TPassThreads& Threads = TPassThreads::Instance();
+    TThreadPool& Threads = TThreadPool::Shared();
     FWaitingRuns.resize(N);
     FWaitingEntries.resize(N);
     FWaitingKind.assign(N, TKind::Copy);
     const size_t Looked = std::max<size_t>(1, std::min(N / 64, 2 * Takers));
-    Threads.Run(Looked, Takers, [&](size_t Part, size_t) {
+    Threads.ForEachPart(Looked, Takers, [&](size_t Part, size_t) {
         const size_t From = N * Part / Looked, To = N * (Part + 1) / Looked;
         for (size_t I = From; I < To; ++I) {
             FSought[I] = SoughtOf(WaitingUpper(I));
@@ -658,7 +574,7 @@ void TUnitCatalogue::PlaceTogether(size_t Takers) {
         for (size_t I = 0; I < N; ++I)
             if (FWaitingKind[I] == TKind::New) FByPart[Next[FWaitingRuns[I] * Parts / R]++] = uint32_t(I);
     }
-    Threads.Run(Parts, Takers, [&](size_t Part, size_t) {
+    Threads.ForEachPart(Parts, Takers, [&](size_t Part, size_t) {
         const uint32_t From = FPartStarts[Part], To = FPartStarts[Part + 1];
         for (uint32_t K = From; K < To; ++K) {
             if (K + Ahead < To) FetchRun(FWaitingRuns[FByPart[K + Ahead]]);
@@ -880,7 +796,7 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
     if (From >= N) return;
     constexpr size_t BytesAPart = 512 << 10;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
-    const size_t Takers = std::clamp<size_t>(MaxThreads(), 1, 16);
+    const size_t Takers = TThreadPool::Takers();
     const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * Takers);
     if (Parts == 1 || Takers == 1) return MarkText(Upper, From, N, Hits, PerRun);
     // Bounds by text, rounded to whole words of Hits.
@@ -894,18 +810,13 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
     }
     Bounds.push_back(N);
     std::vector<std::vector<uint32_t>> Counts(Takers - 1);  // sized by the taker's first part
-    TPassThreads::Instance().Run(Parts, Takers, [&](size_t P, size_t Taker) {
+    TThreadPool::Shared().ForEachPart(Parts, Takers, [&](size_t P, size_t Taker) {
         std::vector<uint32_t>& Counted = Taker == 0 ? PerRun : Counts[Taker - 1];
         if (Counted.empty()) Counted.assign(PerRun.size(), 0);
         MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counted);
     });
     for (const std::vector<uint32_t>& Counted : Counts)
         for (size_t Run = 0; Run < Counted.size(); ++Run) PerRun[Run] += Counted[Run];
-}
-
-size_t& TUnitCatalogue::MaxThreads() {
-    static size_t Threads = std::max(1u, std::thread::hardware_concurrency());
-    return Threads;
 }
 
 void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerRun) const {

@@ -109,10 +109,8 @@ public:
     // processor can. Tests turn it off to check the 16-byte pass too.
     static bool& UseAvx2();
 
-    // How many threads a filter's pass over a large catalogue, or placing
-    // many files in a large one, may use; the machine's cores unless a test
-    // sets it.
-    static size_t& MaxThreads();
+    // A filter's pass over a large catalogue, and placing many files in a
+    // large one, take up to TThreadPool::Takers() threads.
 
     // Puts the files waiting in order, if any. Every read calls it first: what
     // it changes is how the catalogue holds its files, not which it holds. A

@@ -5,6 +5,7 @@
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/DirectoryReader.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/ThreadPool.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/FileCtrl.h"
 #include "platform/vcl/Keys.h"
@@ -242,7 +243,7 @@ int TVintrelsThread::ReaderCount() {
     if (Asked >= 0) return Asked;
     // The scan thread has a core of its own; the kernel's directory reading
     // stops scaling long before the largest machines run out of cores.
-    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 16);
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, int(TThreadPool::ThreadCap));
 }
 
 namespace {

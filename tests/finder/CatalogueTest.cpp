@@ -2,6 +2,7 @@
 // ignoring string list of names with a parallel list of paths.
 #include "finder/UnitCatalogue.h"
 #include "platform/rtl/Classes.h"
+#include "platform/rtl/ThreadPool.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,8 @@ struct TVerifiedAtTheEnd {
 };
 
 struct TThreads {
-    size_t Saved = TUnitCatalogue::MaxThreads();
-    ~TThreads() { TUnitCatalogue::MaxThreads() = Saved; }
+    size_t Saved = TThreadPool::MaxThreads();
+    ~TThreads() { TThreadPool::MaxThreads() = Saved; }
 };
 
 // The two lists as the dialog once kept them.
@@ -233,7 +234,7 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
     };
     const TThreads Restore;
     const auto Listed = [&](const std::string& Text, size_t Threads, TMatches& M) {
-        TUnitCatalogue::MaxThreads() = Threads;
+        TThreadPool::MaxThreads() = Threads;
         C.Filter(Text, M);
         std::vector<uint32_t> Rows;
         for (int Row = 0; Row < M.Count(); ++Row) Rows.push_back(M.Entry(Row));
@@ -281,7 +282,7 @@ TEST(Catalogue, PlacingOnSeveralThreadsListsWhatOneThreadLists) {
         Adds.push_back({File, "/d" + std::to_string(Random() % 4) + "/", Random() % 4 != 0});
     }
     const auto Build = [&](size_t Threads, TUnitCatalogue& C) {
-        TUnitCatalogue::MaxThreads() = Threads;
+        TThreadPool::MaxThreads() = Threads;
         std::mt19937 Reads(9);
         for (const TAdd& A : Adds) {
             C.Add(A.File, A.Dir, A.Keep);
@@ -346,7 +347,7 @@ TEST(Catalogue, NamesAboveTheLastOneGoOnTheLastRun) {
     const TThreads Restore;
     for (const size_t Threads : {1, 8}) {
         SCOPED_TRACE(std::to_string(Threads) + " threads");
-        TUnitCatalogue::MaxThreads() = Threads;
+        TThreadPool::MaxThreads() = Threads;
         TUnitCatalogue C;
         TListModel M;
         const auto Add = [&](const std::string& Name) {
@@ -376,7 +377,7 @@ TEST(Catalogue, AFolderListedTwiceShadowsNothing) {
     } Cases[] = {{"a few, one batch", 40, 1}, {"many, in turn", 30000, 1}, {"many, on several threads", 120000, 8}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        TUnitCatalogue::MaxThreads() = Case.Threads;
+        TThreadPool::MaxThreads() = Case.Threads;
         TUnitCatalogue C;
         for (int Listing = 0; Listing < 2; ++Listing)
             for (int I = 0; I < Case.Files; ++I)
