@@ -105,8 +105,7 @@ public:
     // holding that one narrows instead of reading every name again.
     void Filter(std::string_view Text, TMatches& Matches) const;
 
-    // Whether a filter's pass reads 32 bytes at a time; true where the
-    // processor can. Tests turn it off to check the 16-byte pass too.
+    // Whether a filter's pass reads 32 bytes at a time: TTextScan::UseAvx2().
     static bool& UseAvx2();
 
     // A filter's pass over a large catalogue, and placing many files in a
