@@ -302,31 +302,7 @@ void TUnitCatalogue::AddCopy(uint32_t Entry, std::string_view FileName, uint32_t
     // project module in the project's folder). A copy found again is left to
     // UnitPaths, so that a name found in many folders costs no search here.
     if (!TCollation::Same(Listed, FileName) || (Listed == FileName && FDirs[E.Dir] == FDirs[Dir])) return;
-    const uint32_t Copy = uint32_t(FCopies.size());
-    FCopies.push_back(TCopy{Dir, uint32_t(FCopyText.size()), NoCopy, uint16_t(FileName.size())});
-    FCopyText.append(FileName);
-    size_t At = FChains.empty() ? 0 : ChainAt(Entry);
-    if (!FChains.empty() && FChains[At].Key == Entry + 1) {
-        FCopies[FChains[At].Last].Next = Copy;
-        FChains[At].Last = Copy;
-        return;
-    }
-    if ((FChainCount + 1) * 2 > FChains.size()) {
-        std::vector<TChain> Old(std::max<size_t>(64, FChains.size() * 2), TChain{0, 0, 0});
-        Old.swap(FChains);
-        for (const TChain& Chain : Old)
-            if (Chain.Key != 0) FChains[ChainAt(Chain.Key - 1)] = Chain;
-        At = ChainAt(Entry);
-    }
-    FChains[At] = TChain{Entry + 1, Copy, Copy};
-    ++FChainCount;
-}
-
-size_t TUnitCatalogue::ChainAt(uint32_t Entry) const {
-    const size_t Mask = FChains.size() - 1;
-    size_t At = size_t(Entry * 0x9E3779B97F4A7C15ull >> 40) & Mask;
-    while (FChains[At].Key != 0 && FChains[At].Key != Entry + 1) At = (At + 1) & Mask;
-    return At;
+    FCopies.Add(Entry, FileName, Dir);
 }
 
 void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool KeepExtension) {
@@ -338,7 +314,7 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     // Each file waiting adds its name and a NUL to the text at most, or to the copies' text.
     const size_t Waiting = FWaitingText.size() + FWaiting.size();
     if (FileName.size() > UINT16_MAX || FText.size() + Waiting + FileName.size() + 1 > UINT32_MAX ||
-        FCopyText.size() + Waiting + FileName.size() > UINT32_MAX)
+        FCopies.TextSize() + Waiting + FileName.size() > UINT32_MAX)
         throw std::length_error("The unit catalogue is full");
     FWaiting.push_back(
         TEntry{uint32_t(FWaitingText.size()), DirIndex(Dir), uint16_t(FileName.size()), uint16_t(Name.size())});
@@ -568,12 +544,11 @@ std::string TUnitCatalogue::UnitPath(int Entry) const {
 
 std::vector<std::string> TUnitCatalogue::UnitPaths(int Entry) const {
     std::vector<std::string> Paths{UnitPath(Entry)};
-    if (!Shadows(Entry)) return Paths;
-    for (uint32_t Copy = FChains[ChainAt(uint32_t(Entry))].First; Copy != NoCopy; Copy = FCopies[Copy].Next) {
-        const TCopy& C = FCopies[Copy];
-        std::string Path = FDirs[C.Dir] + FCopyText.substr(C.Text, C.FileLength);
+    FCopies.ForEach(uint32_t(Entry), [&](uint32_t Dir, std::string_view FileName) {
+        std::string Path = FDirs[Dir];
+        Path.append(FileName);
         if (std::find(Paths.begin(), Paths.end(), Path) == Paths.end()) Paths.push_back(std::move(Path));
-    }
+    });
     return Paths;
 }
 
@@ -590,11 +565,11 @@ size_t TUnitCatalogue::MemoryUsed() const {
     Settle();
     size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + Bytes(FRuns) +
                    Bytes(FSlots) + Bytes(FOrder) + Bytes(FLast) + Bytes(FLastMore) + Bytes(FRunOf) +
-                   FCopyText.capacity() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() +
+                   FCopies.MemoryUsed() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() +
                    Bytes(FSought) + Bytes(FWaitingRuns) + Bytes(FWaitingEntries) + Bytes(FWaitingKind) +
                    Bytes(FFirstOfName) + Bytes(FPartStarts) + Bytes(FByPart) + Bytes(FSplits) + Bytes(FSplitLasts);
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
-    return Total + Bytes(FCopies) + Bytes(FChains);
+    return Total;
 }
 
 // ---- Invariants ----------------------------------------------------------------
@@ -655,29 +630,20 @@ std::string TUnitCatalogue::Verify() const {
     }
     if (Slots != FEntries.size()) return "an entry is in no run";
 
-    size_t Chains = 0, Copies = 0;
-    for (const TChain& Chain : FChains) {
-        if (Chain.Key == 0) continue;
-        ++Chains;
-        const uint32_t Entry = Chain.Key - 1;
-        if (Entry >= FEntries.size() || ChainAt(Entry) != size_t(&Chain - FChains.data()))
-            return "a chain of copies is not where its entry's is looked for";
+    if (std::string Broken = FCopies.Verify(FEntries.size()); !Broken.empty()) return Broken;
+    for (uint32_t Entry = 0; Entry < FEntries.size(); ++Entry) {
         const TEntry& E = FEntries[Entry];
         const std::string_view Listed = std::string_view(FText).substr(E.Text, E.FileLength);
-        uint32_t Copy = Chain.First, Last = NoCopy;
-        for (; Copy != NoCopy && Copies <= FCopies.size(); Copy = FCopies[Copy].Next, ++Copies) {
-            const TCopy& C = FCopies[Copy];
-            const std::string_view File = std::string_view(FCopyText).substr(C.Text, C.FileLength);
+        std::string Broken;
+        FCopies.ForEach(Entry, [&](uint32_t Dir, std::string_view File) {
+            if (!Broken.empty()) return;
             if (!TCollation::Same(Listed, File))
-                return "entry " + std::to_string(Entry) + " has a copy of another name";
-            if (File == Listed && FDirs[C.Dir] == FDirs[E.Dir])
-                return "entry " + std::to_string(Entry) + " shadows itself";
-            Last = Copy;
-        }
-        if (Last != Chain.Last)
-            return "entry " + std::to_string(Entry) + ": its chain of copies does not end at its last";
+                Broken = "entry " + std::to_string(Entry) + " has a copy of another name";
+            else if (File == Listed && FDirs[Dir] == FDirs[E.Dir])
+                Broken = "entry " + std::to_string(Entry) + " shadows itself";
+        });
+        if (!Broken.empty()) return Broken;
     }
-    if (Chains != FChainCount || Copies != FCopies.size()) return "a copy is in no chain, or in two";
     return {};
 }
 

@@ -29,6 +29,7 @@
 //
 // Not locked: the dialog that owns a catalogue guards it, also while it or a
 // TMatches of it is read, since a read may order the files added before it.
+#include "finder/CopyChains.h"
 #include "finder/HugePages.h"
 
 #include <array>
@@ -93,7 +94,7 @@ public:
     // Whether other files of the entry's name were found after it.
     bool Shadows(int Entry) const {
         Settle();
-        return !FChains.empty() && FChains[ChainAt(uint32_t(Entry))].Key == uint32_t(Entry) + 1;
+        return FCopies.Has(uint32_t(Entry));
     }
     // Every file found under the entry's name: the one listed first, then the
     // ones it shadows in the order they were found.
@@ -172,22 +173,6 @@ private:
         size_t At;
         bool Found;
     };
-    struct TCopy {
-        uint32_t Dir;
-        uint32_t Text;  // in FCopyText
-        uint32_t Next;  // the entry's next copy in FCopies, or NoCopy
-        uint16_t FileLength;
-    };
-    static constexpr uint32_t NoCopy = UINT32_MAX;
-    // The copies of one entry, first and last, in a table keyed by entry
-    // number plus one (0: a free place); open addressing, linear probing. A
-    // scan finds most names many times over, and a node allocated for each
-    // name found twice cost more than the rest of keeping the copy.
-    struct TChain {
-        uint32_t Key;
-        uint32_t First;
-        uint32_t Last;
-    };
 
     std::string_view NameOf(uint32_t Entry) const;
     // The slot of a folded name, keyed from byte Skip on.
@@ -256,8 +241,6 @@ private:
     // insertion there moves.
     void FetchRun(size_t Order) const;
     void FetchStretch(size_t Order, const TSought& Name, bool Moved) const;
-    // Where the entry's chain is, or the free place where it would go; FChains is not empty.
-    size_t ChainAt(uint32_t Entry) const;
     uint32_t DirIndex(std::string_view Dir);
     void MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
                   std::vector<uint32_t>& PerRun) const;
@@ -283,10 +266,7 @@ private:
     std::vector<TSlot> FLastMore;
     std::vector<uint32_t, THugePages<uint32_t>> FRunOf;  // each entry's run, an index in FRuns
     // Only names found more than once have a chain.
-    std::vector<TCopy> FCopies;
-    std::vector<TChain> FChains;
-    size_t FChainCount = 0;
-    std::string FCopyText;
+    TCopyChains FCopies;
     // Files added and not yet in order, their Text in FWaitingText.
     std::vector<TEntry> FWaiting;
     std::string FWaitingText;
