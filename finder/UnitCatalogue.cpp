@@ -76,14 +76,47 @@ void TUnitCatalogue::Add(std::string_view FileName, std::string_view Dir, bool K
     if (FWaiting.size() >= std::clamp<size_t>(FEntries.size() / 64, MinWaiting, MaxWaiting)) PlaceWaiting();
 }
 
+// What placing one batch of waiting files works with, made for the batch and
+// gone with it.
+struct TUnitCatalogue::TBatch {
+    explicit TBatch(size_t N) : Size(N), Sought(N), Leaves(N) {}
+    const size_t Size;
+    std::vector<TSought> Sought;  // each waiting file's name
+    std::vector<size_t> Leaves;   // the leaf found for each
+    // How many of the files, from the first, are placed: they leave the
+    // queue however placing ends, so that none is placed twice.
+    size_t Placed = 0;
+    // Placing together: each file's entry (found, or new), and whether it is
+    // listed, a copy, or left until its leaf splits; the new names by part of
+    // the order, each part in the order added; the leaves that filled up.
+    enum class TKind : uint8_t { Copy, New, Later };
+    std::vector<uint32_t> Entries;
+    std::vector<TKind> Kinds;
+    size_t Parts = 0;
+    std::vector<uint32_t> PartStarts, ByPart;
+    std::vector<size_t> Splits;
+};
+
 void TUnitCatalogue::PlaceWaiting() {
     TCollation::Fold(FWaitingText, FWaitingUpper);
-    FSought.resize(FWaiting.size());
-    const size_t Takers = TThreadPool::Takers();
-    if (Takers > 1 && FWaiting.size() >= PlacedTogether && FOrder.LeafCount() >= LeavesTogether)
-        PlaceTogether(Takers);
-    else
-        PlaceInTurn();
+    {
+        TBatch Batch(FWaiting.size());
+        const TAtExit Done{[&] { DropPlaced(Batch.Placed); }};
+        const size_t Takers = TThreadPool::Takers();
+        if (Takers > 1 && Batch.Size >= PlacedTogether && FOrder.LeafCount() >= LeavesTogether) {
+            LookUp(Batch, Takers);
+            NumberNew(Batch, Takers);
+            InsertByPart(Batch, Takers);
+            // From here on the whole batch counts as placed: its new names are
+            // numbered and in order or about to be, and its copies about to be kept.
+            Batch.Placed = Batch.Size;
+            SplitFilled(Batch, Takers);
+            PlaceLater(Batch);
+            KeepCopies(Batch);
+        } else {
+            PlaceInTurn(Batch);
+        }
+    }
     if (VerifyEachBatch())
         if (const std::string Broken = Verify(); !Broken.empty()) throw std::logic_error(Broken);
 }
@@ -93,29 +126,29 @@ bool& TUnitCatalogue::VerifyEachBatch() {
     return Verifying;
 }
 
-void TUnitCatalogue::PlaceInTurn() {
+void TUnitCatalogue::PlaceInTurn(TBatch& Batch) {
     // The leaves of all the names are found first. Then each name is placed
     // while the leaf of a name some places on is fetched, and the stretch of
     // slots of a nearer one with the slots its insertion will move. A split
     // moves the leaves after it one place on, and a name of the leaf split
     // goes in either half.
-    const size_t N = FWaiting.size();
-    for (size_t I = 0; I < N; ++I) FSought[I] = TSortedOrder::SoughtOf(WaitingUpper(I));
-    FWaitingLeaves.clear();
-    for (const TSought& Name : FSought) FWaitingLeaves.push_back(FOrder.Empty() ? 0 : FOrder.LeafFor(Names(), Name));
-    FPlacing = 0;
-    const TAtExit Done{[this] { DropPlaced(); }};
-    for (; FPlacing < N; ++FPlacing) {
-        const size_t I = FPlacing;
-        if (I + Ahead < N && !FOrder.Empty()) FOrder.FetchLeaf(FWaitingLeaves[I + Ahead]);
-        if (I + Near < N && !FOrder.Empty()) FOrder.FetchStretch(FWaitingLeaves[I + Near], FSought[I + Near], true);
-        const TSought& Name = FSought[I];
+    const size_t N = Batch.Size;
+    std::vector<TSought>& Sought = Batch.Sought;
+    std::vector<size_t>& Leaves = Batch.Leaves;
+    for (size_t I = 0; I < N; ++I) {
+        Sought[I] = TSortedOrder::SoughtOf(WaitingUpper(I));
+        Leaves[I] = FOrder.Empty() ? 0 : FOrder.LeafFor(Names(), Sought[I]);
+    }
+    for (; Batch.Placed < N; ++Batch.Placed) {
+        const size_t I = Batch.Placed;
+        if (I + Ahead < N && !FOrder.Empty()) FOrder.FetchLeaf(Leaves[I + Ahead]);
+        if (I + Near < N && !FOrder.Empty()) FOrder.FetchStretch(Leaves[I + Near], Sought[I + Near], true);
+        const TSought& Name = Sought[I];
         const TEntry& P = FWaiting[I];
-        const std::string_view FileName = WaitingFile(P);
         const TPlace Place =
-            FOrder.Empty() ? TPlace{0, 0, false} : FOrder.FindIn(Names(), FWaitingLeaves[I], Name.Key, Name.Upper);
+            FOrder.Empty() ? TPlace{0, 0, false} : FOrder.FindIn(Names(), Leaves[I], Name.Key, Name.Upper);
         if (Place.Found) {
-            AddCopy(FOrder.SlotAt(Place).Entry, FileName, P.Dir);
+            AddCopy(FOrder.SlotAt(Place).Entry, WaitingFile(P), P.Dir);
             continue;
         }
         FOrder.Insert(Place, Name.Upper, NewEntry(P));
@@ -123,16 +156,15 @@ void TUnitCatalogue::PlaceInTurn() {
         FOrder.Split(Names(), Place.Order);
         // The names still waiting had their leaves found before the split.
         for (size_t J = I + 1; J < N; ++J)
-            if (FWaitingLeaves[J] > Place.Order ||
-                (FWaitingLeaves[J] == Place.Order && FOrder.FenceBelow(Names(), Place.Order, FSought[J])))
-                ++FWaitingLeaves[J];
+            if (Leaves[J] > Place.Order ||
+                (Leaves[J] == Place.Order && FOrder.FenceBelow(Names(), Place.Order, Sought[J])))
+                ++Leaves[J];
     }
 }
 
-void TUnitCatalogue::DropPlaced() {
-    FWaiting.erase(FWaiting.begin(), FWaiting.begin() + std::ptrdiff_t(FPlacing));
+void TUnitCatalogue::DropPlaced(size_t Placed) {
+    FWaiting.erase(FWaiting.begin(), FWaiting.begin() + std::ptrdiff_t(Placed));
     if (FWaiting.empty()) FWaitingText.clear();
-    FWaitingLeaves.clear();
 }
 
 uint32_t TUnitCatalogue::NewEntry(const TEntry& Waiting) {
@@ -144,113 +176,121 @@ uint32_t TUnitCatalogue::NewEntry(const TEntry& Waiting) {
     return Entry;
 }
 
-void TUnitCatalogue::PlaceTogether(size_t Takers) {
-    // Each name is looked for with the catalogue only read, on several
-    // threads. The new ones are numbered in the order added, and go in their
-    // leaves on several threads too, each thread taking the leaves of one part
-    // of the order. A leaf that fills up splits after, and the names left for
-    // it go in then; the copies are remembered last, in the order found.
-    const size_t N = FWaiting.size();
-    TThreadPool& Threads = TThreadPool::Shared();
-    FWaitingLeaves.resize(N);
-    FWaitingEntries.resize(N);
-    FWaitingKind.assign(N, TKind::Copy);
+// Placing together: each name is looked for with the catalogue only read, on
+// several threads. The new ones are numbered in the order added, and go in
+// their leaves on several threads too, each thread taking the leaves of one
+// part of the order. A leaf that fills up splits after, and the names left
+// for it go in then; the copies are remembered last, in the order found.
+
+void TUnitCatalogue::LookUp(TBatch& Batch, size_t Takers) const {
+    const size_t N = Batch.Size;
+    Batch.Entries.resize(N);
+    Batch.Kinds.assign(N, TBatch::TKind::Copy);
     const size_t Looked = std::max<size_t>(1, std::min(N / 64, 2 * Takers));
-    Threads.ForEachPart(Looked, Takers, [&](size_t Part, size_t) {
+    TThreadPool::Shared().ForEachPart(Looked, Takers, [&](size_t Part, size_t) {
         const size_t From = N * Part / Looked, To = N * (Part + 1) / Looked;
         for (size_t I = From; I < To; ++I) {
-            FSought[I] = TSortedOrder::SoughtOf(WaitingUpper(I));
-            FWaitingLeaves[I] = FOrder.LeafFor(Names(), FSought[I]);
+            Batch.Sought[I] = TSortedOrder::SoughtOf(WaitingUpper(I));
+            Batch.Leaves[I] = FOrder.LeafFor(Names(), Batch.Sought[I]);
         }
         for (size_t I = From; I < To; ++I) {
-            if (I + Ahead < To) FOrder.FetchLeaf(FWaitingLeaves[I + Ahead]);
-            if (I + Near < To) FOrder.FetchStretch(FWaitingLeaves[I + Near], FSought[I + Near], false);
-            const TPlace Place = FOrder.FindIn(Names(), FWaitingLeaves[I], FSought[I].Key, FSought[I].Upper);
-            FWaitingEntries[I] = Place.Found ? FOrder.SlotAt(Place).Entry : NoEntry;
+            if (I + Ahead < To) FOrder.FetchLeaf(Batch.Leaves[I + Ahead]);
+            if (I + Near < To) FOrder.FetchStretch(Batch.Leaves[I + Near], Batch.Sought[I + Near], false);
+            const TPlace Place = FOrder.FindIn(Names(), Batch.Leaves[I], Batch.Sought[I].Key, Batch.Sought[I].Upper);
+            Batch.Entries[I] = Place.Found ? FOrder.SlotAt(Place).Entry : NoEntry;
         }
     });
+}
 
+void TUnitCatalogue::NumberNew(TBatch& Batch, size_t Takers) {
     // The first file of a name new to the catalogue is listed; the others of
-    // the name in this batch are its copies. All memory is had first, so that
-    // nothing fails between numbering the new names and ordering them: each
-    // new name may fill a leaf, and split one more once it goes in.
-    const size_t R = FOrder.LeafCount(), Parts = std::max<size_t>(1, std::min(R / 64, 4 * Takers));
+    // the name in this batch are its copies, found in a table of the first
+    // file of each new name. All memory is had first, so that nothing fails
+    // between numbering the new names and ordering them: each new name may
+    // fill a leaf, and split one more once it goes in.
+    const size_t N = Batch.Size, R = FOrder.LeafCount();
+    Batch.Parts = std::max<size_t>(1, std::min(R / 64, 4 * Takers));
     size_t Table = 64;
     while (Table < 2 * N) Table *= 2;
-    FFirstOfName.assign(Table, 0);
+    std::vector<uint32_t> FirstOfName(Table, 0);
     const auto Room = [](auto& Array, size_t More) {
         if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
     };
     Room(FEntries, N);
     Room(FText, FWaitingText.size() + N);
     FOrder.Reserve(N, 2 * N);
-    FSplits.reserve(N);
-    FPartStarts.assign(Parts + 1, 0);
-    FByPart.reserve(N);
-    size_t Placed = 0;
+    Batch.Splits.reserve(N);
+    Batch.PartStarts.assign(Batch.Parts + 1, 0);
+    Batch.ByPart.reserve(N);
+    std::vector<uint32_t> Next(Batch.Parts);
+    size_t Numbered = 0;
     for (size_t I = 0; I < N; ++I) {
-        if (FWaitingEntries[I] != NoEntry) continue;
-        const std::string_view Upper = FSought[I].Upper;
+        if (Batch.Entries[I] != NoEntry) continue;
+        const std::string_view Upper = Batch.Sought[I].Upper;
         size_t At = std::hash<std::string_view>()(Upper) & (Table - 1);
-        while (FFirstOfName[At] != 0 && FSought[FFirstOfName[At] - 1].Upper != Upper) At = (At + 1) & (Table - 1);
-        if (FFirstOfName[At] != 0) {
-            FWaitingEntries[I] = FWaitingEntries[FFirstOfName[At] - 1];
+        while (FirstOfName[At] != 0 && Batch.Sought[FirstOfName[At] - 1].Upper != Upper) At = (At + 1) & (Table - 1);
+        if (FirstOfName[At] != 0) {
+            Batch.Entries[I] = Batch.Entries[FirstOfName[At] - 1];
             continue;
         }
-        FFirstOfName[At] = uint32_t(I + 1);
-        FWaitingEntries[I] = NewEntry(FWaiting[I]);
-        FWaitingKind[I] = TKind::New;
-        ++Placed;
+        FirstOfName[At] = uint32_t(I + 1);
+        Batch.Entries[I] = NewEntry(FWaiting[I]);
+        Batch.Kinds[I] = TBatch::TKind::New;
+        ++Numbered;
     }
 
     // The new names by part of the order, each part in the order added.
+    const auto PartOf = [&](size_t I) { return Batch.Leaves[I] * Batch.Parts / R; };
     for (size_t I = 0; I < N; ++I)
-        if (FWaitingKind[I] == TKind::New) ++FPartStarts[FWaitingLeaves[I] * Parts / R + 1];
-    for (size_t P = 0; P < Parts; ++P) FPartStarts[P + 1] += FPartStarts[P];
-    FByPart.resize(Placed);
-    {
-        std::vector<uint32_t>& Next = FFirstOfName;  // no longer needed as the table
-        Next.assign(FPartStarts.begin(), FPartStarts.end() - 1);
-        for (size_t I = 0; I < N; ++I)
-            if (FWaitingKind[I] == TKind::New) FByPart[Next[FWaitingLeaves[I] * Parts / R]++] = uint32_t(I);
-    }
-    Threads.ForEachPart(Parts, Takers, [&](size_t Part, size_t) {
-        const uint32_t From = FPartStarts[Part], To = FPartStarts[Part + 1];
+        if (Batch.Kinds[I] == TBatch::TKind::New) ++Batch.PartStarts[PartOf(I) + 1];
+    for (size_t P = 0; P < Batch.Parts; ++P) Batch.PartStarts[P + 1] += Batch.PartStarts[P];
+    Batch.ByPart.resize(Numbered);
+    Next.assign(Batch.PartStarts.begin(), Batch.PartStarts.end() - 1);
+    for (size_t I = 0; I < N; ++I)
+        if (Batch.Kinds[I] == TBatch::TKind::New) Batch.ByPart[Next[PartOf(I)]++] = uint32_t(I);
+}
+
+void TUnitCatalogue::InsertByPart(TBatch& Batch, size_t Takers) {
+    TThreadPool::Shared().ForEachPart(Batch.Parts, Takers, [&](size_t Part, size_t) {
+        const uint32_t From = Batch.PartStarts[Part], To = Batch.PartStarts[Part + 1];
         for (uint32_t K = From; K < To; ++K) {
-            if (K + Ahead < To) FOrder.FetchLeaf(FWaitingLeaves[FByPart[K + Ahead]]);
-            if (K + Near < To) FOrder.FetchStretch(FWaitingLeaves[FByPart[K + Near]], FSought[FByPart[K + Near]], true);
-            const size_t I = FByPart[K], Order = FWaitingLeaves[I];
+            if (K + Ahead < To) FOrder.FetchLeaf(Batch.Leaves[Batch.ByPart[K + Ahead]]);
+            if (K + Near < To)
+                FOrder.FetchStretch(Batch.Leaves[Batch.ByPart[K + Near]], Batch.Sought[Batch.ByPart[K + Near]], true);
+            const size_t I = Batch.ByPart[K], Order = Batch.Leaves[I];
             if (FOrder.Full(Order)) {
-                FWaitingKind[I] = TKind::Later;
+                Batch.Kinds[I] = TBatch::TKind::Later;
                 continue;
             }
-            FOrder.Insert(FOrder.FindIn(Names(), Order, FSought[I].Key, FSought[I].Upper), FSought[I].Upper,
-                          FWaitingEntries[I]);
+            const TSought& Name = Batch.Sought[I];
+            FOrder.Insert(FOrder.FindIn(Names(), Order, Name.Key, Name.Upper), Name.Upper, Batch.Entries[I]);
         }
     });
+}
 
-    // From here on the whole batch counts as placed: its new names are
-    // numbered and in order or about to be, and its copies about to be kept.
-    FPlacing = N;
-    const TAtExit Done{[this] { DropPlaced(); }};
-    // The leaves that filled up split, all together.
-    FSplits.clear();
-    for (const uint32_t I : FByPart)
-        if (FOrder.Full(FWaitingLeaves[I])) FSplits.push_back(FWaitingLeaves[I]);
-    std::sort(FSplits.begin(), FSplits.end());
-    FSplits.erase(std::unique(FSplits.begin(), FSplits.end()), FSplits.end());
-    FWaitingLeaves.clear();  // a split has nothing to correct
-    FOrder.SplitAll(Names(), FSplits, Takers);
-    for (size_t I = 0; I < N; ++I)
-        if (FWaitingKind[I] == TKind::Later) {
-            const TPlace Place = FOrder.Find(Names(), FSought[I].Upper);
-            FOrder.Insert(Place, FSought[I].Upper, FWaitingEntries[I]);
+void TUnitCatalogue::SplitFilled(TBatch& Batch, size_t Takers) {
+    for (const uint32_t I : Batch.ByPart)
+        if (FOrder.Full(Batch.Leaves[I])) Batch.Splits.push_back(Batch.Leaves[I]);
+    std::sort(Batch.Splits.begin(), Batch.Splits.end());
+    Batch.Splits.erase(std::unique(Batch.Splits.begin(), Batch.Splits.end()), Batch.Splits.end());
+    FOrder.SplitAll(Names(), Batch.Splits, Takers);
+}
+
+void TUnitCatalogue::PlaceLater(TBatch& Batch) {
+    for (size_t I = 0; I < Batch.Size; ++I)
+        if (Batch.Kinds[I] == TBatch::TKind::Later) {
+            const std::string_view Upper = Batch.Sought[I].Upper;
+            const TPlace Place = FOrder.Find(Names(), Upper);
+            FOrder.Insert(Place, Upper, Batch.Entries[I]);
             if (FOrder.Full(Place.Order)) FOrder.Split(Names(), Place.Order);
         }
-    for (size_t I = 0; I < N; ++I)
-        if (FWaitingKind[I] == TKind::Copy) {
+}
+
+void TUnitCatalogue::KeepCopies(TBatch& Batch) {
+    for (size_t I = 0; I < Batch.Size; ++I)
+        if (Batch.Kinds[I] == TBatch::TKind::Copy) {
             const TEntry& P = FWaiting[I];
-            AddCopy(FWaitingEntries[I], WaitingFile(P), P.Dir);
+            AddCopy(Batch.Entries[I], WaitingFile(P), P.Dir);
         }
 }
 
@@ -297,9 +337,7 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
 size_t TUnitCatalogue::MemoryUsed() const {
     Settle();
     size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + FOrder.MemoryUsed() +
-                   FCopies.MemoryUsed() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity() +
-                   Bytes(FSought) + Bytes(FWaitingLeaves) + Bytes(FWaitingEntries) + Bytes(FWaitingKind) +
-                   Bytes(FFirstOfName) + Bytes(FPartStarts) + Bytes(FByPart) + Bytes(FSplits);
+                   FCopies.MemoryUsed() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity();
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total;
 }

@@ -143,13 +143,21 @@ private:
     TEntryNames Names() const { return TEntryNames{FEntries.data(), FText.data()}; }
     void AddCopy(uint32_t Entry, std::string_view FileName, uint32_t Dir);
 
+    // What placing one batch works with; defined where it is placed.
+    struct TBatch;
     void PlaceWaiting();
-    // The waiting files one after the other, or many together on Takers threads.
-    void PlaceInTurn();
-    void PlaceTogether(size_t Takers);
-    // Takes the first FPlacing files off the queue: what was placed is not
+    // The waiting files one after the other.
+    void PlaceInTurn(TBatch& Batch);
+    // Many together, on Takers threads, phase by phase.
+    void LookUp(TBatch& Batch, size_t Takers) const;
+    void NumberNew(TBatch& Batch, size_t Takers);
+    void InsertByPart(TBatch& Batch, size_t Takers);
+    void SplitFilled(TBatch& Batch, size_t Takers);
+    void PlaceLater(TBatch& Batch);
+    void KeepCopies(TBatch& Batch);
+    // Takes the first Placed files off the queue: what was placed is not
     // placed again, should the rest fail.
-    void DropPlaced();
+    void DropPlaced(size_t Placed);
     // Lists a waiting file as a new entry, still out of order.
     uint32_t NewEntry(const TEntry& Waiting);
     uint32_t DirIndex(std::string_view Dir);
@@ -185,18 +193,6 @@ private:
     // Placing on several threads pays where there are this many files to
     // place, in a catalogue of this many leaves.
     static constexpr size_t PlacedTogether = 1024, LeavesTogether = 256;
-    // While they are placed: the names waiting, the leaves found for them, and
-    // the one being placed.
-    std::vector<TSought> FSought;
-    std::vector<size_t> FWaitingLeaves;
-    size_t FPlacing = 0;
-    // Placing together: each name's entry (found, or new), and whether it is
-    // listed, a copy, or left until its leaf splits; a table of the first file
-    // of each new name; the new names by part of the order.
+    // A file's entry while it is not known whether its name is new.
     static constexpr uint32_t NoEntry = UINT32_MAX;
-    enum class TKind : uint8_t { Copy, New, Later };
-    std::vector<uint32_t> FWaitingEntries;
-    std::vector<TKind> FWaitingKind;
-    std::vector<uint32_t> FFirstOfName, FPartStarts, FByPart;
-    std::vector<size_t> FSplits;  // the leaves that filled up
 };
