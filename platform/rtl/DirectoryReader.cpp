@@ -67,7 +67,7 @@ bool TDirectoryReader::ReadEntries(int Fd, const TStop& Stop) {
             uint8_t Flags = 0;
             if (IsDot(N))
                 Flags = DotFlag | DirectoryFlag;
-            else if (N[0] == '.')
+            else if (IsHiddenName(N))
                 Flags = HiddenFlag;
             if (!(Flags & DotFlag)) {
                 unsigned char Type = E->d_type;
@@ -92,8 +92,9 @@ bool TDirectoryReader::ReadEntries(int Fd, const TStop& Stop) {
     }
 }
 
-// Sorted in chunks, then merged pass by pass, so that a stop is seen within a
-// few thousand steps even in a directory of a million entries.
+// Sorted in chunks, then merged pass by pass, each merge in pieces of a few
+// thousand entries, so that a stop is seen within a few thousand steps even
+// in a directory of a million entries.
 bool TDirectoryReader::Sort(const TStop& Stop) {
     const auto Less = [this](const TItem& A, const TItem& B) {
         return std::string_view(FNames).substr(A.Offset, A.Length) <
@@ -108,20 +109,33 @@ bool TDirectoryReader::Sort(const TStop& Stop) {
     if (N <= SortChunk) return true;
     std::vector<TItem> Merged(N);
     for (size_t Width = SortChunk; Width < N; Width *= 2) {
-        size_t Out = 0;
         for (size_t Left = 0; Left < N; Left += 2 * Width) {
-            const size_t Mid = std::min(N, Left + Width), Right = std::min(N, Left + 2 * Width);
-            size_t I = Left, J = Mid;
-            while (I < Mid && J < Right) {
-                Merged[Out++] = Less(FItems[J], FItems[I]) ? FItems[J++] : FItems[I++];
-                if (Out % SortChunk == 0 && Stop && Stop()) return false;
+            const TItem* const A = FItems.data() + Left;
+            const size_t NA = std::min(N, Left + Width) - Left, NB = std::min(N, Left + 2 * Width) - Left - NA;
+            const TItem* const B = A + NA;
+            // How many of the first K merged come from A: the entries of A
+            // that fewer than K - I entries of B go before, B's going first
+            // only where they are less, as std::merge takes them.
+            const auto FromA = [&](size_t K) {
+                size_t Low = K > NB ? K - NB : 0, High = std::min(K, NA);
+                while (Low < High) {
+                    const size_t I = (Low + High) / 2;
+                    if (K - I - 1 < NB && Less(B[K - I - 1], A[I]))
+                        High = I;
+                    else
+                        Low = I + 1;
+                }
+                return Low;
+            };
+            size_t I = 0;
+            for (size_t K = 0; K < NA + NB;) {
+                if (K > 0 && Stop && Stop()) return false;
+                const size_t NextK = std::min(NA + NB, K + SortChunk), NextI = FromA(NextK);
+                std::merge(A + I, A + NextI, B + (K - I), B + (NextK - NextI),
+                           Merged.begin() + std::ptrdiff_t(Left + K), Less);
+                K = NextK;
+                I = NextI;
             }
-            Out = size_t(std::copy(FItems.begin() + std::ptrdiff_t(I), FItems.begin() + std::ptrdiff_t(Mid),
-                                   Merged.begin() + std::ptrdiff_t(Out)) -
-                         Merged.begin());
-            Out = size_t(std::copy(FItems.begin() + std::ptrdiff_t(J), FItems.begin() + std::ptrdiff_t(Right),
-                                   Merged.begin() + std::ptrdiff_t(Out)) -
-                         Merged.begin());
         }
         FItems.swap(Merged);
     }

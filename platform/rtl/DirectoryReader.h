@@ -38,6 +38,11 @@ public:
     // through a symbolic link. Zero when nothing was read.
     std::pair<dev_t, ino_t> Identity() const { return {FDevice, FInode}; }
 
+    // The hidden-name rule itself, for a name read some other way.
+    static bool IsHiddenName(std::string_view Name) {
+        return !Name.empty() && Name[0] == '.' && Name != "." && Name != "..";
+    }
+
     size_t Count() const { return FItems.size(); }
     std::string_view Name(size_t Index) const {
         return std::string_view(FNames).substr(FItems[Index].Offset, FItems[Index].Length);

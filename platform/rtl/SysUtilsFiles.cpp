@@ -1,6 +1,8 @@
 // File names, attributes and file search of SysUtils.
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/DirectoryReader.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,8 +111,6 @@ bool DirectoryExists(const std::string& Directory) {
 
 namespace {
 
-bool IsHiddenName(const std::string& Name) { return !Name.empty() && Name[0] == '.' && Name != "." && Name != ".."; }
-
 int ModeAttr(mode_t Mode) {
     int Attr = 0;
     if (S_ISDIR(Mode))
@@ -127,7 +127,7 @@ int FileGetAttr(const std::string& FileName) {
     struct stat St;
     if (stat(FileName.c_str(), &St) != 0) return -1;
     return ModeAttr(St.st_mode) |
-           (IsHiddenName(ExtractFileName(ExcludeTrailingPathDelimiter(FileName))) ? faHidden : 0);
+           (TDirectoryReader::IsHiddenName(ExtractFileName(ExcludeTrailingPathDelimiter(FileName))) ? faHidden : 0);
 }
 
 int FileSetAttr(const std::string& FileName, int Attr) {
