@@ -32,8 +32,6 @@ size_t Bytes(const std::vector<T, THugePages<T>>& V) {
 
 }  // namespace
 
-bool& TUnitCatalogue::UseAvx2() { return TTextScan::UseAvx2(); }
-
 std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
     const TEntry& E = FEntries[Entry];
     return std::string_view(FText).substr(E.Text, E.NameLength);

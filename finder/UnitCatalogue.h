@@ -104,11 +104,9 @@ public:
     // holding that one narrows instead of reading every name again.
     void Filter(std::string_view Text, TMatches& Matches) const;
 
-    // Whether a filter's pass reads 32 bytes at a time: TTextScan::UseAvx2().
-    static bool& UseAvx2();
-
     // A filter's pass over a large catalogue, and placing many files in a
-    // large one, take up to TThreadPool::Takers() threads.
+    // large one, take up to TThreadPool::Takers() threads; the pass reads 32
+    // bytes at a time where TTextScan::UseAvx2().
 
     // Puts the files waiting in order, if any. Every read calls it first: what
     // it changes is how the catalogue holds its files, not which it holds. A

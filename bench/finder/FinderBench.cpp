@@ -6,6 +6,7 @@
 // from make_tree.py; the folder is TOLVANE_FINDER_BENCH (default
 // /tmp/tolvane-finder-bench). TOLVANE_SCAN_READERS sets the scan's readers
 // (0: none), TOLVANE_NO_AVX2 keeps the filter at 16 bytes a step.
+#include "finder/TextScan.h"
 #include "finder/uUnitFinder.h"
 
 #include <benchmark/benchmark.h>
@@ -312,7 +313,7 @@ BENCHMARK(BM_StopScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
-    if (std::getenv("TOLVANE_NO_AVX2")) TUnitCatalogue::UseAvx2() = false;
+    if (std::getenv("TOLVANE_NO_AVX2")) TTextScan::UseAvx2() = false;
     if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TVintrelsThread::Readers = std::atoi(Readers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

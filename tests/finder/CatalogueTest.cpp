@@ -1,5 +1,6 @@
 // The catalogue against the plain model it replaces: a sorted, duplicate-
 // ignoring string list of names with a parallel list of paths.
+#include "finder/TextScan.h"
 #include "finder/UnitCatalogue.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/ThreadPool.h"
@@ -106,14 +107,14 @@ TEST(Catalogue, FirstFoundWinsUnderEveryLetterCase) {
 }
 
 TEST(Catalogue, AgreesWithTheSortedListsOnManyNames) {
-    const bool Avx2 = TUnitCatalogue::UseAvx2();
+    const bool Avx2 = TTextScan::UseAvx2();
     // Names that share long beginnings are told apart past what the order keeps of them.
     for (const auto& [Wide, Stems] :
          {std::pair{false, std::vector<std::string>{""}}, std::pair{Avx2, std::vector<std::string>{""}},
           std::pair{Avx2, std::vector<std::string>{"", "a", "aA.bbbbbbbbbb_", "aA.bbbbbbbbbbbbbbbb", "C"}}}) {
         SCOPED_TRACE(std::string(Wide ? "32 bytes at a time" : "16 bytes at a time") + ", " +
                      std::to_string(Stems.size()) + " stems");
-        TUnitCatalogue::UseAvx2() = Wide;
+        TTextScan::UseAvx2() = Wide;
         std::mt19937 Random(7);
         const std::string Letters = "aAbBcC_.1";
         TUnitCatalogue C;
