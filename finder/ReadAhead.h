@@ -15,6 +15,52 @@
 // publishes its listing with another; the consumer swaps the listing it is
 // done with into the slot, where the reader of that slot's next folder frees
 // it, with the folder's path.
+//
+// A folder's place in push order, its sequence number, says where it is:
+//
+//   Queued   Seq < FEnd: its path is in its slot (FSlots[Seq & FMask]); the
+//            readers may take it once Seq < FPublished.
+//   Claimed  Seq < FClaimed: one thread, a reader or the consumer, moved
+//            FClaimed past it and reads it; its slot's State is still Queued.
+//   Ready    its slot's State is Ready: the listing (or the exception) is in
+//            the slot, for the consumer.
+//   Taken    Seq < FFront: the consumer has its listing; the slot's State is
+//            Queued again, for the folder Seq + the window.
+//
+// One folder's life, in a window of 128: the consumer pushes /src/a/ as
+// folder 200. Queue puts its path into slot 200 & 127 = 72 (the folder 72
+// that was there was taken, else the path waits in FBacklog). Publish stores
+// FPublished = 201 or more, and wakes a reader if all sleep. A reader's Claim
+// moves FClaimed from 200 to 201, reads /src/a/, frees the listing of folder
+// 72 that the consumer left in the slot by moving its own in, and stores
+// State = Ready; it notifies only when the consumer said it waits. The
+// consumer's Next at FFront = 200 sees Ready, stores Queued, swaps the
+// listing out (leaving its previous one for the reader of folder 328 to
+// free), and Take moves FFront to 201, filling slot 72 with folder 328 from
+// the backlog. Had no reader claimed folder 200 when Next came to it, the
+// consumer's own compare-exchange on FClaimed would have claimed it, and it
+// would have read the folder itself.
+//
+// Memory order: every operation on the shared atomics is sequentially
+// consistent, as written at each. What each pairs with:
+// - FPublished: the consumer's store publishes the paths queued below it;
+//   a reader's load in Claim acquires them.
+// - FClaimed: a compare-exchange, by a reader or the consumer, gives one
+//   thread each folder.
+// - State: the reader's store of Ready releases the listing, the exception
+//   and the emptied path; the consumer's load acquires them. Its store of
+//   Queued needs no order of its own: the slot is next claimed only after
+//   the consumer's later store to FPublished.
+// - FSleeping and FPublished, FWaiting and State: each side stores one and
+//   then loads the other (a reader counts itself sleeping, then looks for a
+//   folder; the consumer publishes, then counts the sleepers; the consumer
+//   says it waits, then looks at State; the reader stores State, then looks
+//   whether it waits). Only sequential consistency orders a store before a
+//   later load of another atomic, so that one side always sees the other's
+//   step and no wake is lost.
+// - FWake: changed before every notify; a sleeper waits on the value it read
+//   before its last look, so a change in between is never slept through.
+// - FRunning, FClosing: counts and a flag, read with the same order.
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -52,8 +98,8 @@ public:
         } catch (const std::system_error&) {}
     }
     ~TReadAhead() {
-        FClosing.store(true);
-        FWake.fetch_add(1);
+        FClosing.store(true, std::memory_order_seq_cst);
+        FWake.fetch_add(1, std::memory_order_seq_cst);
         FWake.notify_all();
         for (std::thread& Reader : FReaders) Reader.join();
     }
@@ -80,8 +126,8 @@ public:
         if (FFront == FEnd) return false;
         TSlot& Slot = FSlots[FFront & FMask];
         uint32_t Front = FFront;
-        if (Slot.Ready.load() == 0) {
-            if (FClaimed.compare_exchange_strong(Front, Front + 1)) {
+        if (Slot.State.load(std::memory_order_seq_cst) != Ready) {
+            if (FClaimed.compare_exchange_strong(Front, Front + 1, std::memory_order_seq_cst)) {
                 // No reader has taken it: read here rather than waited for.
                 const std::string Dir = std::move(Slot.Dir);
                 Take();
@@ -91,12 +137,14 @@ public:
             // A reader is at it. Most folders take it tens of microseconds, less
             // than falling asleep and being woken take on some machines.
             const auto Until = std::chrono::steady_clock::now() + SpinTime;
-            while (Slot.Ready.load() == 0 && std::chrono::steady_clock::now() < Until) std::this_thread::yield();
-            FWaiting.store(true);
-            while (Slot.Ready.load() == 0) Slot.Ready.wait(0);
-            FWaiting.store(false);
+            while (Slot.State.load(std::memory_order_seq_cst) != Ready && std::chrono::steady_clock::now() < Until)
+                std::this_thread::yield();
+            FWaiting.store(true, std::memory_order_seq_cst);
+            while (Slot.State.load(std::memory_order_seq_cst) != Ready)
+                Slot.State.wait(Queued, std::memory_order_seq_cst);
+            FWaiting.store(false, std::memory_order_seq_cst);
         }
-        Slot.Ready.store(0, std::memory_order_relaxed);  // published again only with the slot's next folder
+        Slot.State.store(Queued, std::memory_order_relaxed);  // claimed again only after a later FPublished store
         std::swap(Listing, Slot.Listing);
         const std::exception_ptr Error = std::move(Slot.Error);
         Take();
@@ -105,13 +153,15 @@ public:
     }
 
 private:
+    // What a slot's own flag says; Claimed and Taken are told by the counters.
+    enum TState : uint32_t { Queued, Ready };
     // Aligned to cache lines, so that readers finishing neighbouring folders
     // do not write to the same line.
     struct alignas(CacheLine) TSlot {
         std::string Dir;
         TListing Listing{};
         std::exception_ptr Error;
-        std::atomic<uint32_t> Ready{0};
+        std::atomic<TState> State{Queued};
     };
 
     uint32_t Window() const { return FMask + 1; }
@@ -148,43 +198,45 @@ private:
     void Publish() {
         if (FEnd != FShown && (FEnd - FShown >= FBatch || FShown - FFront < FBatch)) {
             FShown = FEnd;
-            FPublished.store(FEnd);
+            FPublished.store(FEnd, std::memory_order_seq_cst);
         } else if (FFront % FBatch != 0) {
             return;  // the readers are looked at once a batch, also when nothing new is queued
         }
-        const uint32_t Running = FRunning.load();
-        if (Running == 0 || FSleeping.load() != Running) return;
-        const uint32_t Claimed = FClaimed.load();
+        const uint32_t Running = FRunning.load(std::memory_order_seq_cst);
+        if (Running == 0 || FSleeping.load(std::memory_order_seq_cst) != Running) return;
+        const uint32_t Claimed = FClaimed.load(std::memory_order_seq_cst);
         if (Claimed != FShown && Claimed - FFront < Window() / 2) Wake();
     }
     void Wake() {
-        FWake.fetch_add(1);
+        FWake.fetch_add(1, std::memory_order_seq_cst);
         FWake.notify_one();
     }
 
     // Claims the next published slot no reader has; false when there is none.
     bool Claim(uint32_t& Seq) {
-        Seq = FClaimed.load();
-        while (int32_t(FPublished.load() - Seq) > 0)
-            if (FClaimed.compare_exchange_weak(Seq, Seq + 1)) return true;
+        Seq = FClaimed.load(std::memory_order_seq_cst);
+        while (int32_t(FPublished.load(std::memory_order_seq_cst) - Seq) > 0)
+            if (FClaimed.compare_exchange_weak(Seq, Seq + 1, std::memory_order_seq_cst)) return true;
         return false;
     }
 
     void ReadFolders() {
-        FRunning.fetch_add(1);
-        const TStop Stop = [this] { return FClosing.load() || FStop(); };
-        while (!FClosing.load()) {
+        constexpr auto Order = std::memory_order_seq_cst;
+        FRunning.fetch_add(1, Order);
+        const TStop Stop = [this] { return FClosing.load(std::memory_order_seq_cst) || FStop(); };
+        while (!FClosing.load(Order)) {
             uint32_t Seq;
             if (!Claim(Seq)) {
-                const uint32_t Seen = FWake.load();
-                FSleeping.fetch_add(1);
-                const bool Found = !FClosing.load() && Claim(Seq);
-                if (!Found && !FClosing.load()) FWake.wait(Seen);
-                FSleeping.fetch_sub(1);
+                const uint32_t Seen = FWake.load(Order);
+                FSleeping.fetch_add(1, Order);
+                const bool Found = !FClosing.load(Order) && Claim(Seq);
+                if (!Found && !FClosing.load(Order)) FWake.wait(Seen, Order);
+                FSleeping.fetch_sub(1, Order);
                 if (!Found) continue;
             }
-            const uint32_t Sleeping = FSleeping.load();
-            if (Sleeping > 0 && int32_t(FPublished.load() - FClaimed.load()) > int32_t(FRunning.load() - Sleeping))
+            const uint32_t Sleeping = FSleeping.load(Order);
+            if (Sleeping > 0 &&
+                int32_t(FPublished.load(Order) - FClaimed.load(Order)) > int32_t(FRunning.load(Order) - Sleeping))
                 Wake();
             TSlot& Slot = FSlots[Seq & FMask];
             TListing Listing{};
@@ -198,8 +250,8 @@ private:
             Slot.Listing = std::move(Listing);
             Slot.Error = Error;
             std::string().swap(Slot.Dir);
-            Slot.Ready.store(1);
-            if (FWaiting.load()) Slot.Ready.notify_one();
+            Slot.State.store(Ready, Order);
+            if (FWaiting.load(Order)) Slot.State.notify_one();
         }
     }
 
