@@ -6,6 +6,8 @@
 // linear probing. A scan finds most names many times over, and a node
 // allocated for each name found twice cost more than the rest of keeping the
 // copy.
+#include "finder/OpenTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,12 +18,13 @@ class TCopyChains {
 public:
     // Remembers FileName, found in the folder numbered Dir, as the entry's next copy.
     void Add(uint32_t Entry, std::string_view FileName, uint32_t Dir);
-    bool Has(uint32_t Entry) const { return !FChains.empty() && FChains[ChainAt(Entry)].Key == Entry + 1; }
+    bool Has(uint32_t Entry) const { return FChains.Find(Entry) != nullptr; }
     // Visit(Dir, FileName) for every copy of the entry, in the order added.
     template <class TVisit>
     void ForEach(uint32_t Entry, TVisit&& Visit) const {
-        if (!Has(Entry)) return;
-        for (uint32_t Copy = FChains[ChainAt(Entry)].First; Copy != NoCopy; Copy = FCopies[Copy].Next) {
+        const TChain* const Chain = FChains.Find(Entry);
+        if (!Chain) return;
+        for (uint32_t Copy = Chain->First; Copy != NoCopy; Copy = FCopies[Copy].Next) {
             const TCopy& C = FCopies[Copy];
             Visit(C.Dir, std::string_view(FText).substr(C.Text, C.FileLength));
         }
@@ -47,11 +50,15 @@ private:
         uint32_t First;
         uint32_t Last;
     };
-    // Where the entry's chain is, or the free place where it would go; FChains is not empty.
-    size_t ChainAt(uint32_t Entry) const;
+    struct TChainKeys {
+        static TChain Free() { return TChain{0, 0, 0}; }
+        static bool IsFree(const TChain& Chain) { return Chain.Key == 0; }
+        static size_t Hash(uint32_t Entry) { return size_t(Entry * 0x9E3779B97F4A7C15ull >> 40); }
+        static size_t Hash(const TChain& Chain) { return Hash(Chain.Key - 1); }
+        static bool Holds(const TChain& Chain, uint32_t Entry) { return Chain.Key == Entry + 1; }
+    };
 
     std::vector<TCopy> FCopies;
-    std::vector<TChain> FChains;
-    size_t FChainCount = 0;
+    TOpenTable<TChain, TChainKeys> FChains;
     std::string FText;
 };

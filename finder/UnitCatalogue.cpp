@@ -1,6 +1,7 @@
 #include "finder/UnitCatalogue.h"
 
 #include "finder/Collation.h"
+#include "finder/OpenTable.h"
 #include "finder/SortedOrder.h"
 #include "finder/TextScan.h"
 #include "platform/rtl/ThreadPool.h"
@@ -208,9 +209,16 @@ void TUnitCatalogue::NumberNew(TBatch& Batch, size_t Takers) {
     // fill a leaf, and split one more once it goes in.
     const size_t N = Batch.Size, R = FOrder.LeafCount();
     Batch.Parts = std::max<size_t>(1, std::min(R / 64, 4 * Takers));
-    size_t Table = 64;
-    while (Table < 2 * N) Table *= 2;
-    std::vector<uint32_t> FirstOfName(Table, 0);
+    struct TNameKeys {
+        const std::vector<TSought>* Sought;
+        static uint32_t Free() { return 0; }
+        static bool IsFree(uint32_t First) { return First == 0; }
+        static size_t Hash(std::string_view Upper) { return std::hash<std::string_view>()(Upper); }
+        size_t Hash(uint32_t First) const { return Hash((*Sought)[First - 1].Upper); }
+        bool Holds(uint32_t First, std::string_view Upper) const { return (*Sought)[First - 1].Upper == Upper; }
+    };
+    TOpenTable<uint32_t, TNameKeys> FirstOfName(TNameKeys{&Batch.Sought});
+    FirstOfName.Reserve(N);
     const auto Room = [](auto& Array, size_t More) {
         if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
     };
@@ -224,14 +232,12 @@ void TUnitCatalogue::NumberNew(TBatch& Batch, size_t Takers) {
     size_t Numbered = 0;
     for (size_t I = 0; I < N; ++I) {
         if (Batch.Entries[I] != NoEntry) continue;
-        const std::string_view Upper = Batch.Sought[I].Upper;
-        size_t At = std::hash<std::string_view>()(Upper) & (Table - 1);
-        while (FirstOfName[At] != 0 && Batch.Sought[FirstOfName[At] - 1].Upper != Upper) At = (At + 1) & (Table - 1);
-        if (FirstOfName[At] != 0) {
-            Batch.Entries[I] = Batch.Entries[FirstOfName[At] - 1];
+        const auto [First, New] = FirstOfName.Insert(Batch.Sought[I].Upper);
+        if (!New) {
+            Batch.Entries[I] = Batch.Entries[*First - 1];
             continue;
         }
-        FirstOfName[At] = uint32_t(I + 1);
+        *First = uint32_t(I + 1);
         Batch.Entries[I] = NewEntry(FWaiting[I]);
         Batch.Kinds[I] = TBatch::TKind::New;
         ++Numbered;

@@ -1,5 +1,6 @@
 #include "finder/uUnitFinder.h"
 
+#include "finder/OpenTable.h"
 #include "finder/ReadAhead.h"
 #include "ide/ToolsAPI.h"
 #include "ide/uIDEHelpers.h"
@@ -286,40 +287,30 @@ TFolder ReadFolder(const std::string& Dir, const std::vector<TExtensionMatch>& M
     return Folder;
 }
 
-// The directories a walk has been in, by device and inode: open addressing in
-// one array, since the scan thread asks once a folder.
+// The directories a walk has been in, by device and inode, in one open
+// table, since the scan thread asks once a folder.
 class TWalked {
 public:
     // False when Id was there already.
     bool Insert(std::pair<dev_t, ino_t> Id) {
-        if (2 * (FCount + 1) > FTable.size()) Grow();
-        for (size_t At = Hash(Id);; ++At) {
-            auto& Slot = FTable[At & (FTable.size() - 1)];
-            if (Slot == Id) return false;
-            if (Slot == Empty) {
-                Slot = Id;
-                ++FCount;
-                return true;
-            }
-        }
+        const auto [Slot, New] = FTable.Insert(Id);
+        if (New) *Slot = Id;
+        return New;
     }
 
 private:
-    // Inode 0 is no directory's.
-    static constexpr std::pair<dev_t, ino_t> Empty{0, 0};
-    static size_t Hash(std::pair<dev_t, ino_t> Id) {
-        const uint64_t H = (uint64_t(Id.second) ^ uint64_t(Id.first) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-        return size_t(H ^ (H >> 31));
-    }
-    void Grow() {
-        std::vector<std::pair<dev_t, ino_t>> Old(std::max<size_t>(64, 2 * FTable.size()), Empty);
-        Old.swap(FTable);
-        FCount = 0;
-        for (const auto& Id : Old)
-            if (Id != Empty) Insert(Id);
-    }
-    std::vector<std::pair<dev_t, ino_t>> FTable;
-    size_t FCount = 0;
+    struct TKeys {
+        // Inode 0 is no directory's.
+        static std::pair<dev_t, ino_t> Free() { return {0, 0}; }
+        static bool IsFree(std::pair<dev_t, ino_t> Id) { return Id == Free(); }
+        static size_t Hash(std::pair<dev_t, ino_t> Id) {
+            const uint64_t H =
+                (uint64_t(Id.second) ^ uint64_t(Id.first) * 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+            return size_t(H ^ (H >> 31));
+        }
+        static bool Holds(std::pair<dev_t, ino_t> Slot, std::pair<dev_t, ino_t> Id) { return Slot == Id; }
+    };
+    TOpenTable<std::pair<dev_t, ino_t>, TKeys> FTable;
 };
 
 }  // namespace
