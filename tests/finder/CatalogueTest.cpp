@@ -12,9 +12,11 @@
 namespace {
 
 // Every batch the catalogue places, in every test here, is checked against the
-// structure's rules; a broken one fails the test that placed it.
+// structure's rules; a broken one fails the test that placed it. Built with
+// the sanitizers, which look for races and bad memory, not for broken rules,
+// the rules are checked where a test asks: every batch would take minutes.
 class TVerifyEachBatch : public testing::Environment {
-    void SetUp() override { TUnitCatalogue::VerifyEachBatch() = true; }
+    void SetUp() override { TUnitCatalogue::VerifyEachBatch() = !TOLVANE_SANITIZED; }
 };
 const testing::Environment* const Verifying = testing::AddGlobalTestEnvironment(new TVerifyEachBatch);
 
@@ -22,7 +24,7 @@ const testing::Environment* const Verifying = testing::AddGlobalTestEnvironment(
 // of it verified would be hundreds of passes over hundreds of thousands of names.
 struct TVerifiedAtTheEnd {
     TVerifiedAtTheEnd() { TUnitCatalogue::VerifyEachBatch() = false; }
-    ~TVerifiedAtTheEnd() { TUnitCatalogue::VerifyEachBatch() = true; }
+    ~TVerifiedAtTheEnd() { TUnitCatalogue::VerifyEachBatch() = !TOLVANE_SANITIZED; }
 };
 
 struct TThreads {
