@@ -123,3 +123,27 @@ bool TRealDisplay::StartWindowManager() {
     }
     return true;
 }
+
+void TRealDisplayEnvironment::SetUp() {
+    if (UnderThreadSanitizer) return;
+    Display = std::make_unique<TRealDisplay>();
+    if (!Display->Running()) return;
+    setenv("DISPLAY", Display->Name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    BeforeApplication();
+    static int Argc = 1;
+    static char Name[] = "tolvane-tests";
+    static char* Argv[] = {Name, nullptr};
+    FApplication = std::make_unique<QApplication>(Argc, Argv);
+}
+
+void TRealDisplayEnvironment::TearDown() {
+    FApplication.reset();
+    Display.reset();
+}
+
+std::string TRealDisplayEnvironment::Unavailable() {
+    if (UnderThreadSanitizer) return "not under ThreadSanitizer";
+    if (!Display || !Display->Running()) return "no real display: " + (Display ? Display->Failure() : std::string());
+    return {};
+}

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLayout>
@@ -35,44 +34,6 @@
 #include <vector>
 
 namespace {
-
-// On the X server the toolkit talks to the accessibility bus from a thread of
-// its own, inside uninstrumented libraries whose hand-overs ThreadSanitizer
-// cannot see; it reports them as races. Sizes are no matter of threads: the
-// other presets run these tests.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool UnderThreadSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderThreadSanitizer = __has_feature(thread_sanitizer);
-#else
-constexpr bool UnderThreadSanitizer = false;
-#endif
-
-// The display and the application for the whole run: the application must go
-// before its display does.
-class TRealDisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (UnderThreadSanitizer) return;
-        Display = std::make_unique<TRealDisplay>();
-        if (!Display->Running()) return;
-        setenv("DISPLAY", Display->Name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int Argc = 1;
-        static char Name[] = "tolvane-tests";
-        static char* Argv[] = {Name, nullptr};
-        FApplication = std::make_unique<QApplication>(Argc, Argv);
-    }
-    void TearDown() override {
-        FApplication.reset();
-        Display.reset();
-    }
-
-    static inline std::unique_ptr<TRealDisplay> Display;
-
-private:
-    std::unique_ptr<QApplication> FApplication;
-};
 
 ::testing::Environment* const RealDisplayEnvironment = ::testing::AddGlobalTestEnvironment(new TRealDisplayEnvironment);
 
@@ -174,9 +135,7 @@ template <class TCase>
 class TOnRealDisplay : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override {
-        if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
-        if (!TRealDisplayEnvironment::Display->Running())
-            GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
+        if (const std::string Why = TRealDisplayEnvironment::Unavailable(); !Why.empty()) GTEST_SKIP() << Why;
         IDE = std::make_unique<THostIDE>();
     }
 
@@ -254,9 +213,7 @@ TEST_P(WindowManagerTest, TheMinimumIsAnOuterSize) {
 
 // A fixed dialog border keeps the designed client area, framed or not.
 TEST(WindowManager, AFixedDialogKeepsItsClientArea) {
-    if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
-    if (!TRealDisplayEnvironment::Display->Running())
-        GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
+    if (const std::string Why = TRealDisplayEnvironment::Unavailable(); !Why.empty()) GTEST_SKIP() << Why;
     TFormPtr<TFrmSelectDir> Dialog = TForm::Create<TFrmSelectDir>(nullptr);
     QTimer::singleShot(0, Dialog->Window(), [&] {
         WaitUntilFramed(*Dialog);

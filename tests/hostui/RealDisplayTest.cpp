@@ -21,46 +21,17 @@
 
 namespace {
 
-// On the X server the toolkit talks to the accessibility bus from a thread of
-// its own, inside uninstrumented libraries whose hand-overs ThreadSanitizer
-// cannot see; keys are no matter of threads: the other presets run these tests.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool UnderThreadSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderThreadSanitizer = __has_feature(thread_sanitizer);
-#else
-constexpr bool UnderThreadSanitizer = false;
-#endif
-
-// The display and the application for the whole run: the application must go before its display does.
-class TRealDisplayEnvironment : public ::testing::Environment {
+// A layout with AltGr letters, as on many users' keyboards; set before the toolkit reads the keymap.
+class TGermanDisplayEnvironment : public TRealDisplayEnvironment {
 public:
-    void SetUp() override {
-        if (UnderThreadSanitizer) return;
-        Display = std::make_unique<TRealDisplay>();
-        if (!Display->Running()) return;
-        setenv("DISPLAY", Display->Name().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // A layout with AltGr letters, as on many users' keyboards; set before the toolkit reads the keymap.
-        German = std::system("setxkbmap de") == 0;
-        static int Argc = 1;
-        static char Name[] = "tolvane-tests";
-        static char* Argv[] = {Name, nullptr};
-        FApplication = std::make_unique<QApplication>(Argc, Argv);
-    }
-    void TearDown() override {
-        FApplication.reset();
-        Display.reset();
-    }
-
-    static inline std::unique_ptr<TRealDisplay> Display;
     static inline bool German = false;
 
-private:
-    std::unique_ptr<QApplication> FApplication;
+protected:
+    void BeforeApplication() override { German = std::system("setxkbmap de") == 0; }
 };
 
-::testing::Environment* const RealDisplayEnvironment = ::testing::AddGlobalTestEnvironment(new TRealDisplayEnvironment);
+::testing::Environment* const RealDisplayEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TGermanDisplayEnvironment);
 
 constexpr uint16_t Ctrl = XCB_MOD_MASK_CONTROL;
 constexpr uint16_t Alt = XCB_MOD_MASK_1;
@@ -69,9 +40,7 @@ constexpr xcb_keysym_t Return = 0xff0d, Escape = 0xff1b;
 class RealDisplayTest : public WindowTest {
 protected:
     void SetUp() override {
-        if (UnderThreadSanitizer) GTEST_SKIP() << "not under ThreadSanitizer";
-        if (!TRealDisplayEnvironment::Display || !TRealDisplayEnvironment::Display->Running())
-            GTEST_SKIP() << "no real display: " << TRealDisplayEnvironment::Display->Failure();
+        if (const std::string Why = TRealDisplayEnvironment::Unavailable(); !Why.empty()) GTEST_SKIP() << Why;
         WindowTest::SetUp();
     }
 
@@ -152,7 +121,7 @@ TEST_F(RealDisplayTest, AltLettersThatNoMenuTakesTypeNothingAndMenuLettersOpenTh
 }
 
 TEST_F(RealDisplayTest, AltGrOnAnInternationalLayoutStillTypes) {
-    if (!TRealDisplayEnvironment::German) GTEST_SKIP() << "setxkbmap could not set a German layout";
+    if (!TGermanDisplayEnvironment::German) GTEST_SKIP() << "setxkbmap could not set a German layout";
     EditorTab* tab = Open(Write("Unit1.pas", "unit Unit1;\n"));
     ASSERT_NE(tab, nullptr);
     tab->SetCursor(1, 1);
