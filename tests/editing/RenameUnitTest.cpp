@@ -5,13 +5,13 @@
 #include "host/model/SourceEditor.h"
 #include "ide/uIDEHelpers.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/HostText.h"
 #include "tests/support/RenameProject.h"
 #include "tests/support/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -273,17 +273,11 @@ TEST_F(RenameUnit, ACorrectedFileThatCannotBeSavedKeepsTheOldFiles) {
     Open();
     User.FileNames.push_back(Dir / "Unit2.pas");
     User.Answers.push_back(IDYES);
-    rlimit Old;
-    getrlimit(RLIMIT_FSIZE, &Old);
-    rlimit Small = Old;
-    Small.rlim_cur = 16 * 1024;
-    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-
-    Run();
-
-    setrlimit(RLIMIT_FSIZE, &Old);
-    signal(SIGXFSZ, PreviousHandler);
+    {
+        const TFileSizeLimit Limit(16 * 1024);
+        ASSERT_TRUE(Limit.Holds());
+        Run();
+    }
     ASSERT_EQ(User.Exceptions.size(), 1u);
     EXPECT_EQ(User.Exceptions[0], "Cannot save \"" + Dir / "Unit3.pas" + "\". File too large");
     // Unit3 on disk still uses Unit1, so Unit1 stays; the change waits in the open editor.

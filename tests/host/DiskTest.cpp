@@ -8,13 +8,13 @@
 #include "host/model/SourceEditor.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Application.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,15 +147,12 @@ TEST(AtomicSave, AFailedSaveKeepsTheFileAndTheChanges) {
         TSourceEditor& Editor = SourceOf(IDE, Pas);
         Editor.Replace(0, 0, "{" + std::string(64 * 1024, 'x') + "}");
 
-        rlimit Old;
-        getrlimit(RLIMIT_FSIZE, &Old);
-        rlimit Small = Old;
-        Small.rlim_cur = 4096;
-        auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-        bool Saved = IDE.FindOpenModule(Pas)->Save(false, true);
-        setrlimit(RLIMIT_FSIZE, &Old);
-        signal(SIGXFSZ, PreviousHandler);
+        bool Saved = false;
+        {
+            const TFileSizeLimit Limit(4096);
+            ASSERT_TRUE(Limit.Holds());
+            Saved = IDE.FindOpenModule(Pas)->Save(false, true);
+        }
 
         EXPECT_FALSE(Saved);
         EXPECT_EQ(Disk.Read("Unit1.pas"), Unit1);

@@ -1,15 +1,14 @@
 // The per-user registry over its file: reads never create, writes create and fail loudly, odd files are kept.
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/Registry.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -143,23 +142,21 @@ TEST_F(Registry, AWriteTheDiskRefusesSaysWhyAndKeepsTheFile) {
         Writer.WriteString("Long", std::string(8192, 'x'));
     }
     const std::string Before = ReadTextFile(File);
-    rlimit Old;
-    getrlimit(RLIMIT_FSIZE, &Old);
-    rlimit Small = Old;
-    Small.rlim_cur = 4096;
-    auto PreviousHandler = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-    TRegistry Creator(ReadWrite);
-    const bool Created = Creator.OpenKey("\\Software\\Tolvane IDE\\Environment", true);
-    const std::string WhyNotCreated = Creator.LastErrorMsg();
-    const std::string WithoutKey = ErrorOf([&] { Creator.WriteString("LibraryPath", "/lib"); });
-    const std::string InTheKey = ErrorOf([] {
-        TRegistry Writer(ReadWrite);
-        Writer.OpenKey("\\Software\\Other", false);
-        Writer.WriteString("Short", "y");
-    });
-    setrlimit(RLIMIT_FSIZE, &Old);
-    signal(SIGXFSZ, PreviousHandler);
+    bool Created = false;
+    std::string WhyNotCreated, WithoutKey, InTheKey;
+    {
+        const TFileSizeLimit Limit(4096);
+        ASSERT_TRUE(Limit.Holds());
+        TRegistry Creator(ReadWrite);
+        Created = Creator.OpenKey("\\Software\\Tolvane IDE\\Environment", true);
+        WhyNotCreated = Creator.LastErrorMsg();
+        WithoutKey = ErrorOf([&] { Creator.WriteString("LibraryPath", "/lib"); });
+        InTheKey = ErrorOf([] {
+            TRegistry Writer(ReadWrite);
+            Writer.OpenKey("\\Software\\Other", false);
+            Writer.WriteString("Short", "y");
+        });
+    }
 
     EXPECT_FALSE(Created);
     EXPECT_EQ(WhyNotCreated, "File too large");
