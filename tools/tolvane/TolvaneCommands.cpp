@@ -61,7 +61,11 @@ const std::vector<TCommand>& Commands() {
          "  --browsing-path P         ';'-separated folders instead of the IDE's browsing path\n"
          "  --project FILE            the active project: .dpr, .dpk, .lpr, .lpi, .lpk or a .bpg or .lpg group\n"
          "  --all                     every unit that declares it, not only the first\n",
-         {{"--library-path", true}, {"--browsing-path", true}, {"--project", true}, {"--all", false}, {"--json", false}}},
+         {{"--library-path", true},
+          {"--browsing-path", true},
+          {"--project", true},
+          {"--all", false},
+          {"--json", false}}},
         {"add-unit",
          "tolvane add-unit FILE (UNIT... | --for IDENT) [--interface | --implementation] [--move | --no-move]",
          "Adds each UNIT to a uses clause of FILE (.pas, .pp, .dpr or .lpr), as Add Unit does: a program's\n"

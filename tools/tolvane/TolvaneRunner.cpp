@@ -25,12 +25,9 @@ struct TRunner {
 std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
 
 const TRunner Runners[] = {
-    {"find-unit", NoQuestions, RunFindUnit},
-    {"find-declaration", NoQuestions, RunFindDeclaration},
-    {"add-unit", AddUnitQuestions, RunAddUnit},
-    {"rename-unit", RenameUnitQuestions, RunRenameUnit},
-    {"find-project", NoQuestions, RunFindProject},
-    {"lsp", NoQuestions, RunLsp},
+    {"find-unit", NoQuestions, RunFindUnit},       {"find-declaration", NoQuestions, RunFindDeclaration},
+    {"add-unit", AddUnitQuestions, RunAddUnit},    {"rename-unit", RenameUnitQuestions, RunRenameUnit},
+    {"find-project", NoQuestions, RunFindProject}, {"lsp", NoQuestions, RunLsp},
 };
 
 // A command line tool opens no window and has nothing to say of the toolkit.

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
         if (Arg == "--") break;
         if (Arg == "--help" || Arg == "-h") {
             // The server's help is whole: it reports nothing as the commands do.
-            std::printf("usage: %s\n\n%s%s", Command->Usage, Command->Help,
-                        Command->Flags.empty() ? "" : CommonHelp);
+            std::printf("usage: %s\n\n%s%s", Command->Usage, Command->Help, Command->Flags.empty() ? "" : CommonHelp);
             return ExitDone;
         }
     }
