@@ -290,8 +290,8 @@ void TExpert::UnitAdderUpdate(TObject* Sender) {
 
 void TExpert::DeclarationFinderUpdate(TObject* Sender) {
     InterfacePtr<IOTAEditor> editor = GetCurrentEditor();
-    FFindDeclarationAction->SetEnabled(editor &&
-                                       (IsUnitFileName(editor->GetFileName()) || IsProgramFileName(editor->GetFileName())));
+    FFindDeclarationAction->SetEnabled(
+        editor && (IsUnitFileName(editor->GetFileName()) || IsProgramFileName(editor->GetFileName())));
 }
 
 void TExpert::RenameUnitUpdate(TObject* Sender) {
