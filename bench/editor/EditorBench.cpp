@@ -7,6 +7,8 @@
 // BM_RecolourRest: that rest, all 20,000 lines.
 // BM_TypeInEditor: a key press through the whole editor (the widget, the
 // colouring and the edit buffer) in the middle of files of 100 KB to 100 MB.
+// BM_KeystrokeRepaint: a key press in the middle of the 20,000-line unit and
+// the repaint it asks for, through a bare QPlainTextEdit (0) and the editor (1).
 
 #include "host/model/BufferOptions.h"
 #include "host/model/SourceEditor.h"
@@ -14,13 +16,16 @@
 #include "host/ui/PascalHighlighter.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -143,6 +148,76 @@ BENCHMARK(BM_TypeInEditor)
     ->Arg(1'000'000)
     ->Arg(100'000'000)
     ->Unit(benchmark::kMicrosecond);
+
+// Counts the paints of the text area, so that a run which paints nothing shows.
+class TPaintCounter : public QObject {
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) ++Paints;
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// The peer: the same text in a bare QPlainTextEdit with the editor's font, no wrapping
+// and no undo of the document's own, as the editor has them.
+struct TBareFixture {
+    std::unique_ptr<QPlainTextEdit> Edit;
+};
+
+void BM_KeystrokeRepaint(benchmark::State& State) {
+    const bool editor = State.range(0) != 0;
+    TEditorFixture tabFixture;
+    TBareFixture bareFixture;
+    QPlainTextEdit* edit;
+    if (editor) {
+        tabFixture.Editor = InterfacePtr<TSourceEditor>(new TSourceEditor(
+            nullptr, "/nowhere/Big.pas", MakeUnit(1'040'000), InterfacePtr<IOTABufferOptions>(new TBufferOptions)));
+        tabFixture.Tab = std::make_unique<EditorTab>(tabFixture.Editor);
+        edit = tabFixture.Tab.get();
+    } else {
+        bareFixture.Edit = std::make_unique<QPlainTextEdit>();
+        edit = bareFixture.Edit.get();
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        edit->setFont(font);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setTabStopDistance(edit->fontMetrics().horizontalAdvance(' ') * 8);
+        edit->setPlainText(EditorTab::ShownText(MakeUnit(1'040'000)));
+        edit->document()->setUndoRedoEnabled(false);
+    }
+    edit->resize(900, 700);
+    edit->show();
+    QTextCursor cursor(edit->document()->findBlockByNumber(edit->document()->blockCount() / 2));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+    edit->setTextCursor(cursor);
+    edit->centerCursor();
+    if (editor) tabFixture.Tab->Highlighter()->Finish();
+    QApplication::processEvents();
+    TPaintCounter counter;
+    edit->viewport()->installEventFilter(&counter);
+    bool typed = false;
+    double painting = 0;
+    for (auto _ : State) {
+        QKeyEvent press(QEvent::KeyPress, typed ? Qt::Key_Backspace : Qt::Key_X, Qt::NoModifier,
+                        typed ? QString() : QStringLiteral("x"));
+        QApplication::sendEvent(edit, &press);
+        typed = !typed;
+        const auto sent = std::chrono::steady_clock::now();
+        // Paints what the key left to repaint, as the event loop does after it.
+        QApplication::processEvents();
+        painting += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent).count();
+    }
+    edit->viewport()->removeEventFilter(&counter);
+    State.counters["lines"] = edit->document()->blockCount();
+    State.counters["paints_per_key"] = double(counter.Paints) / double(State.iterations());
+    State.counters["repaint_us"] = painting / double(State.iterations());
+    if (counter.Paints == 0) State.SkipWithError("nothing was painted");
+}
+BENCHMARK(BM_KeystrokeRepaint)->ArgName("editor")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
