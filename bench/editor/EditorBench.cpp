@@ -18,8 +18,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -52,7 +52,7 @@ void BM_RecolourKeystroke(benchmark::State& State) {
     bool colour = State.range(0) != 0, opensComment = State.range(1) != 0;
     QTextDocument document;
     document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
-    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setDocumentLayout(new ColouredTextLayout(&document));
     document.setPlainText(EditorTab::ShownText(MakeUnit(1'040'000)));
     PascalHighlighter* highlighter = colour ? new PascalHighlighter(&document) : nullptr;
     if (highlighter) highlighter->Finish();
@@ -85,7 +85,7 @@ BENCHMARK(BM_RecolourKeystroke)
 void BM_RecolourRest(benchmark::State& State) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);  // as in the editor, whose undo is the buffer's
-    document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
+    document.setDocumentLayout(new ColouredTextLayout(&document));
     document.setPlainText(EditorTab::ShownText(MakeUnit(1'040'000)));
     auto* highlighter = new PascalHighlighter(&document);
     highlighter->Finish();

@@ -54,6 +54,9 @@ private:
 
 EditorTab::EditorTab(InterfacePtr<TSourceEditor> Editor, QWidget* Parent)
     : QPlainTextEdit(Parent), FEditor(std::move(Editor)) {
+    auto* shown = new QTextDocument(this);
+    shown->setDocumentLayout(new ColouredTextLayout(shown));
+    setDocument(shown);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);

@@ -135,6 +135,11 @@ std::vector<TColourRun> ColourLine(std::string_view Line, int& State) {
     return Runs;
 }
 
+void ColouredTextLayout::documentChanged(int Position, int Removed, int Added) {
+    Q_UNUSED(Removed);
+    QPlainTextDocumentLayout::documentChanged(Position, 0, std::max(Added, 1));
+}
+
 PascalHighlighter::PascalHighlighter(QTextDocument* Document) : QObject(Document), FDocument(Document) {
     FTimer.setSingleShot(true);
     FTimer.setInterval(0);

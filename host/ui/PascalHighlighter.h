@@ -8,8 +8,12 @@
 // a change reaches further than a few hundred lines (an opened comment), the
 // rest is coloured in chunks from the event loop: no keystroke waits for the
 // whole file.
+//
+// A document it colours is laid out by a ColouredTextLayout, so that a keystroke
+// repaints its own line and not the whole view.
 
 #include <QObject>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -32,6 +36,21 @@ struct TColourRun {
 // The coloured runs of one line, which holds no line break. State is what the
 // line before ended in (0 for the first line) and becomes what this one ends in.
 std::vector<TColourRun> ColourLine(std::string_view Line, int& State);
+
+// The plain text layout, told only what a change brought in. New colours of a line
+// mark its whole text changed, removed and added alike; the plain layout takes the
+// two lengths together for the span after the change, which then reaches into the
+// next line, and so it lays out and repaints the whole view. The lines a change
+// can leave laid out wrongly all lie in what it brought in, or are the line it
+// starts in when it brought nothing in.
+class ColouredTextLayout : public QPlainTextDocumentLayout {
+    Q_OBJECT
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int Position, int Removed, int Added) override;
+};
 
 class PascalHighlighter : public QObject {
     Q_OBJECT

@@ -1,10 +1,11 @@
 // Pascal colouring: each kind of token in a table of snippets, and a document
-// that follows edits, also those that reach far beyond the edited line.
+// that follows edits, also those that reach far beyond the edited line, and
+// lays out again only the lines an edit changed.
 
 #include "host/ui/PascalHighlighter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QPlainTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -87,7 +88,7 @@ TEST(PascalColouring, EachKindOfTokenLineByLine) {
 class HighlightedDocument : public ::testing::Test {
 protected:
     void Load(const QString& Text) {
-        FDocument.setDocumentLayout(new QPlainTextDocumentLayout(&FDocument));
+        FDocument.setDocumentLayout(new ColouredTextLayout(&FDocument));
         FDocument.setPlainText(Text);
         FHighlighter = new PascalHighlighter(&FDocument);
     }
@@ -101,9 +102,11 @@ protected:
                     if (range.format == PascalHighlighter::Format(colour)) return Letter(colour);
         return ' ';
     }
-    void Insert(int Line, int Column, const QString& Text) {
+    // Replaces Length characters at Column of Line by Text.
+    void Insert(int Line, int Column, const QString& Text, int Length = 0) {
         QTextCursor cursor(FDocument.findBlockByNumber(Line));
         cursor.setPosition(cursor.position() + Column);
+        cursor.setPosition(cursor.position() + Length, QTextCursor::KeepAnchor);
         cursor.insertText(Text);
     }
 
@@ -161,6 +164,43 @@ TEST_F(HighlightedDocument, AFarReachingChangeColoursAScreenfulAtOnceAndTheRestF
     FHighlighter->Finish();
     EXPECT_EQ(ColourAt(0, 0), 'C');
     EXPECT_EQ(ColourAt(last, 14), 'K');
+}
+
+TEST_F(HighlightedDocument, AnEditWithinALineLaysOutAndRepaintsThatLineAlone) {
+    Load("unit A;\nbegin\n  x := 1; { note }\n  y := 'text' + x;\nend.");
+    for (int line = 0; line < FDocument.blockCount(); ++line)
+        qobject_cast<QPlainTextDocumentLayout*>(FDocument.documentLayout())
+            ->ensureBlockLayout(FDocument.findBlockByNumber(line));
+    struct Case {
+        const char* Name;
+        int Line, Column, Length;
+        QString Text;
+        int ColourColumn;
+        char Colour;
+    };
+    // Each moves the colours after it along its line, or changes them.
+    const Case cases[] = {
+        {"a letter typed", 2, 2, 0, "z", 11, 'C'},
+        {"a letter deleted", 2, 2, 1, "", 10, 'C'},
+        {"a name turned keyword", 3, 2, 1, "end", 4, 'K'},
+        {"a selection typed over", 3, 9, 6, "42", 9, 'N'},
+    };
+    int repainted = -1, whole = 0;
+    QObject::connect(FDocument.documentLayout(), &QAbstractTextDocumentLayout::updateBlock,
+                     [&](const QTextBlock& Block) { repainted = Block.blockNumber(); });
+    QObject::connect(FDocument.documentLayout(), &QAbstractTextDocumentLayout::update, [&] { ++whole; });
+    for (const Case& c : cases) {
+        repainted = -1, whole = 0;
+        Insert(c.Line, c.Column, c.Text, c.Length);
+        EXPECT_EQ(whole, 0) << c.Name << ": the whole view repainted";
+        EXPECT_EQ(repainted, c.Line) << c.Name;
+        EXPECT_EQ(ColourAt(c.Line, c.ColourColumn), c.Colour) << c.Name;
+        EXPECT_GT(FDocument.findBlockByNumber(c.Line).layout()->lineCount(), 0) << c.Name << ": laid out";
+    }
+    // A change of lines still lays them all out.
+    Insert(1, 5, "\n  x := 2;");
+    EXPECT_EQ(ColourAt(2, 7), 'N');
+    EXPECT_EQ(FDocument.findBlockByNumber(2).text(), "  x := 2;");
 }
 
 }  // namespace
