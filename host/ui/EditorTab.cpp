@@ -324,7 +324,12 @@ void EditorTab::MarkCurrentLine() {
     line.cursor = textCursor();
     line.cursor.clearSelection();
     setExtraSelections({line});
-    FLineNumbers->update();
+    // The cursor's line number is bold: the numbers change when it goes to another line. What typing
+    // changes on screen they follow as the text's own repaint asks.
+    if (int current = textCursor().blockNumber(); current != FNumberedLine) {
+        FNumberedLine = current;
+        FLineNumbers->update();
+    }
 }
 
 int EditorTab::LineNumberWidth() const {

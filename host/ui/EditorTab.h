@@ -97,4 +97,6 @@ private:
     QString FUnheldText;
     // Where the last change from the buffer ended on screen; undo puts the cursor there.
     int FLastChangeEnd = -1;
+    // The line whose number was last painted as the cursor's.
+    int FNumberedLine = -1;
 };

@@ -1,6 +1,6 @@
 // Source editors over the edit buffers: what the user types is what the
 // expert reads, undo covers everyone's edits, Enter keeps the indent, Alt
-// chords type nothing, and closing asks first.
+// chords type nothing, a keystroke repaints its own line, and closing asks first.
 
 #include "WindowFixture.h"
 
@@ -10,8 +10,11 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QStatusBar>
 #include <QTabWidget>
+
+#include <utility>
 
 namespace {
 
@@ -189,6 +192,51 @@ TEST_F(EditorTest, LinesAreNumberedTheCursorsLineMarkedAndTheFontMonospace) {
     ASSERT_EQ(marked.size(), 1);
     EXPECT_TRUE(marked[0].format.property(QTextFormat::FullWidthSelection).toBool());
     EXPECT_EQ(marked[0].cursor.blockNumber(), 699);
+}
+
+// The region painted on a widget since the last Take.
+class TPaintedRegion : public QObject {
+public:
+    explicit TPaintedRegion(QWidget* Widget) { Widget->installEventFilter(this); }
+    QRegion Take() {
+        QApplication::processEvents();
+        return std::exchange(FRegion, QRegion());
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) FRegion += static_cast<QPaintEvent*>(Event)->region();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QRegion FRegion;
+};
+
+TEST_F(EditorTest, TypingRepaintsItsLineAndItsNumberAloneAndANewLineMovesTheBoldNumber) {
+    std::string lines;
+    for (int i = 0; i < 200; ++i) lines += "  Total := Total + Items[I].Count * $10; // add\n";
+    EditorTab* tab = Open(Write("Long.pas", "unit Long;\nimplementation\nbegin\n" + lines + "end.\n"));
+    ASSERT_NE(tab, nullptr);
+    tab->SetCursor(100, 5);
+    TPaintedRegion text(tab->viewport()), numbers(tab->LineNumbers());
+    // The first edits mark the module modified and enable Undo, which the window shows around the editor.
+    QTest::keyClick(tab, Qt::Key_Y);
+    QTest::keyClick(tab, Qt::Key_Backspace);
+    QTest::qWait(50);
+    text.Take(), numbers.Take();
+    const int lineHeight = tab->fontMetrics().height();
+    for (int key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete}) {
+        QTest::keyClick(tab, Qt::Key(key));
+        QRect painted = text.Take().boundingRect();
+        EXPECT_FALSE(painted.isEmpty()) << key;
+        EXPECT_LE(painted.height(), 2 * lineHeight) << key << ": the text repainted beyond its line";
+        EXPECT_LE(numbers.Take().boundingRect().height(), 2 * lineHeight) << key << ": the numbers repainted";
+    }
+    QTest::keyClick(tab, Qt::Key_Down);
+    text.Take();
+    EXPECT_EQ(numbers.Take().boundingRect().height(), tab->LineNumbers()->height()) << "the bold number moved";
+    ExpectInStep(tab);
 }
 
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
