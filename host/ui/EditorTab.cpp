@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 bool IsShownBreak(QChar C) { return C == QChar::ParagraphSeparator || C == QChar::LineSeparator; }
@@ -329,6 +330,11 @@ void EditorTab::MarkCurrentLine() {
     if (int current = textCursor().blockNumber(); current != FNumberedLine) {
         FNumberedLine = current;
         FLineNumbers->update();
+        // The toolkit shapes a line's text anew for each layout, cursor move and paint unless its layout
+        // keeps the glyphs; the cursor's line keeps them, so a keystroke shapes it only after the change.
+        if (!FCachedLine.isNull()) FCachedLine.block().layout()->setCacheEnabled(false);
+        FCachedLine = textCursor();
+        FCachedLine.block().layout()->setCacheEnabled(true);
     }
 }
 

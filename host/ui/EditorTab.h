@@ -21,6 +21,7 @@
 #include "ide/ToolsAPI.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <string>
 
@@ -99,4 +100,6 @@ private:
     int FLastChangeEnd = -1;
     // The line whose number was last painted as the cursor's.
     int FNumberedLine = -1;
+    // On the line whose layout keeps its glyphs; a cursor, as it follows the edits.
+    QTextCursor FCachedLine;
 };
