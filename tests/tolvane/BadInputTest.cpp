@@ -243,6 +243,7 @@ TEST(BadInput, EverySubcommandHasItsHelpAndTheProgramItsVersion) {
 // toolkit and the platform it brings): a copy of it alone still does, and a command run there
 // says what is missing.
 TEST(BadInput, HelpAndVersionNeedNotTheCommandsCode) {
+    if (TOLVANE_SANITIZED) GTEST_SKIP() << "a sanitized build links the commands' code into the program";
     TTempDir Disk;
     const std::string Alone = Disk / "tolvane";
     std::filesystem::copy_file(std::string(TOLVANE_BIN_DIR) + "/tolvane", Alone);

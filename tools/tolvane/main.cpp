@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef TOLVANE_COMMANDS_LINKED
+    return TolvaneRunCommand(*Command, Args, Json, argv[0]);
+#endif
     // Lazily: the module and the platform were linked with every symbol resolved, and binding now the
     // calls that are never made costs a tenth of the start.
     void* Module = dlopen(CommandsModule().c_str(), RTLD_LAZY | RTLD_LOCAL);
