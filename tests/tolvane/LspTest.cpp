@@ -1,6 +1,7 @@
 // tolvane lsp driven over its pipes: every bad message answered with the protocol's error while
-// the server goes on, a cancelled request, a file outside the workspace refused, and the same
-// add-unit and rename through the server's edits and through the command line leaving the same files.
+// the server goes on, a cancelled request, a file outside the workspace refused, declarations from
+// the index kept current, and the same add-unit and rename through the server's edits and through
+// the command line leaving the same files.
 #include "tests/support/PrivateRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
@@ -34,10 +35,12 @@ QByteArray Frame(const QJsonObject& Message) {
 // The client's end: the server started on a workspace folder, and initialized.
 class TLspClient {
 public:
-    explicit TLspClient(const std::string& Root, const QJsonObject& Capabilities = {}) {
+    explicit TLspClient(const std::string& Root, const QJsonObject& Capabilities = {},
+                        const QJsonObject& Options = {}) {
         FServer.start(QString::fromStdString(std::string(TOLVANE_BIN_DIR) + "/tolvane"), {"lsp"});
         FServer.waitForStarted();
-        const QJsonObject Answer = Call("initialize", {{"rootUri", Uri(Root)}, {"capabilities", Capabilities}});
+        const QJsonObject Answer = Call(
+            "initialize", {{"rootUri", Uri(Root)}, {"capabilities", Capabilities}, {"initializationOptions", Options}});
         EXPECT_TRUE(Answer.contains("result")) << QJsonDocument(Answer).toJson().toStdString();
         Send({{"method", "initialized"}, {"params", QJsonObject{}}});
     }
@@ -133,6 +136,24 @@ bool SymbolShows(TLspClient& Client, const QString& Query, const QString& Name) 
     return false;
 }
 
+// Asks workspace/symbol until it gives a declaration named Name; that symbol, or none after five seconds.
+QJsonObject DeclarationShows(TLspClient& Client, const QString& Name) {
+    for (int Tries = 0; Tries < 100; ++Tries) {
+        for (const QJsonValue& Symbol : Client.Call("workspace/symbol", {{"query", Name}}).value("result").toArray())
+            if (Symbol.toObject().value("name").toString() == Name && Symbol.toObject().value("kind").toInt() != 1)
+                return Symbol.toObject();
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+// The position of the first Needle in Text, as the protocol counts (ASCII text).
+QJsonObject PositionOf(const std::string& Text, const std::string& Needle) {
+    const size_t At = Text.find(Needle);
+    const size_t LineStart = Text.rfind('\n', At) == std::string::npos ? 0 : Text.rfind('\n', At) + 1;
+    return {{"line", int(std::count(Text.begin(), Text.begin() + long(At), '\n'))}, {"character", int(At - LineStart)}};
+}
+
 // Applies a workspace edit as a client does: renames, creations and text edits in order.
 void Apply(const QJsonObject& Edit) {
     for (const QJsonValue& Value : Edit.value("documentChanges").toArray()) {
@@ -222,7 +243,7 @@ TEST(Lsp, CancelledRequestOutsideFileAndExitWithoutShutdown) {
 
 // Definition on a uses entry: the file Find Unit finds, here through the unit folders of the
 // workspace's .lpi; on a name that is no uses entry, none (without the declaration index).
-TEST(Lsp, DefinitionOfAUsesEntryIsItsFile) {
+TEST(Lsp, DefinitionOfAUsesEntryIsItsFileAndOfAnIdentifierItsDeclaration) {
     TPrivateRegistry Registry;
     TTempDir Disk;
     CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk.Root());
@@ -234,7 +255,11 @@ TEST(Lsp, DefinitionOfAUsesEntryIsItsFile) {
             .value("result");
     };
     EXPECT_EQ(Definition(11, 4).toObject().value("uri").toString(), Uri(Disk / "shared/splitting.pas"));
-    EXPECT_TRUE(Definition(15, 22).isNull());
+    // An identifier: its declaration in the unit's interface.
+    const QJsonArray SplitWords = Definition(15, 22).toArray();
+    ASSERT_EQ(SplitWords.size(), 1);
+    EXPECT_EQ(SplitWords[0].toObject().value("uri").toString(), Uri(Disk / "shared/splitting.pas"));
+    EXPECT_TRUE(Definition(13, 0).toArray().isEmpty());
     EXPECT_EQ(Client.Exit(), 0);
 }
 
@@ -362,7 +387,87 @@ TEST(Lsp, CodeActionsAreAddUnitsEdits) {
 
 // A file that comes after the first scan is found: told by the client where it watches, seen by
 // the server's own folder watch where it does not.
-TEST(Lsp, TheCatalogueFollowsTheWorkspace) {
+// Two units declaring things and one using them: declarations as symbols, an identifier's
+// declaration, and "Add unit" for an identifier only where no unit the file uses declares it.
+TEST(Lsp, DeclarationsFromTheIndex) {
+    const std::string Main =
+        "unit Main;\n\ninterface\n\nuses Colours;\n\nimplementation\n\n"
+        "procedure Q;\nvar\n  S: TShape;\nbegin\n  DrawAll;\n  Shapes.DrawAll;\nend;\n\nend.\n";
+    const std::string Shapes =
+        "unit Shapes;\n\ninterface\n\ntype\n  TShape = class\n  end;\n\nprocedure DrawAll;\n\n"
+        "implementation\n\nprocedure DrawAll;\nbegin\nend;\n\nend.\n";
+    const std::string Colours =
+        "unit Colours;\n\ninterface\n\nconst\n  Red = 1;\n\nprocedure DrawAll;\n\n"
+        "implementation\n\nprocedure DrawAll;\nbegin\nend;\n\nend.\n";
+    TPrivateRegistry Registry;
+    TTempDir ThroughServer, ThroughTool;
+    for (const TTempDir* Disk : {&ThroughServer, &ThroughTool}) {
+        Write(*Disk / "Main.pas", Main);
+        Write(*Disk / "Shapes.pas", Shapes);
+        Write(*Disk / "Colours.pas", Colours);
+    }
+    TLspClient Client(ThroughServer.Root(), {}, {{"libraryPath", ""}});
+    const QJsonObject MainDocument{{"uri", Uri(ThroughServer / "Main.pas")}};
+
+    const QJsonObject Symbol = DeclarationShows(Client, "TShape");
+    EXPECT_EQ(Symbol.value("kind").toInt(), 5);
+    EXPECT_EQ(Symbol.value("containerName").toString(), "Shapes");
+    const QJsonObject TShapeAt{{"uri", Uri(ThroughServer / "Shapes.pas")},
+                               {"range", QJsonObject{{"start", PositionOf(Shapes, "TShape")},
+                                                     {"end", QJsonObject{{"line", 5}, {"character", 8}}}}}};
+    EXPECT_EQ(Symbol.value("location").toObject(), TShapeAt);
+    EXPECT_EQ(DeclarationShows(Client, "Red").value("kind").toInt(), 14);
+
+    auto Definition = [&](const std::string& Needle) {
+        return Client
+            .Call("textDocument/definition", {{"textDocument", MainDocument}, {"position", PositionOf(Main, Needle)}})
+            .value("result")
+            .toArray();
+    };
+    EXPECT_EQ(Definition("TShape"), QJsonArray{TShapeAt});
+    // The unit the file uses first, then the others in the compiler's order; through a unit, its own.
+    const QJsonArray DrawAll = Definition("DrawAll;\n  Shapes");
+    ASSERT_EQ(DrawAll.size(), 2);
+    EXPECT_EQ(DrawAll[0].toObject().value("uri").toString(), Uri(ThroughServer / "Colours.pas"));
+    EXPECT_EQ(DrawAll[1].toObject().value("uri").toString(), Uri(ThroughServer / "Shapes.pas"));
+    const QJsonArray Through = Definition("Shapes.DrawAll");
+    ASSERT_EQ(Through.size(), 1);
+    EXPECT_EQ(Through[0].toObject().value("uri").toString(), Uri(ThroughServer / "Shapes.pas"));
+    EXPECT_TRUE(Definition("Q;").isEmpty());
+
+    auto Actions = [&](const std::string& Needle, const QJsonArray& Diagnostics) {
+        const QJsonObject At = PositionOf(Main, Needle);
+        return Client
+            .Call("textDocument/codeAction", {{"textDocument", MainDocument},
+                                              {"range", QJsonObject{{"start", At}, {"end", At}}},
+                                              {"context", QJsonObject{{"diagnostics", Diagnostics}}}})
+            .value("result")
+            .toArray();
+    };
+    // Colours, which the file uses, declares DrawAll.
+    EXPECT_TRUE(Actions("DrawAll;\n  Shapes", {}).isEmpty());
+    const QJsonObject NotFound{
+        {"message", "Identifier not found \"TShape\""},
+        {"range", QJsonObject{{"start", PositionOf(Main, "TShape")}, {"end", PositionOf(Main, "TShape")}}}};
+    // On the identifier, and on a diagnostic while the cursor is elsewhere.
+    for (const QJsonArray& Diagnostics : {QJsonArray{}, QJsonArray{NotFound}}) {
+        const QJsonArray Found = Actions(Diagnostics.isEmpty() ? "TShape" : "begin", Diagnostics);
+        ASSERT_EQ(Found.size(), 1);
+        EXPECT_EQ(Found[0].toObject().value("title").toString(), "Add unit Shapes");
+        EXPECT_EQ(Found[0].toObject().value("diagnostics").toArray(), Diagnostics);
+    }
+    Apply(Actions("TShape", {})[0].toObject().value("edit").toObject());
+    EXPECT_EQ(Client.Exit(), 0);
+    EXPECT_EQ(RunTolvane(
+                  {"add-unit", "Main.pas", "--for", "TShape", "--implementation", "--library-path", ThroughTool.Root()},
+                  ThroughTool.Root())
+                  .Code,
+              0);
+    EXPECT_EQ(FolderContents(ThroughServer.Root()), FolderContents(ThroughTool.Root()));
+    EXPECT_NE(ReadAll(ThroughServer / "Main.pas"), Main);
+}
+
+TEST(Lsp, TheCatalogueAndTheIndexFollowTheWorkspace) {
     const QJsonObject Watching{
         {"workspace", QJsonObject{{"didChangeWatchedFiles", QJsonObject{{"dynamicRegistration", true}}}}}};
     for (const bool ClientWatches : {false, true}) {
@@ -372,13 +477,25 @@ TEST(Lsp, TheCatalogueFollowsTheWorkspace) {
         Write(Disk / "First.pas", "unit First;\ninterface\nimplementation\nend.\n");
         TLspClient Client(Disk.Root(), ClientWatches ? Watching : QJsonObject{});
         ASSERT_TRUE(SymbolShows(Client, "Fir", "First.pas"));
-        Write(Disk / "Later.pas", "unit Later;\ninterface\nimplementation\nend.\n");
+        Write(Disk / "Later.pas", "unit Later;\ninterface\nconst\n  LaterValue = 2;\nimplementation\nend.\n");
         if (ClientWatches)
             Client.Send(
                 {{"method", "workspace/didChangeWatchedFiles"},
                  {"params",
                   QJsonObject{{"changes", QJsonArray{QJsonObject{{"uri", Uri(Disk / "Later.pas")}, {"type", 1}}}}}}});
         EXPECT_TRUE(SymbolShows(Client, "Lat", "Later.pas"));
+        EXPECT_FALSE(DeclarationShows(Client, "LaterValue").isEmpty());
+        // A unit changed on disk: the client tells of it as a watched file, or as the save of its document.
+        Write(Disk / "First.pas", "unit First;\ninterface\ntype\n  TFirst = Integer;\nimplementation\nend.\n");
+        if (ClientWatches)
+            Client.Send(
+                {{"method", "workspace/didChangeWatchedFiles"},
+                 {"params",
+                  QJsonObject{{"changes", QJsonArray{QJsonObject{{"uri", Uri(Disk / "First.pas")}, {"type", 2}}}}}}});
+        else
+            Client.Send({{"method", "textDocument/didSave"},
+                         {"params", QJsonObject{{"textDocument", QJsonObject{{"uri", Uri(Disk / "First.pas")}}}}}});
+        EXPECT_EQ(DeclarationShows(Client, "TFirst").value("containerName").toString(), "First");
         EXPECT_EQ(Client.Exit(), 0);
     }
 }

@@ -3,6 +3,7 @@
 #include "editing/uAddUnitHelper.h"
 #include "host/model/FileIO.h"
 #include "host/ui/DefaultOptions.h"
+#include "host/ui/InstalledCompiler.h"
 #include "platform/rtl/SysUtils.h"
 #include "scanning/uUsesParser.h"
 
@@ -77,7 +78,10 @@ QJsonArray Problems(const QJsonObject& Report) { return Report.value("problems")
 TLspServer::TLspServer(TLspChannel& Channel, TSession& Session, std::string Tool)
     : FChannel(Channel), FSession(Session), FTool(std::move(Tool)) {}
 
-TLspServer::~TLspServer() = default;
+TLspServer::~TLspServer() {
+    FStopping = true;
+    if (FIndexer.joinable()) FIndexer.join();
+}
 
 int TLspServer::Run() {
     while (!FExitCode) {
@@ -90,7 +94,10 @@ int TLspServer::Run() {
             // Folders made since are watched too.
             if (FWatcher) WatchFolders();
             if (FSearch) FSearch->Rescan();
+            if (FDeclarationSearch) FDeclarationSearch->Rescan();
+            FIndexDue = true;
         }
+        IndexWhenDue();
         if (Message)
             Handle(*Message);
         else if (FChannel.Ended())
@@ -166,12 +173,19 @@ void TLspServer::Notification(const QString& Method, const QJsonObject& Params) 
             const QJsonArray Changes = Params.value("contentChanges").toArray();
             if (!Changes.isEmpty()) FOpen[File] = S(Changes.last().toObject().value("text").toString());
         }
+    } else if (Method == "textDocument/didSave") {
+        // The index reads what is on disk: a save is when an open document's declarations change there.
+        FIndexDue = true;
     } else if (Method == "textDocument/didClose") {
         FOpen.erase(FileOfUri(Params.value("textDocument").toObject().value("uri").toString()));
     } else if (Method == "workspace/didChangeWatchedFiles") {
-        // Only a file that came or went changes the catalogue: it holds names, not contents.
+        // Only a file that came or went changes the catalogue: it holds names, not contents. The index
+        // holds contents, and its refresh reads again only the units changed on disk.
         for (const QJsonValue& Change : Params.value("changes").toArray())
-            if (Change.toObject().value("type").toInt() != 2) ScanSoon();
+            if (Change.toObject().value("type").toInt() != 2)
+                ScanSoon();
+            else
+                FIndexDue = true;
     }
     // Other notifications ($/ ones among them) are the client's to send and the server's to ignore.
 }
@@ -229,7 +243,7 @@ QJsonObject TLspServer::Initialize(const QJsonObject& Params) {
     for (const char* Command : Commands) CommandList.append(Command);
     const QJsonObject PascalFilter{{"scheme", "file"}, {"pattern", QJsonObject{{"glob", "**/*.{pas,pp,p}"}}}};
     const QJsonObject Capabilities{
-        {"textDocumentSync", QJsonObject{{"openClose", true}, {"change", 1}}},
+        {"textDocumentSync", QJsonObject{{"openClose", true}, {"change", 1}, {"save", true}}},
         {"workspaceSymbolProvider", true},
         {"definitionProvider", true},
         {"codeActionProvider", QJsonObject{{"codeActionKinds", QJsonArray{"quickfix", "refactor.rewrite"}}}},
@@ -244,6 +258,8 @@ QJsonObject TLspServer::Initialize(const QJsonObject& Params) {
 
 void TLspServer::Initialized() {
     FSearch = TForm::Create<THiddenSearch<TFrmUnitFinder>>(FExtensions);
+    FDeclarationSearch = TForm::Create<THiddenSearch<TFrmUnitFinder>>(std::string(DeclarationExtensions));
+    FIndexDue = true;
     if (!ClientWatches()) {
         WatchFolders();
         return;
@@ -338,6 +354,40 @@ std::string TLspServer::UnitFile(const std::string& Unit, const QJsonValue& Id) 
     }
 }
 
+void TLspServer::IndexWhenDue() {
+    if (!FIndexDue || FIndexing || !FDeclarationSearch || FDeclarationSearch->Scanning()) return;
+    FIndexDue = false;
+    if (FIndexer.joinable()) FIndexer.join();
+    TDeclarationIndex::TOptions Options;
+    Options.IncludePath = FDeclarationSearch->SearchDirs();
+    Options.Stopped = [this] { return FStopping.load(); };
+    FIndexing = true;
+    FIndexer = std::thread([this, Units = FDeclarationSearch->Units(), Options] {
+        FIndex.Refresh(Units, Options);
+        FIndexing = false;
+    });
+}
+
+std::vector<TDeclarationHit> TLspServer::Declarations(const std::string& Identifier, const QJsonValue& Id) {
+    for (;;) {
+        IndexWhenDue();
+        if (!FIndexDue && !FIndexing) return FIndex.Find(Identifier);
+        if (FChannel.Cancelled(Id)) throw ELspError{LspError::RequestCancelled, "cancelled"};
+        CheckSynchronize();
+        usleep(5000);
+    }
+}
+
+std::string TLspServer::CompiledUnitFile(const std::string& Unit, const QJsonValue& Id) {
+    if (!FCompiler) FCompiler = InstalledFpcTarget();
+    if (*FCompiler) {
+        const TUnitFile Found = FindUnitFile(CompileSearch(FSession.IDE(), **FCompiler).Places, Unit);
+        // A compiled unit is no place to go to: its source is Find Unit's to find.
+        if (!Found.File.empty() && !SameText(ExtractFileExt(Found.File), ".ppu")) return Found.File;
+    }
+    return UnitFile(Unit, Id);
+}
+
 // ---- Requests ---------------------------------------------------------------
 
 QJsonArray UnitSymbols(THiddenSearch<TFrmUnitFinder>& Search, const std::string& Query) {
@@ -353,9 +403,61 @@ QJsonArray UnitSymbols(THiddenSearch<TFrmUnitFinder>& Search, const std::string&
     return Symbols;
 }
 
+namespace {
+
+// The protocol's SymbolKind for a declaration of that kind.
+int SymbolKindOf(TDeclarationKind Kind) {
+    switch (Kind) {
+        case TDeclarationKind::Type:
+            return 5;  // Class
+        case TDeclarationKind::EnumMember:
+            return 22;
+        case TDeclarationKind::Constant:
+        case TDeclarationKind::ResourceString:
+            return 14;
+        case TDeclarationKind::Variable:
+        case TDeclarationKind::ThreadVar:
+            return 13;
+        case TDeclarationKind::Procedure:
+        case TDeclarationKind::Function:
+            return 12;
+        case TDeclarationKind::Property:
+            return 7;
+    }
+    return 13;
+}
+
+// The index counts lines and columns from 1, the protocol from 0.
+QJsonObject LocationOf(const TDeclarationHit& Hit) {
+    const QJsonObject Start{{"line", std::max(Hit.Line - 1, 0)}, {"character", std::max(Hit.Column - 1, 0)}};
+    const QJsonObject End{{"line", std::max(Hit.Line - 1, 0)},
+                          {"character", std::max(Hit.Column - 1, 0) + int(Hit.Name.size())}};
+    return QJsonObject{{"uri", QUrl::fromLocalFile(Q(Hit.File)).toString()},
+                       {"range", QJsonObject{{"start", Start}, {"end", End}}}};
+}
+
+}  // namespace
+
+QJsonArray DeclarationSymbols(const TDeclarationIndex& Index, const std::string& Query) {
+    QJsonArray Symbols;
+    if (Query.empty()) return Symbols;
+    for (const TDeclarationHit& Hit : Index.Find(Query)) {
+        if (Symbols.size() >= SymbolLimit) break;
+        Symbols.append(QJsonObject{{"name", Q(Hit.Name)},
+                                   {"kind", SymbolKindOf(Hit.Kind)},
+                                   {"location", LocationOf(Hit)},
+                                   {"containerName", Q(Hit.Unit)}});
+    }
+    return Symbols;
+}
+
 QJsonValue TLspServer::WorkspaceSymbol(const QJsonObject& Params, const QJsonValue&) {
-    // Unit files by part of their name; declarations join them once the index exists.
-    return FSearch ? UnitSymbols(*FSearch, S(Params.value("query").toString())) : QJsonArray();
+    // Unit files by part of their name, and the declarations of the query as an identifier. Neither
+    // waits: as in Find Unit, the answer grows while the scan and the index's build go on.
+    const std::string Query = S(Params.value("query").toString());
+    QJsonArray Symbols = FSearch ? UnitSymbols(*FSearch, Query) : QJsonArray();
+    for (const QJsonValue& Symbol : DeclarationSymbols(FIndex, Query)) Symbols.append(Symbol);
+    return Symbols;
 }
 
 QJsonValue TLspServer::Definition(const QJsonObject& Params, const QJsonValue& Id) {
@@ -363,13 +465,28 @@ QJsonValue TLspServer::Definition(const QJsonObject& Params, const QJsonValue& I
     const int Offset = Text.Offset(Params.value("position").toObject());
     int Clause = 0;
     if (const std::optional<TNameAt> Entry = UsesEntryAt(Text.Text(), Offset, Clause)) {
-        const std::string File = UnitFile(Entry->Name, Id);
+        const std::string File = CompiledUnitFile(Entry->Name, Id);
         if (File.empty()) return QJsonValue::Null;
         const QJsonObject Start{{"line", 0}, {"character", 0}};
         return QJsonObject{{"uri", UriOfFile(File)}, {"range", QJsonObject{{"start", Start}, {"end", Start}}}};
     }
-    // An identifier's declaration comes from the declaration index, which this server does not have yet.
-    return QJsonValue::Null;
+    const std::optional<TNameAt> Name = NameAt(Text.Text(), Offset);
+    if (!Name) return QJsonValue::Null;
+    // Unit.Symbol: the symbol, where that unit declares it.
+    const size_t Dot = Name->Name.rfind('.');
+    const std::string Identifier = Dot == std::string::npos ? Name->Name : Name->Name.substr(Dot + 1);
+    const std::string Unit = Dot == std::string::npos ? "" : Name->Name.substr(0, Dot);
+    std::vector<TDeclarationHit> Hits = Declarations(Identifier, Id);
+    if (!Unit.empty()) std::erase_if(Hits, [&](const TDeclarationHit& Hit) { return !SameText(Hit.Unit, Unit); });
+    // The file's own unit and the units it uses before the rest, each group in the compiler's order.
+    const std::optional<TNameAt> Heading = UnitHeadingName(Text.Text());
+    std::stable_partition(Hits.begin(), Hits.end(), [&](const TDeclarationHit& Hit) {
+        int32_t Clause = 0;
+        return (Heading && SameText(Heading->Name, Hit.Unit)) || FindUsedUnit(Text.Text(), Hit.Unit, Clause) >= 0;
+    });
+    QJsonArray Locations;
+    for (const TDeclarationHit& Hit : Hits) Locations.append(LocationOf(Hit));
+    return Locations;
 }
 
 QJsonValue TLspServer::CodeActions(const QJsonObject& Params, const QJsonValue& Id) {
@@ -402,7 +519,14 @@ QJsonValue TLspServer::CodeActions(const QJsonObject& Params, const QJsonValue& 
         QString Section;
         if (!IsProgramFileName(File))
             Section = IsInInterfacePart(Text.Text(), Name.Start) ? "--interface" : "--implementation";
-        for (const std::string& Unit : UnitsDeclaring(Name.Name, Id)) {
+        const std::vector<std::string> Units = UnitsDeclaring(Name.Name, Id);
+        // Declared by a unit the file uses already, or by its own: nothing to add for it.
+        if (std::any_of(Units.begin(), Units.end(), [&](const std::string& Unit) {
+                int32_t Clause = 0;
+                return FindUsedUnit(Text.Text(), Unit, Clause) >= 0 || (Heading && SameText(Heading->Name, Unit));
+            }))
+            continue;
+        for (const std::string& Unit : Units) {
             int32_t Clause = 0;
             // Used already (the worker would refuse), the file's own unit, or offered for another name.
             if (FindUsedUnit(Text.Text(), Unit, Clause) >= 0 || (Heading && SameText(Heading->Name, Unit)) ||
@@ -428,7 +552,10 @@ std::vector<std::string> TLspServer::UnitsDeclaring(const std::string& Name, con
             break;
         }
     }
-    // The units that declare a bare identifier are the declaration index's to tell; this server has none yet.
+    if (!Units.empty() || Name.find('.') != std::string::npos) return Units;
+    for (const TDeclarationHit& Hit : Declarations(Name, Id))
+        if (std::none_of(Units.begin(), Units.end(), [&](const std::string& Unit) { return SameText(Unit, Hit.Unit); }))
+            Units.push_back(Hit.Unit);
     return Units;
 }
 

@@ -4,7 +4,11 @@
 // and scanned again when the workspace's files come or go. An edit is made by
 // the tolvane program itself over a copy of the files involved (the client's
 // text for its open documents), and answered as the difference: the server
-// writes no file of the workspace.
+// writes no file of the workspace. The declaration index is the command line's,
+// built on a thread of its own once the scan has ended and refreshed as the
+// catalogue is.
+#include "compiler/UnitSearch.h"
+#include "finder/DeclarationIndex.h"
 #include "tools/tolvane/LspChannel.h"
 #include "tools/tolvane/LspText.h"
 #include "tools/tolvane/TolvaneSearch.h"
@@ -12,11 +16,13 @@
 
 #include <QJsonArray>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -68,11 +74,17 @@ private:
     QString UriOfFile(const std::string& File) const;
     bool InWorkspace(const std::string& File) const;
     const std::string& RootOf(const std::string& File) const;
-    // The file the compiler takes for a uses entry: the first one Find Unit finds.
-    // Waits for the scan while it may still find the unit.
+    // The file Find Unit finds first for a uses entry. Waits for the scan while it may still find the unit.
     std::string UnitFile(const std::string& Unit, const QJsonValue& Id);
+    // The file a compile of the project takes for a uses entry, where fpc is installed and takes a
+    // source; else UnitFile's.
+    std::string CompiledUnitFile(const std::string& Unit, const QJsonValue& Id);
     // The units that declare the name Name (an identifier, or one reached through a unit).
     std::vector<std::string> UnitsDeclaring(const std::string& Name, const QJsonValue& Id);
+    // The declarations of Identifier once the index has caught up with the workspace.
+    std::vector<TDeclarationHit> Declarations(const std::string& Identifier, const QJsonValue& Id);
+    // Starts the index's build or refresh where one is due and none is running.
+    void IndexWhenDue();
     void Log(int Type, const std::string& Text);
     void ScanSoon();
     void WatchFolders();
@@ -90,6 +102,14 @@ private:
     QJsonObject FClientCapabilities;
     std::map<std::string, std::string> FOpen;  // file name to the client's text
     TFormPtr<THiddenSearch<TFrmUnitFinder>> FSearch;
+    // The units the index reads: the command line's search, Pascal units alone.
+    TFormPtr<THiddenSearch<TFrmUnitFinder>> FDeclarationSearch;
+    TDeclarationIndex FIndex;
+    bool FIndexDue = false;
+    std::atomic<bool> FIndexing = false, FStopping = false;
+    std::thread FIndexer;
+    // fpc's target, asked once; nothing where fpc is not installed.
+    std::optional<std::optional<TFpcTarget>> FCompiler;
     std::unique_ptr<QFileSystemWatcher> FWatcher;
     std::optional<std::chrono::steady_clock::time_point> FRescanAt;
 };
@@ -97,6 +117,9 @@ private:
 // workspace/symbol's answer from the catalogue as far as it is filled: the first unit files whose
 // names hold Query, in Find Unit's order, each with its location.
 QJsonArray UnitSymbols(THiddenSearch<TFrmUnitFinder>& Search, const std::string& Query);
+// workspace/symbol's answer from the index: the declarations of the identifier Query, each with its
+// location and the unit as its container.
+QJsonArray DeclarationSymbols(const TDeclarationIndex& Index, const std::string& Query);
 
 // The lsp subcommand.
 int RunLsp(TSession& Session, const TArgs& Args);
