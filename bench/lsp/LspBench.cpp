@@ -1,5 +1,6 @@
-// tolvane lsp's speed: workspace/symbol's answer over a catalogue of a million entries, and the
-// time from `initialized` to the first workspace/symbol answer with Free Pascal's sources to scan.
+// tolvane lsp's speed: workspace/symbol's answer over a catalogue of a million entries and over an
+// index of a million declarations, and the time from `initialized` to the first workspace/symbol
+// answer with Free Pascal's sources to scan.
 #include "host/model/HostIDE.h"
 #include "host/ui/DefaultOptions.h"
 #include "tools/tolvane/LspServer.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +60,47 @@ void WorkspaceSymbol(benchmark::State& State) {
     State.SetLabel("query '" + Query + "', " + std::to_string(Found) + " symbols");
 }
 BENCHMARK(WorkspaceSymbol)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+// A million declarations: a thousand units of a thousand constants, each name in ten units (as
+// common names are, Create or Count), so that a query finds several.
+const TDeclarationIndex& MillionDeclarations() {
+    static QTemporaryDir Folder;
+    static TDeclarationIndex Index;
+    if (Index.Count() > 0) return Index;
+    std::vector<TIndexedUnit> Units;
+    for (int UnitNumber = 0; UnitNumber < 1000; ++UnitNumber) {
+        const std::string Name = "Unit" + std::to_string(UnitNumber);
+        std::string Text = "unit " + Name + ";\ninterface\nconst\n";
+        for (int I = 0; I < 1000; ++I)
+            Text +=
+                "  C" + std::to_string(UnitNumber % 100) + "x" + std::to_string(I) + " = " + std::to_string(I) + ";\n";
+        Text += "implementation\nend.\n";
+        const QString Path = Folder.path() + "/" + QString::fromStdString(Name) + ".pas";
+        QFile File(Path);
+        File.open(QIODevice::WriteOnly);
+        File.write(Text.data(), qint64(Text.size()));
+        Units.push_back({Name, Path.toStdString()});
+    }
+    Index.Build(std::move(Units), {});
+    return Index;
+}
+
+const char* const DeclarationQueries[] = {"C7x500", "c42X9", "Missing", "Unit3"};
+
+void DeclarationSymbolQuery(benchmark::State& State) {
+    const TDeclarationIndex& Index = MillionDeclarations();
+    const std::string Query = DeclarationQueries[State.range(0)];
+    size_t Found = 0;
+    for (auto _ : State) {
+        // The answer as the server writes it.
+        const QJsonArray Symbols = DeclarationSymbols(Index, Query);
+        benchmark::DoNotOptimize(QJsonDocument(Symbols).toJson(QJsonDocument::Compact));
+        Found = size_t(Symbols.size());
+    }
+    State.SetLabel("query '" + Query + "', " + std::to_string(Found) + " of " + std::to_string(Index.Count()) +
+                   " declarations");
+}
+BENCHMARK(DeclarationSymbolQuery)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 QByteArray Frame(const QJsonObject& Message) {
     QJsonObject Whole = Message;
