@@ -1,5 +1,6 @@
--- Neovim as the language server's client: workspace/symbol, a unit added by a code action, and a
--- unit renamed, every edit applied by Neovim itself and written to disk.
+-- Neovim as the language server's client: workspace/symbol, units added by code actions (one named,
+-- one that declares an identifier), and a unit renamed, every edit applied by Neovim itself and
+-- written to disk.
 local root, tolvane, call = os.getenv('LSP_ROOT'), os.getenv('TOLVANE'), os.getenv('CALL')
 local function check(ok, what)
   if not ok then
@@ -26,23 +27,39 @@ end, 50)
 check(symbols and symbols.result and #symbols.result == 1, 'workspace/symbol: ' .. vim.inspect(symbols))
 check(symbols.result[1].name == 'splitting.pas', 'workspace/symbol found ' .. symbols.result[1].name)
 
--- Tally.lpr, as typed in the editor and not yet saved, calls splitting.SplitWords: the code action
--- on it adds the unit it needs.
+-- The declaration index answers workspace/symbol for an identifier, once it is built.
+vim.wait(10000, function()
+  symbols = client.request_sync('workspace/symbol', { query = 'Twice' }, 10000, buf)
+  return symbols and symbols.result and #symbols.result > 0
+end, 50)
+check(symbols and symbols.result and #symbols.result == 1 and symbols.result[1].containerName == 'doubling',
+  'workspace/symbol Twice: ' .. vim.inspect(symbols))
+
+-- Tally.lpr, as typed in the editor and not yet saved, calls splitting.SplitWords and Twice: the
+-- code action on each adds the unit it needs.
 vim.cmd('edit ' .. root .. '/Tally.lpr')
 local lpr = vim.api.nvim_get_current_buf()
 vim.lsp.buf_attach_client(lpr, id)
 vim.api.nvim_buf_set_lines(lpr, 8, 9, false, { call })
-local line = { line = 8, character = call:find('splitting') }
-local actions
-vim.wait(5000, function()
-  actions = client.request_sync('textDocument/codeAction',
-    { textDocument = { uri = vim.uri_from_bufnr(lpr) }, range = { start = line, ['end'] = line },
-      context = { diagnostics = {} } }, 10000, lpr)
-  return actions and actions.result and #actions.result > 0
-end, 50)
-check(actions and actions.result and #actions.result == 1, 'code action: ' .. vim.inspect(actions))
-check(actions.result[1].title == 'Add unit splitting', 'code action: ' .. actions.result[1].title)
-vim.lsp.util.apply_workspace_edit(actions.result[1].edit, 'utf-16')
+local function add(name, title)
+  local at
+  for number, text in ipairs(vim.api.nvim_buf_get_lines(lpr, 0, -1, false)) do
+    local column = text:find(name, 1, true)
+    if column and not at then at = { line = number - 1, character = column } end
+  end
+  local actions
+  vim.wait(5000, function()
+    actions = client.request_sync('textDocument/codeAction',
+      { textDocument = { uri = vim.uri_from_bufnr(lpr) }, range = { start = at, ['end'] = at },
+        context = { diagnostics = {} } }, 10000, lpr)
+    return actions and actions.result and #actions.result > 0
+  end, 50)
+  check(actions and actions.result and #actions.result == 1, 'code action on ' .. name .. ': ' .. vim.inspect(actions))
+  check(actions.result[1].title == title, 'code action: ' .. actions.result[1].title)
+  vim.lsp.util.apply_workspace_edit(actions.result[1].edit, 'utf-16')
+end
+add('splitting.', 'Add unit splitting')
+add('Twice', 'Add unit doubling')
 vim.cmd('silent wall')
 
 local renamed = client.request_sync('textDocument/rename',
