@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
 
@@ -247,10 +248,13 @@ TEST(Lsp, DefinitionOfAUsesEntryIsItsFileAndOfAnIdentifierItsDeclaration) {
     TPrivateRegistry Registry;
     TTempDir Disk;
     CopyFolder(std::string(TOLVANE_EXAMPLES) + "/Lazarus", Disk.Root());
+    // A name the compiler cuts to eight characters, which Find Unit does not.
+    Write(Disk / "shared/longunit.pas", "unit longunit;\ninterface\nimplementation\nend.\n");
+    Write(Disk / "src/probe.pas", "unit probe;\ninterface\nuses LongUnitName;\nimplementation\nend.\n");
     TLspClient Client(Disk.Root());
-    auto Definition = [&](int Line, int Character) {
+    auto Definition = [&](int Line, int Character, const char* File = "src/counting.pas") {
         return Client
-            .Call("textDocument/definition", {{"textDocument", QJsonObject{{"uri", Uri(Disk / "src/counting.pas")}}},
+            .Call("textDocument/definition", {{"textDocument", QJsonObject{{"uri", Uri(Disk / File)}}},
                                               {"position", QJsonObject{{"line", Line}, {"character", Character}}}})
             .value("result");
     };
@@ -260,6 +264,11 @@ TEST(Lsp, DefinitionOfAUsesEntryIsItsFileAndOfAnIdentifierItsDeclaration) {
     ASSERT_EQ(SplitWords.size(), 1);
     EXPECT_EQ(SplitWords[0].toObject().value("uri").toString(), Uri(Disk / "shared/splitting.pas"));
     EXPECT_TRUE(Definition(13, 0).toArray().isEmpty());
+    if (QStandardPaths::findExecutable("fpc").isEmpty())
+        EXPECT_TRUE(Definition(2, 6, "src/probe.pas").isNull());
+    else
+        EXPECT_EQ(Definition(2, 6, "src/probe.pas").toObject().value("uri").toString(),
+                  Uri(Disk / "shared/longunit.pas"));
     EXPECT_EQ(Client.Exit(), 0);
 }
 
