@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -401,10 +402,10 @@ TEST(Lsp, CodeActionsAreAddUnitsEdits) {
 TEST(Lsp, DeclarationsFromTheIndex) {
     const std::string Main =
         "unit Main;\n\ninterface\n\nuses Colours;\n\nimplementation\n\n"
-        "procedure Q;\nvar\n  S: TShape;\nbegin\n  DrawAll;\n  Shapes.DrawAll;\nend;\n\nend.\n";
+        "procedure Q;\nvar\n  S: TShape;\nbegin\n  DrawAll;\n  Shapes.DrawAll;\n  Paint;\nend;\n\nend.\n";
     const std::string Shapes =
-        "unit Shapes;\n\ninterface\n\ntype\n  TShape = class\n  end;\n\nprocedure DrawAll;\n\n"
-        "implementation\n\nprocedure DrawAll;\nbegin\nend;\n\nend.\n";
+        "unit Shapes;\n\ninterface\n\ntype\n  TShape = class\n  end;\n\nprocedure DrawAll;\nprocedure Paint;\n\n"
+        "implementation\n\nprocedure DrawAll;\nbegin\nend;\n\nprocedure Paint;\nbegin\nend;\n\nend.\n";
     const std::string Colours =
         "unit Colours;\n\ninterface\n\nconst\n  Red = 1;\n\nprocedure DrawAll;\n\n"
         "implementation\n\nprocedure DrawAll;\nbegin\nend;\n\nend.\n";
@@ -414,6 +415,8 @@ TEST(Lsp, DeclarationsFromTheIndex) {
         Write(*Disk / "Main.pas", Main);
         Write(*Disk / "Shapes.pas", Shapes);
         Write(*Disk / "Colours.pas", Colours);
+        Write(*Disk / "Brushes.pas",
+              "unit Brushes;\ninterface\nprocedure Paint;\nimplementation\nprocedure Paint;\nbegin\nend;\nend.\n");
     }
     TLspClient Client(ThroughServer.Root(), {}, {{"libraryPath", ""}});
     const QJsonObject MainDocument{{"uri", Uri(ThroughServer / "Main.pas")}};
@@ -465,6 +468,11 @@ TEST(Lsp, DeclarationsFromTheIndex) {
         EXPECT_EQ(Found[0].toObject().value("title").toString(), "Add unit Shapes");
         EXPECT_EQ(Found[0].toObject().value("diagnostics").toArray(), Diagnostics);
     }
+    // Declared in two units the file does not use: one action for each.
+    std::set<QString> PaintTitles;
+    for (const QJsonValue& Action : Actions("Paint", {}))
+        PaintTitles.insert(Action.toObject().value("title").toString());
+    EXPECT_EQ(PaintTitles, (std::set<QString>{"Add unit Brushes", "Add unit Shapes"}));
     Apply(Actions("TShape", {})[0].toObject().value("edit").toObject());
     EXPECT_EQ(Client.Exit(), 0);
     EXPECT_EQ(RunTolvane(
