@@ -1,5 +1,5 @@
-// The finder's speed: a whole scan beside `find` and a bare one-thread
-// getdents64 walk over the same tree, on trees of 10,000 to 1,000,000 files
+// The finder's speed: a whole scan beside `find` and bare one-thread and
+// 15-thread getdents64 walks over the same tree, on trees of 10,000 to 1,000,000 files
 // and on Free Pascal's sources; insertion into catalogues of up to 4,000,000
 // names; one keystroke over up to 4,000,000 names; and how long StopScan takes
 // wherever the scan is, also in one folder of 1,000,000 files. Inputs come
@@ -16,14 +16,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -39,6 +42,14 @@ std::string TreeDir(int64_t Files) {
     return Files == 200000 ? TreeDir() : InputDir() + "/tree-" + std::to_string(Files) + "/";
 }
 const std::string FpcSources = "/usr/share/fpcsrc/";
+
+// The CPU time of every thread of the process, in milliseconds: the walks' and
+// the scan's threads are not the benchmark's.
+double ProcessCpuMs() {
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return double(Now.tv_sec) * 1e3 + double(Now.tv_nsec) / 1e6;
+}
 
 std::vector<std::string> Names(int Count) {
     std::vector<std::string> Names;
@@ -133,16 +144,72 @@ void BM_GetdentsWalk(benchmark::State& State) {
 }
 BENCHMARK(BM_GetdentsWalk)->Apply(OverTheTrees);
 
+// The same walk on 15 threads sharing one queue of folders, each read as
+// above: the most the kernel gives here, the scan's limit.
+void BM_GetdentsWalk15(benchmark::State& State) {
+    constexpr int Threads = 15;
+    const std::string Root = State.range(0) == 0 ? FpcSources : TreeDir(State.range(0));
+    std::atomic<size_t> Entries = 0;
+    const double CpuBefore = ProcessCpuMs();
+    for (auto _ : State) {
+        Entries = 0;
+        std::mutex Lock;
+        std::condition_variable Changed;
+        std::deque<std::string> Queue{Root};
+        int Busy = 0;  // folders taken and not yet done: the walk ends when none is and the queue is empty
+        auto Walk = [&] {
+            std::vector<char> Buffer(64 * 1024);
+            std::vector<std::string> Found;
+            size_t Seen = 0;
+            std::unique_lock Held(Lock);
+            for (;;) {
+                Changed.wait(Held, [&] { return !Queue.empty() || Busy == 0; });
+                if (Queue.empty()) break;
+                const std::string Dir = std::move(Queue.front());
+                Queue.pop_front();
+                ++Busy;
+                Held.unlock();
+                const int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (Fd >= 0) {
+                    for (ssize_t Got; (Got = getdents64(Fd, Buffer.data(), Buffer.size())) > 0;)
+                        for (ssize_t At = 0; At < Got;) {
+                            const auto* E = reinterpret_cast<const dirent64*>(Buffer.data() + At);
+                            At += E->d_reclen;
+                            if (E->d_name[0] == '.') continue;
+                            ++Seen;
+                            if (E->d_type == DT_DIR) Found.push_back(Dir + E->d_name + "/");
+                        }
+                    close(Fd);
+                }
+                Held.lock();
+                --Busy;
+                for (std::string& Sub : Found) Queue.push_back(std::move(Sub));
+                Found.clear();
+                Changed.notify_all();
+            }
+            Entries += Seen;
+        };
+        std::vector<std::thread> Walkers;
+        for (int I = 0; I < Threads; ++I) Walkers.emplace_back(Walk);
+        for (std::thread& Walker : Walkers) Walker.join();
+    }
+    State.counters["entries"] = double(Entries);
+    State.counters["process_cpu_ms"] = (ProcessCpuMs() - CpuBefore) / double(State.iterations());
+}
+BENCHMARK(BM_GetdentsWalk15)->Apply(OverTheTrees);
+
 // The whole scan of a tree (0: Free Pascal's sources), the catalogue built;
 // per file beside, for the scaling from 10,000 to 1,000,000 files.
 void BM_Scan(benchmark::State& State) {
     const std::string Root = State.range(0) == 0 ? FpcSources : TreeDir(State.range(0));
     TFormPtr<TBenchFinder> Finder = TForm::Create<TBenchFinder>(Root);
     Finder->WaitForScan();
+    const double CpuBefore = ProcessCpuMs();
     for (auto _ : State) {
         Finder->StartScan();
         Finder->WaitForScan();
     }
+    State.counters["process_cpu_ms"] = (ProcessCpuMs() - CpuBefore) / double(State.iterations());
     State.counters["entries"] = double(Finder->Count());
     State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
     State.counters["readers"] = TVintrelsThread::ReaderCount();
