@@ -1,8 +1,9 @@
 // The finder's speed: a whole scan beside `find` and bare one-thread and
 // 15-thread getdents64 walks over the same tree, on trees of 10,000 to 1,000,000 files
 // and on Free Pascal's sources; insertion into catalogues of up to 4,000,000
-// names; one keystroke over up to 4,000,000 names; and how long StopScan takes
-// wherever the scan is, also in one folder of 1,000,000 files. Inputs come
+// names, of the benchmark's own shape and of real unit files' shape; one
+// keystroke over up to 4,000,000 names; and how long StopScan takes wherever
+// the scan is, also in one folder of 1,000,000 files. Inputs come
 // from make_tree.py; the folder is TOLVANE_FINDER_BENCH (default
 // /tmp/tolvane-finder-bench). TOLVANE_SCAN_READERS sets the scan's readers
 // (0: none), TOLVANE_NO_AVX2 keeps the filter at 16 bytes a step.
@@ -16,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -277,6 +280,76 @@ BENCHMARK(BM_Insert)
     ->Iterations(3)
     ->UseRealTime();
 
+// Names shaped like real unit files: the file names of Free Pascal's and
+// Lazarus's sources, each varied by a prefix and a number as a large
+// installation's copies, forks and generated units vary them; distinct ignoring
+// letter case, shuffled, the same on every run. The first Held are held, the
+// next 100,000 added.
+std::vector<std::string> RealNames(size_t Count) {
+    std::vector<std::string> Files;
+    for (const char* Root : {"/usr/share/fpcsrc", "/usr/lib/lazarus/2.2.6"}) {
+        std::error_code Error;
+        for (std::filesystem::recursive_directory_iterator It(Root, Error), End; !Error && It != End; It.increment(Error))
+            if (It->is_regular_file(Error)) Files.push_back(It->path().filename().string());
+    }
+    std::sort(Files.begin(), Files.end(),
+              [](const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) < 0; });
+    Files.erase(std::unique(Files.begin(), Files.end(),
+                            [](const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }),
+                Files.end());
+    static const char* const Prefixes[] = {"",    "u",    "my",  "Lcl", "fp",  "T",    "x",  "Test",
+                                           "old", "New",  "win", "gtk2", "qt5", "Db", "frm", "Laz"};
+    std::vector<std::string> Names;
+    Names.reserve(Count);
+    if (Files.empty()) return Names;
+    for (size_t Variant = 0; Names.size() < Count; ++Variant)
+        for (size_t I = 0; I < Files.size() && Names.size() < Count; ++I) {
+            const std::string& File = Files[I];
+            const size_t Dot = std::min(File.rfind('.'), File.size());
+            const size_t Number = Variant / std::size(Prefixes);
+            Names.push_back(Prefixes[Variant % std::size(Prefixes)] + File.substr(0, Dot) +
+                            (Number ? std::to_string(Number) : "") + File.substr(Dot));
+        }
+    std::shuffle(Names.begin(), Names.end(), std::mt19937(3));
+    return Names;
+}
+
+// BM_Insert for names shaped like real unit files.
+void BM_InsertRealNames(benchmark::State& State) {
+    const size_t HeldCount = size_t(State.range(0));
+    const std::vector<std::string> All = RealNames(HeldCount + 100000);
+    std::string Listing;
+    std::vector<size_t> Ends;
+    for (size_t I = HeldCount; I < All.size(); ++I) Ends.push_back((Listing += All[I]).size());
+    std::vector<std::string_view> More;
+    for (size_t I = 0, At = 0; I < Ends.size(); At = Ends[I++])
+        More.push_back(std::string_view(Listing).substr(At, Ends[I] - At));
+    size_t Memory = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto Catalogue = std::make_unique<TUnitCatalogue>();
+        for (size_t I = 0; I < HeldCount; ++I) Catalogue->Add(All[I], "/held/", true);
+        Memory = Catalogue->MemoryUsed();
+        State.ResumeTiming();
+        for (const std::string_view Name : More) Catalogue->Add(Name, "/more/", true);
+        benchmark::DoNotOptimize(Catalogue->Count());
+        State.PauseTiming();
+        Catalogue.reset();
+        State.ResumeTiming();
+    }
+    State.counters["ns_per_name"] = benchmark::Counter(double(State.iterations()) * double(More.size()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::OneK::kIs1000);
+    State.counters["bytes_per_entry"] = double(Memory) / double(HeldCount);
+}
+BENCHMARK(BM_InsertRealNames)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(4000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 // ---- One keystroke -----------------------------------------------------------
 
 // The catalogue's own share of a keystroke, for a common letter, a short and a
@@ -337,6 +410,20 @@ void BM_KeystrokeTyping(benchmark::State& State) {
     Keystrokes(State, {"s", "sy", "sys", "sysu", "sysut", "sysuti", "sysutil", "sysutils"});
 }
 BENCHMARK(BM_KeystrokeTyping)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// Typing four names letter by letter, each after the last was cleared, the
+// third letter of each deleted once and typed again (Backspace): the worst key
+// is the figure.
+void BM_KeystrokeWords(benchmark::State& State) {
+    std::vector<std::string> Texts;
+    for (const std::string Word : {"sysutils", "classes", "str", "tform"})
+        for (size_t Length = 1; Length <= Word.size(); ++Length) {
+            Texts.push_back(Word.substr(0, Length));
+            if (Length == 3) Texts.push_back(Word.substr(0, 2)), Texts.push_back(Word.substr(0, 3));
+        }
+    Keystrokes(State, Texts);
+}
+BENCHMARK(BM_KeystrokeWords)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_KeystrokeCommonLetter(benchmark::State& State) { Keystrokes(State, {"e"}); }
 BENCHMARK(BM_KeystrokeCommonLetter)
