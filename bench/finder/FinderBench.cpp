@@ -28,6 +28,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -361,6 +362,7 @@ void BM_Filter(benchmark::State& State) {
     for (const std::string& Name : Names(int(State.range(0)))) Catalogue.Add(Name, "/extra/", true);
     TMatches Matches;
     for (auto _ : State) {
+        Matches = TMatches();  // a filter of its own, not the last one's again
         Catalogue.Filter(Text, Matches);
         benchmark::DoNotOptimize(Matches.IndexOfPrefix(Text));
     }
@@ -386,6 +388,9 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
     size_t Next = 0;
     double Painting = 0, Worst = 0;
     std::string WorstText;
+    // Each text's keys, for the worst of their medians: on a shared machine one
+    // key now and then waits for a core whatever it does.
+    std::map<std::string, std::vector<double>> Keys;
     for (auto _ : State) {
         const auto Start = std::chrono::steady_clock::now();
         Finder->SetAutoComplete();
@@ -394,6 +399,7 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
         const auto Updated = std::chrono::steady_clock::now();
         const double Took = std::chrono::duration<double, std::milli>(Updated - Start).count();
         if (Took > Worst) Worst = Took, WorstText = Text;
+        Keys[Text].push_back(Took);
         Finder->lbUnits->View()->viewport()->repaint();
         const auto Painted = std::chrono::steady_clock::now();
         State.SetIterationTime(std::chrono::duration<double>(Updated - Start).count());
@@ -403,7 +409,14 @@ void Keystrokes(benchmark::State& State, const std::vector<std::string>& Texts) 
     State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
     State.counters["repaint_ms"] = Painting / double(State.iterations());
     State.counters["worst_ms"] = Worst;
-    State.SetLabel("worst key: " + WorstText);
+    double WorstMedian = 0;
+    std::string WorstMedianText;
+    for (auto& [Text, Took] : Keys) {
+        std::nth_element(Took.begin(), Took.begin() + std::ptrdiff_t(Took.size() / 2), Took.end());
+        if (Took[Took.size() / 2] > WorstMedian) WorstMedian = Took[Took.size() / 2], WorstMedianText = Text;
+    }
+    State.counters["worst_median_ms"] = WorstMedian;
+    State.SetLabel("worst key: " + WorstText + ", worst median: " + WorstMedianText);
 }
 
 void BM_KeystrokeTyping(benchmark::State& State) {
