@@ -290,16 +290,18 @@ std::vector<std::string> RealNames(size_t Count) {
     std::vector<std::string> Files;
     for (const char* Root : {"/usr/share/fpcsrc", "/usr/lib/lazarus/2.2.6"}) {
         std::error_code Error;
-        for (std::filesystem::recursive_directory_iterator It(Root, Error), End; !Error && It != End; It.increment(Error))
+        for (std::filesystem::recursive_directory_iterator It(Root, Error), End; !Error && It != End;
+             It.increment(Error))
             if (It->is_regular_file(Error)) Files.push_back(It->path().filename().string());
     }
     std::sort(Files.begin(), Files.end(),
               [](const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) < 0; });
-    Files.erase(std::unique(Files.begin(), Files.end(),
-                            [](const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }),
-                Files.end());
-    static const char* const Prefixes[] = {"",    "u",    "my",  "Lcl", "fp",  "T",    "x",  "Test",
-                                           "old", "New",  "win", "gtk2", "qt5", "Db", "frm", "Laz"};
+    Files.erase(
+        std::unique(Files.begin(), Files.end(),
+                    [](const std::string& A, const std::string& B) { return strcasecmp(A.c_str(), B.c_str()) == 0; }),
+        Files.end());
+    static const char* const Prefixes[] = {"",    "u",   "my",  "Lcl",  "fp",  "T",  "x",   "Test",
+                                           "old", "New", "win", "gtk2", "qt5", "Db", "frm", "Laz"};
     std::vector<std::string> Names;
     Names.reserve(Count);
     if (Files.empty()) return Names;
