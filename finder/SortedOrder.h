@@ -97,6 +97,7 @@ public:
     const TSlot& SlotAt(const TPlace& Place) const { return SlotsOf(FOrder[Place.Order])[Place.At]; }
     // The leaf (by number) that holds the entry.
     uint32_t LeafOf(uint32_t Entry) const { return FLeafOf[Entry]; }
+    void FetchLeafOf(uint32_t Entry) const { __builtin_prefetch(&FLeafOf[Entry]); }
     bool Full(size_t Order) const { return FLeaves[FOrder[Order]].Size > LeafCapacity; }
 
     TPlace Find(const TEntryNames& Names, std::string_view Upper) const;

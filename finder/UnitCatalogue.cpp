@@ -400,18 +400,33 @@ void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, 
     TTextScan::ForEachPlace(FText.data() + Start, End - Start, Upper, Hit);
 }
 
+void TUnitCatalogue::CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,
+                                  const std::function<void(size_t Part, std::vector<uint32_t>& Counted)>& Mark) const {
+    const size_t Takers = TThreadPool::Takers();
+    if (Parts == 1 || Takers == 1) {
+        for (size_t P = 0; P < Parts; ++P) Mark(P, PerLeaf);
+        return;
+    }
+    std::vector<std::vector<uint32_t>> Counts(Takers - 1);  // sized by the taker's first part
+    TThreadPool::Shared().ForEachPart(Parts, Takers, [&](size_t P, size_t Taker) {
+        std::vector<uint32_t>& Counted = Taker == 0 ? PerLeaf : Counts[Taker - 1];
+        if (Counted.empty()) Counted.assign(PerLeaf.size(), 0);
+        Mark(P, Counted);
+    });
+    for (const std::vector<uint32_t>& Counted : Counts)
+        for (size_t Leaf = 0; Leaf < Counted.size(); ++Leaf) PerLeaf[Leaf] += Counted[Leaf];
+}
+
 // The pass over a large catalogue outruns what one core reads from memory:
 // it is cut into parts of whole words of Hits, a few for each thread that
-// may take them, each thread counting into leaves of its own.
+// may take them.
 void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                                      std::vector<uint32_t>& PerLeaf) const {
     const size_t N = FEntries.size();
     if (From >= N) return;
     constexpr size_t BytesAPart = 512 << 10;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
-    const size_t Takers = TThreadPool::Takers();
-    const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * Takers);
-    if (Parts == 1 || Takers == 1) return MarkText(Upper, From, N, Hits, PerLeaf);
+    const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * TThreadPool::Takers());
     // Bounds by text, rounded to whole words of Hits.
     std::vector<size_t> Bounds{From};
     for (size_t P = 1; P < Parts; ++P) {
@@ -422,14 +437,35 @@ void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std:
         Bounds.push_back(std::max(Bounds.back(), Entry / 64 * 64));
     }
     Bounds.push_back(N);
-    std::vector<std::vector<uint32_t>> Counts(Takers - 1);  // sized by the taker's first part
-    TThreadPool::Shared().ForEachPart(Parts, Takers, [&](size_t P, size_t Taker) {
-        std::vector<uint32_t>& Counted = Taker == 0 ? PerLeaf : Counts[Taker - 1];
-        if (Counted.empty()) Counted.assign(PerLeaf.size(), 0);
+    CountInParts(Parts, PerLeaf, [&](size_t P, std::vector<uint32_t>& Counted) {
         MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counted);
     });
-    for (const std::vector<uint32_t>& Counted : Counts)
-        for (size_t Leaf = 0; Leaf < Counted.size(); ++Leaf) PerLeaf[Leaf] += Counted[Leaf];
+}
+
+void TUnitCatalogue::MarkNarrowed(const std::string& Upper, const std::vector<uint64_t>& Earlier,
+                                  std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const {
+    constexpr size_t WordsAPart = 4096;  // some thousands of names, below which a thread costs more than it saves
+    const size_t Parts = std::clamp<size_t>(Earlier.size() / WordsAPart, 1, 4 * TThreadPool::Takers());
+    CountInParts(Parts, PerLeaf, [&](size_t P, std::vector<uint32_t>& Counted) {
+        std::vector<uint32_t> Entries;
+        for (size_t Word = Earlier.size() * P / Parts, To = Earlier.size() * (P + 1) / Parts; Word < To; ++Word)
+            for (uint64_t Bits = Earlier[Word]; Bits; Bits &= Bits - 1)
+                Entries.push_back(uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits))));
+        // Few matches among many names lie each on lines of their own, in the
+        // entries, the text and the entries' leaves: each is fetched while the
+        // names some places before are looked at, and the entry first, as
+        // where its name lies is read from it.
+        constexpr size_t EntryAhead = 16, NameAhead = 8;
+        const size_t N = Entries.size();
+        for (size_t I = 0; I < N; ++I) {
+            if (I + EntryAhead < N) {
+                __builtin_prefetch(&FEntries[Entries[I + EntryAhead]]);
+                FOrder.FetchLeafOf(Entries[I + EntryAhead]);
+            }
+            if (I + NameAhead < N) __builtin_prefetch(FText.data() + FEntries[Entries[I + NameAhead]].Text);
+            if (TCollation::Holds(NameOf(Entries[I]), Upper)) Mark(Entries[I], Hits, Counted);
+        }
+    });
 }
 
 void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const {
@@ -439,23 +475,48 @@ void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vect
 
 void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     Settle();
-    // A text that holds the one filtered before (typing on, as a rule) is only
-    // looked for in that filter's matches and in the entries added since.
     const std::string Upper = TCollation::Folded(Text);
-    // A name looked at alone costs about as much as a thousand bytes of the
-    // pass over all of them, so many matches are left to the pass.
-    const bool Narrow = Matches.FCatalogue == this && Matches.FSerial == FSerial && !Matches.FHits.empty() &&
-                        Upper.size() >= 2 && Upper.find(Matches.FText) != std::string::npos &&
-                        size_t(Matches.FCount) * 1000 < FText.size();
-    const std::vector<uint64_t> Before = Narrow ? std::move(Matches.FHits) : std::vector<uint64_t>();
-    const uint32_t BeforeLimit = Matches.FLimit;
+    // The filters before, the one Matches holds the latest of them.
+    std::vector<TMatches> Earlier;
+    if (Matches.FCatalogue == this && Matches.FSerial == FSerial) {
+        Earlier = std::move(Matches.FEarlier);
+        if (!Matches.FText.empty()) {
+            std::erase_if(Earlier, [&](const TMatches& E) { return E.FText == Matches.FText; });
+            Earlier.push_back(std::move(Matches));
+            Earlier.back().FEarlier.clear();
+        }
+        if (Earlier.size() > TMatches::KeptFilters) Earlier.erase(Earlier.begin());
+    }
+    const auto Same = std::find_if(Earlier.begin(), Earlier.end(),
+                                   [&](const TMatches& E) { return E.FText == Upper && E.FLimit == FEntries.size(); });
+    if (Same != Earlier.end()) {
+        // Nothing was placed since, so its leaves and its matches are this text's.
+        Matches = std::move(*Same);
+        Earlier.erase(Same);
+        Matches.FEarlier = std::move(Earlier);
+        return;
+    }
+    // A text that holds one filtered before (typing on, as a rule) is only
+    // looked for in the matches of the one of those with the fewest and in the
+    // entries added since. A name looked at alone costs about as much as this
+    // many bytes of the pass over all of them, so many matches are left to the pass.
+    constexpr size_t NameBytes = 1000;
+    const TMatches* Base = nullptr;
+    if (Upper.size() >= 2)
+        for (const TMatches& E : Earlier)
+            if (!E.FHits.empty() && Upper.find(E.FText) != std::string::npos &&
+                size_t(E.FCount) * NameBytes < FText.size() && (!Base || E.FCount < Base->FCount))
+                Base = &E;
 
     Matches = TMatches();
     Matches.FCatalogue = this;
     Matches.FSerial = FSerial;
     Matches.FLimit = uint32_t(FEntries.size());
     Matches.FBefore.push_back(0);
-    if (Text.empty() || FEntries.empty() || Text.find('\0') != std::string_view::npos) return;
+    if (Text.empty() || FEntries.empty() || Text.find('\0') != std::string_view::npos) {
+        Matches.FEarlier = std::move(Earlier);
+        return;
+    }
     Matches.FText = Upper;
 
     // How many matches each leaf holds: for one character the leaves know, for a longer text the names tell.
@@ -467,14 +528,8 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     } else {
         PerLeaf.assign(FOrder.LeavesMade(), 0);
         Matches.FHits.assign((FEntries.size() + 63) / 64, 0);
-        if (Narrow) {
-            for (size_t Word = 0; Word < Before.size(); ++Word)
-                for (uint64_t Bits = Before[Word]; Bits; Bits &= Bits - 1) {
-                    const uint32_t Entry = uint32_t(Word * 64 + size_t(__builtin_ctzll(Bits)));
-                    if (TCollation::Holds(NameOf(Entry), Upper)) Mark(Entry, Matches.FHits, PerLeaf);
-                }
-        }
-        MarkTextInParts(Upper, Narrow ? BeforeLimit : 0, Matches.FHits, PerLeaf);
+        if (Base) MarkNarrowed(Upper, Base->FHits, Matches.FHits, PerLeaf);
+        MarkTextInParts(Upper, Base ? Base->FLimit : 0, Matches.FHits, PerLeaf);
     }
     Matches.FBefore.clear();
     for (size_t Order = 0; Order < FOrder.LeafCount(); ++Order) {
@@ -485,6 +540,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
         Matches.FCount += int(PerLeaf[Id]);
     }
     Matches.FBefore.push_back(Matches.FCount);
+    Matches.FEarlier = std::move(Earlier);
 }
 
 // ---- Matches -------------------------------------------------------------------

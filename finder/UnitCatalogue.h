@@ -33,6 +33,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,12 @@ private:
     std::vector<uint64_t> FHits;  // a text of two characters or more: one bit per matching entry
     mutable size_t FResolved = SIZE_MAX;
     mutable std::vector<uint32_t> FLeafEntries;
+    // The filters before this one, the latest last, none of the same text:
+    // a text that holds one of theirs narrows its matches, also once typed
+    // and deleted again, and the same text again with no entry added since
+    // is that filter again.
+    std::vector<TMatches> FEarlier;
+    static constexpr size_t KeptFilters = 4;
 };
 
 class TUnitCatalogue {
@@ -100,8 +107,8 @@ public:
     // The entries in the collation's order.
     std::vector<int> SortedEntries() const;
 
-    // Matches may hold this catalogue's previous filter, which a longer text
-    // holding that one narrows instead of reading every name again.
+    // Matches may hold this catalogue's previous filters, which a longer text
+    // holding the text of one narrows instead of reading every name again.
     void Filter(std::string_view Text, TMatches& Matches) const;
 
     // A filter's pass over a large catalogue, and placing many files in a
@@ -163,6 +170,13 @@ private:
                   std::vector<uint32_t>& PerLeaf) const;
     void MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
                          std::vector<uint32_t>& PerLeaf) const;
+    // Marks the entries of Earlier's hits whose names hold Upper, in parts on several threads where there are many.
+    void MarkNarrowed(const std::string& Upper, const std::vector<uint64_t>& Earlier, std::vector<uint64_t>& Hits,
+                      std::vector<uint32_t>& PerLeaf) const;
+    // Runs Mark(Part, Counted) for Parts parts on up to Takers threads, each
+    // counting into leaves of its own, and sums the counts into PerLeaf.
+    void CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,
+                      const std::function<void(size_t Part, std::vector<uint32_t>& Counted)>& Mark) const;
     void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const;
 
     // Tells a filter of this catalogue from one of an earlier one at the same address.

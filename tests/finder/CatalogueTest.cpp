@@ -434,4 +434,40 @@ TEST(Catalogue, TypingNarrowsInALargeCatalogue) {
     EXPECT_EQ(C.Verify(), "");
 }
 
+// Typed, deleted and typed again, a text narrows the earlier filters kept for
+// it, or is one of them again: it lists what a filter of its own lists, with
+// and without names added between keys, and with many matches as with few.
+TEST(Catalogue, TypingAfterBackspaceListsWhatAFreshFilterLists) {
+    std::mt19937 Random(17);
+    TUnitCatalogue C;
+    const auto AddSome = [&](int Count) {
+        for (int I = 0; I < Count; ++I) {
+            std::string N;
+            for (int J = 0, L = 6 + int(Random() % 10); J < L; ++J) N += "abcdefgh"[Random() % 8];
+            if (Random() % 300 == 0) N.insert(Random() % N.size(), std::string("kqjx").substr(0, 2 + Random() % 3));
+            C.Add(N + ".pas", "/d/", true);
+        }
+    };
+    const TVerifiedAtTheEnd Large;
+    AddSome(200000);
+    const std::vector<std::string> Keys = {"k",   "kq",  "kqj",  "kq",  "kqj",  "kqjx", "kqj", "k",   "kq",   "kqj",
+                                           "ab",  "abc", "ab",   "abc", "abcd", "b",    "bc",  "bcd", "abcd", "ab",
+                                           "kqj", "kq",  "kqjx", "q",   "qj",   "kqj",  "a",   "ab"};
+    for (const bool Adding : {false, true}) {
+        SCOPED_TRACE(Adding ? "names added between keys" : "no names added");
+        TMatches Typing;
+        for (const std::string& Text : Keys) {
+            C.Filter(Text, Typing);
+            ASSERT_EQ(Rows(C, Typing), Filtered(C, Text)) << Text;
+            for (const std::string& Prefix : {Text, Text + "a"}) {
+                TMatches Fresh;
+                C.Filter(Text, Fresh);
+                EXPECT_EQ(Typing.IndexOfPrefix(Prefix), Fresh.IndexOfPrefix(Prefix)) << Text << " " << Prefix;
+            }
+            if (Adding) AddSome(2000);
+        }
+    }
+    EXPECT_EQ(C.Verify(), "");
+}
+
 }  // namespace
