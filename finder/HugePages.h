@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <vector>
 
 template <class T>
 struct THugePages {
@@ -52,3 +53,13 @@ struct THugePages {
 private:
     static constexpr size_t Mapped = size_t(4) << 20;
 };
+
+// The memory a vector takes: its capacity, or for one on large pages what its mapping holds.
+template <class T>
+size_t HeldBytes(const std::vector<T>& V) {
+    return V.capacity() * sizeof(T);
+}
+template <class T>
+size_t HeldBytes(const std::vector<T, THugePages<T>>& V) {
+    return THugePages<T>::Held(V.size() * sizeof(T), V.capacity() * sizeof(T));
+}

@@ -293,22 +293,9 @@ std::vector<int> TSortedOrder::SortedEntries() const {
     return Sorted;
 }
 
-namespace {
-
-template <class T>
-size_t Bytes(const std::vector<T>& V) {
-    return V.capacity() * sizeof(T);
-}
-template <class T>
-size_t Bytes(const std::vector<T, THugePages<T>>& V) {
-    return THugePages<T>::Held(V.size() * sizeof(T), V.capacity() * sizeof(T));
-}
-
-}  // namespace
-
 size_t TSortedOrder::MemoryUsed() const {
-    return Bytes(FLeaves) + Bytes(FSlots) + Bytes(FOrder) + Bytes(FFences) + Bytes(FFenceTails) + Bytes(FLeafOf) +
-           Bytes(FSplitFences);
+    return HeldBytes(FLeaves) + HeldBytes(FSlots) + HeldBytes(FOrder) + HeldBytes(FFences) + HeldBytes(FFenceTails) +
+           HeldBytes(FLeafOf) + HeldBytes(FSplitFences);
 }
 
 std::string TSortedOrder::Verify(const TEntryNames& Names, size_t Entries) const {

@@ -22,15 +22,6 @@ struct TAtExit {
     ~TAtExit() { Do(); }
 };
 
-template <class T>
-size_t Bytes(const std::vector<T>& V) {
-    return V.capacity() * sizeof(T);
-}
-template <class T>
-size_t Bytes(const std::vector<T, THugePages<T>>& V) {
-    return THugePages<T>::Held(V.size() * sizeof(T), V.capacity() * sizeof(T));
-}
-
 }  // namespace
 
 std::string_view TUnitCatalogue::NameOf(uint32_t Entry) const {
@@ -340,8 +331,8 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
 
 size_t TUnitCatalogue::MemoryUsed() const {
     Settle();
-    size_t Total = Bytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + FOrder.MemoryUsed() +
-                   FCopies.MemoryUsed() + Bytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity();
+    size_t Total = HeldBytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + FOrder.MemoryUsed() +
+                   FCopies.MemoryUsed() + HeldBytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity();
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total;
 }
