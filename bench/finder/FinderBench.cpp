@@ -119,6 +119,24 @@ void OverTheTrees(benchmark::internal::Benchmark* B) {
     B->Arg(0)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 }
 
+// One folder read with getdents64 into Buffer: how many visible entries it holds, its
+// subfolders' paths added to Subfolders. What both walks do for each folder.
+size_t ReadFolder(const std::string& Dir, std::vector<char>& Buffer, std::vector<std::string>& Subfolders) {
+    const int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) return 0;
+    size_t Entries = 0;
+    for (ssize_t Got; (Got = getdents64(Fd, Buffer.data(), Buffer.size())) > 0;)
+        for (ssize_t At = 0; At < Got;) {
+            const auto* E = reinterpret_cast<const dirent64*>(Buffer.data() + At);
+            At += E->d_reclen;
+            if (E->d_name[0] == '.') continue;
+            ++Entries;
+            if (E->d_type == DT_DIR) Subfolders.push_back(Dir + E->d_name + "/");
+        }
+    close(Fd);
+    return Entries;
+}
+
 // Breadth-first on one thread, one getdents64 read of every folder into a
 // buffer, nothing sorted, nothing matched, no catalogue: the kernel's share.
 void BM_GetdentsWalk(benchmark::State& State) {
@@ -128,20 +146,13 @@ void BM_GetdentsWalk(benchmark::State& State) {
     for (auto _ : State) {
         Entries = 0;
         std::deque<std::string> Queue{Root};
+        std::vector<std::string> Found;
         while (!Queue.empty()) {
             const std::string Dir = std::move(Queue.front());
             Queue.pop_front();
-            const int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (Fd < 0) continue;
-            for (ssize_t Got; (Got = getdents64(Fd, Buffer.data(), Buffer.size())) > 0;)
-                for (ssize_t At = 0; At < Got;) {
-                    const auto* E = reinterpret_cast<const dirent64*>(Buffer.data() + At);
-                    At += E->d_reclen;
-                    if (E->d_name[0] == '.') continue;
-                    ++Entries;
-                    if (E->d_type == DT_DIR) Queue.push_back(Dir + E->d_name + "/");
-                }
-            close(Fd);
+            Entries += ReadFolder(Dir, Buffer, Found);
+            for (std::string& Sub : Found) Queue.push_back(std::move(Sub));
+            Found.clear();
         }
     }
     State.counters["entries"] = double(Entries);
@@ -173,18 +184,7 @@ void BM_GetdentsWalk15(benchmark::State& State) {
                 Queue.pop_front();
                 ++Busy;
                 Held.unlock();
-                const int Fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (Fd >= 0) {
-                    for (ssize_t Got; (Got = getdents64(Fd, Buffer.data(), Buffer.size())) > 0;)
-                        for (ssize_t At = 0; At < Got;) {
-                            const auto* E = reinterpret_cast<const dirent64*>(Buffer.data() + At);
-                            At += E->d_reclen;
-                            if (E->d_name[0] == '.') continue;
-                            ++Seen;
-                            if (E->d_type == DT_DIR) Found.push_back(Dir + E->d_name + "/");
-                        }
-                    close(Fd);
-                }
+                Seen += ReadFolder(Dir, Buffer, Found);
                 Held.lock();
                 --Busy;
                 for (std::string& Sub : Found) Queue.push_back(std::move(Sub));

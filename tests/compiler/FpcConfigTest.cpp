@@ -94,15 +94,7 @@ const TConfigCase ConfigCases[] = {
     {"-n reads no file", {{"work/fpc.cfg", "-Fu@T@a\n"}, {"a/", ""}, {"b/", ""}}, {"-n", "-Fu@T@b"}, {}},
 };
 
-class FpcConfigTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::optional<TFpcTarget> Installed = InstalledTarget();
-        if (!Installed) GTEST_SKIP() << "fpc is not installed";
-        Target = *Installed;
-    }
-    TFpcTarget Target;
-};
+using FpcConfigTest = TWithInstalledFpc;
 
 TEST_F(FpcConfigTest, UnitPathIsWhatTheCompilerPrints) {
     for (const TConfigCase& Case : ConfigCases) {

@@ -4,6 +4,8 @@
 
 #include "compiler/FpcConfig.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +13,17 @@
 
 // The installed compiler's target; nothing when fpc is not on the PATH.
 std::optional<TFpcTarget> InstalledTarget();
+
+// A test against the installed compiler, skipped without it; Target is its target.
+class TWithInstalledFpc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::optional<TFpcTarget> Installed = InstalledTarget();
+        if (!Installed) GTEST_SKIP() << "fpc is not installed";
+        Target = *Installed;
+    }
+    TFpcTarget Target;
+};
 
 using TEnvironment = std::map<std::string, std::string>;
 

@@ -112,15 +112,7 @@ const TLayoutCase LayoutCases[] = {
     {"no such unit", {}, {}, {}, {"lib"}, "NoSuchUnitHere", ""},
 };
 
-class UnitSearchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::optional<TFpcTarget> Installed = InstalledTarget();
-        if (!Installed) GTEST_SKIP() << "fpc is not installed";
-        Target = *Installed;
-    }
-    TFpcTarget Target;
-};
+using UnitSearchTest = TWithInstalledFpc;
 
 // The first file of the unit (or of a scope's unit) that the compiler reports it found.
 std::string FoundByCompiler(const std::string& Printed, const std::string& Uses, const std::string& Dir) {
