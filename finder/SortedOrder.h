@@ -158,8 +158,8 @@ private:
     // Counts the characters of a name, in any letter case.
     static void CountCharacters(TLeaf& Leaf, std::string_view Name);
 
-    std::vector<TLeaf, THugePages<TLeaf>> FLeaves;  // in the order made
-    std::vector<TSlot, THugePages<TSlot>> FSlots;
+    THugeArray<TLeaf> FLeaves;  // in the order made
+    THugeArray<TSlot> FSlots;
     std::vector<uint32_t> FOrder;  // FLeaves in the collation's order
     std::vector<TSlot> FFences;    // each leaf's last name, in FOrder's order
     // The 12 bytes after those of each leaf's fence, by leaf: names that
@@ -167,6 +167,6 @@ private:
     // name for them would be a wait on memory in most searches. Kept apart,
     // since a split moves half of FFences.
     std::vector<TSlot> FFenceTails;
-    std::vector<uint32_t, THugePages<uint32_t>> FLeafOf;  // each entry's leaf
-    std::vector<TSlot> FSplitFences;                      // while splitting many: the lower halves' fences
+    THugeArray<uint32_t> FLeafOf;     // each entry's leaf
+    std::vector<TSlot> FSplitFences;  // while splitting many: the lower halves' fences
 };

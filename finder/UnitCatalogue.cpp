@@ -331,8 +331,8 @@ std::vector<int> TUnitCatalogue::SortedEntries() const {
 
 size_t TUnitCatalogue::MemoryUsed() const {
     Settle();
-    size_t Total = HeldBytes(FEntries) + THugePages<char>::Held(FText.size(), FText.capacity()) + FOrder.MemoryUsed() +
-                   FCopies.MemoryUsed() + HeldBytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity();
+    size_t Total = HeldBytes(FEntries) + HeldBytes(FText) + FOrder.MemoryUsed() + FCopies.MemoryUsed() +
+                   HeldBytes(FWaiting) + FWaitingText.capacity() + FWaitingUpper.capacity();
     for (const std::string& Dir : FDirs) Total += sizeof(Dir) + (Dir.capacity() > 15 ? Dir.capacity() : 0);
     return Total;
 }

@@ -183,8 +183,8 @@ private:
     static inline std::atomic<uint64_t> LastSerial{0};
     uint64_t FSerial;
 
-    std::vector<TEntry, THugePages<TEntry>> FEntries;
-    std::basic_string<char, std::char_traits<char>, THugePages<char>> FText;  // file names, each followed by a NUL
+    THugeArray<TEntry> FEntries;
+    THugeArray<char> FText;  // file names, each followed by a NUL
     std::vector<std::string> FDirs;
     TSortedOrder FOrder;
     // Only names found more than once have a chain.
