@@ -14,6 +14,8 @@
 #include <QTextLayout>
 
 namespace {
+const QColor CurrentLineColour(0xff, 0xf8, 0xd8);
+
 bool IsShownBreak(QChar C) { return C == QChar::ParagraphSeparator || C == QChar::LineSeparator; }
 
 std::string BufferText(const QString& Shown) {
@@ -319,23 +321,64 @@ void EditorTab::CursorChanged() {
 }
 
 void EditorTab::MarkCurrentLine() {
-    QTextEdit::ExtraSelection line;
-    line.format.setBackground(QColor(0xff, 0xf8, 0xd8));
-    line.format.setProperty(QTextFormat::FullWidthSelection, true);
-    line.cursor = textCursor();
-    line.cursor.clearSelection();
-    setExtraSelections({line});
-    // The cursor's line number is bold: the numbers change when it goes to another line. What typing
-    // changes on screen they follow as the text's own repaint asks.
-    if (int current = textCursor().blockNumber(); current != FNumberedLine) {
+    // The cursor's line is marked and its number bold: both change only when it goes to another line. What
+    // typing changes on screen they follow as the text's own repaint asks.
+    const QTextCursor cursor = textCursor();
+    if (int current = cursor.blockNumber(); current != FNumberedLine || FMarkedLine.block() != cursor.block()) {
         FNumberedLine = current;
         FLineNumbers->update();
         // The toolkit shapes a line's text anew for each layout, cursor move and paint unless its layout
         // keeps the glyphs; the cursor's line keeps them, so a keystroke shapes it only after the change.
-        if (!FCachedLine.isNull()) FCachedLine.block().layout()->setCacheEnabled(false);
-        FCachedLine = textCursor();
-        FCachedLine.block().layout()->setCacheEnabled(true);
+        if (!FMarkedLine.isNull()) {
+            viewport()->update(ShownRect(FMarkedLine.block()).toAlignedRect());
+            FMarkedLine.block().layout()->setCacheEnabled(false);
+        }
+        FMarkedLine = cursor;
+        FMarkedLine.block().layout()->setCacheEnabled(true);
+        viewport()->update(ShownRect(FMarkedLine.block()).toAlignedRect());
     }
+}
+
+QRectF EditorTab::ShownRect(const QTextBlock& Block) const {
+    QTextBlock block = firstVisibleBlock();
+    if (!Block.isValid() || Block.blockNumber() < block.blockNumber()) return {};
+    // Down from the first line in view, as the text is painted: the toolkit's own geometry counts from the
+    // top line to the block wherever it is.
+    QPointF offset = contentOffset();
+    for (const int bottom = viewport()->height(); block.isValid() && offset.y() <= bottom; block = block.next()) {
+        QRectF shown = blockBoundingRect(block).translated(offset);
+        if (block == Block) return QRectF(0, shown.top(), viewport()->width(), shown.height());
+        offset.ry() += shown.height();
+    }
+    return {};
+}
+
+void EditorTab::paintEvent(QPaintEvent* Event) {
+    PaintCurrentLine(Event->rect());
+    QPlainTextEdit::paintEvent(Event);
+}
+
+void EditorTab::PaintCurrentLine(const QRect& Area) {
+    // Painted beneath the text rather than given to the text as a selection: the toolkit would draw the
+    // line three times over, clipped to paths.
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QRectF shown = ShownRect(block);
+    if (shown.isEmpty() || !shown.intersects(Area)) return;
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid()) return;
+    // As far as the toolkit paints a full-width selection: from the line's start to the text's width or the
+    // view's, short of the document's margin on the right but for a cursor's width.
+    const QPointF offset = contentOffset();
+    const qreal width = std::max(qreal(viewport()->width()), document()->documentLayout()->documentSize().width());
+    QRect clip = Area;
+    clip.setRight(std::min(clip.right(), int(offset.x() + width - document()->documentMargin() + cursorWidth())));
+    const qreal left = offset.x() + line.x();
+    QRectF mark(left, shown.top() + line.y(), clip.right() + 1 - left, line.height());
+    mark &= QRectF(clip);
+    if (mark.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.fillRect(mark, CurrentLineColour);
 }
 
 int EditorTab::LineNumberWidth() const {

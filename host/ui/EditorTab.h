@@ -58,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     class LineNumberArea;
@@ -79,6 +80,9 @@ private:
     // At the line and column, or as near as the text allows; the view scrolls only as far as it must.
     void PlaceCursor(int Line, int Column);
     void MarkCurrentLine();
+    // Where the block lies in the text area, or an empty rectangle when it is out of view.
+    QRectF ShownRect(const QTextBlock& Block) const;
+    void PaintCurrentLine(const QRect& Area);
     int LineNumberWidth() const;
     void PaintLineNumbers(QPaintEvent* Event);
 
@@ -100,6 +104,6 @@ private:
     int FLastChangeEnd = -1;
     // The line whose number was last painted as the cursor's.
     int FNumberedLine = -1;
-    // On the line whose layout keeps its glyphs; a cursor, as it follows the edits.
-    QTextCursor FCachedLine;
+    // On the line marked as the cursor's, whose layout keeps its glyphs; a cursor, as it follows the edits.
+    QTextCursor FMarkedLine;
 };

@@ -11,8 +11,10 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
 
 #include <utility>
 
@@ -187,11 +189,35 @@ TEST_F(EditorTest, LinesAreNumberedTheCursorsLineMarkedAndTheFontMonospace) {
     ASSERT_TRUE(numbers->isVisible());
     EXPECT_GE(numbers->width(), tab->fontMetrics().horizontalAdvance("1202"));
     EXPECT_EQ(tab->viewport()->geometry().left(), numbers->geometry().right() + 1) << "the text starts beside them";
+
+    // On screen as the window shows it, right of the text, so that a mark left behind shows too.
+    const QColor hit(0xa0, 0xe0, 0xff);
+    const QString mark = QColor(0xff, 0xf8, 0xd8).name(), plain = tab->palette().color(QPalette::Base).name();
+    auto shownColour = [tab](int Line) {
+        QApplication::processEvents();
+        QTextCursor at(tab->document()->findBlockByNumber(Line - 1));
+        QPoint point = tab->viewport()->mapTo(tab->window(),
+                                              QPoint(tab->viewport()->width() - 8, tab->cursorRect(at).center().y()));
+        QImage shown = tab->screen()->grabWindow(tab->window()->winId(), point.x(), point.y(), 1, 1).toImage();
+        return shown.pixelColor(0, 0).name();
+    };
     tab->SetCursor(700, 2);
-    QList<QTextEdit::ExtraSelection> marked = tab->extraSelections();
-    ASSERT_EQ(marked.size(), 1);
-    EXPECT_TRUE(marked[0].format.property(QTextFormat::FullWidthSelection).toBool());
-    EXPECT_EQ(marked[0].cursor.blockNumber(), 699);
+    EXPECT_EQ(shownColour(700), mark);
+    EXPECT_EQ(shownColour(701), plain);
+    // A line another part marks (a search's hit, a breakpoint) shows beside it, and stays as the cursor moves.
+    QTextEdit::ExtraSelection other;
+    other.format.setBackground(hit);
+    other.format.setProperty(QTextFormat::FullWidthSelection, true);
+    other.cursor = QTextCursor(tab->document()->findBlockByNumber(701));
+    tab->setExtraSelections({other});
+    EXPECT_EQ(shownColour(700), mark);
+    EXPECT_EQ(shownColour(702), hit.name());
+    QTest::keyClick(tab, Qt::Key_Down);
+    EXPECT_EQ(shownColour(700), plain) << "the mark stayed behind";
+    EXPECT_EQ(shownColour(701), mark);
+    EXPECT_EQ(shownColour(702), hit.name());
+    QTest::keyClick(tab, Qt::Key_Down);
+    EXPECT_EQ(shownColour(702), hit.name()) << "the cursor's line shows other marks over its own";
 }
 
 // The region painted on a widget since the last Take.
