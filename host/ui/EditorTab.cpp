@@ -78,9 +78,11 @@ EditorTab::EditorTab(InterfacePtr<TSourceEditor> Editor, QWidget* Parent)
     FLineNumbers = new LineNumberArea(this);
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { setViewportMargins(LineNumberWidth(), 0, 0, 0); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& Rect, int Dy) {
+        // Beside a part of the text, the numbers change only with the count of lines (lines added at the
+        // end repaint just themselves); a change of the lines' heights repaints the whole view.
         if (Dy)
             FLineNumbers->scroll(0, Dy);
-        else
+        else if (Rect.height() >= viewport()->height() || blockCount() != FNumberedCount)
             FLineNumbers->update(0, Rect.y(), FLineNumbers->width(), Rect.height());
     });
     setViewportMargins(LineNumberWidth(), 0, 0, 0);
@@ -393,6 +395,7 @@ void EditorTab::resizeEvent(QResizeEvent* Event) {
 }
 
 void EditorTab::PaintLineNumbers(QPaintEvent* Event) {
+    FNumberedCount = blockCount();
     QPainter painter(FLineNumbers);
     painter.fillRect(Event->rect(), palette().color(QPalette::Window));
     int current = textCursor().blockNumber();

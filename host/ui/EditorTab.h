@@ -102,8 +102,8 @@ private:
     QString FUnheldText;
     // Where the last change from the buffer ended on screen; undo puts the cursor there.
     int FLastChangeEnd = -1;
-    // The line whose number was last painted as the cursor's.
-    int FNumberedLine = -1;
+    // The line whose number was last painted as the cursor's, and the count of lines then.
+    int FNumberedLine = -1, FNumberedCount = 0;
     // On the line marked as the cursor's, whose layout keeps its glyphs; a cursor, as it follows the edits.
     QTextCursor FMarkedLine;
 };

@@ -239,7 +239,7 @@ private:
     QRegion FRegion;
 };
 
-TEST_F(EditorTest, TypingRepaintsItsLineAndItsNumberAloneAndANewLineMovesTheBoldNumber) {
+TEST_F(EditorTest, TypingRepaintsItsLineAloneAndTheNumbersOnlyWhenTheyChange) {
     std::string lines;
     for (int i = 0; i < 200; ++i) lines += "  Total := Total + Items[I].Count * $10; // add\n";
     EditorTab* tab = Open(Write("Long.pas", "unit Long;\nimplementation\nbegin\n" + lines + "end.\n"));
@@ -257,12 +257,27 @@ TEST_F(EditorTest, TypingRepaintsItsLineAndItsNumberAloneAndANewLineMovesTheBold
         QRect painted = text.Take().boundingRect();
         EXPECT_FALSE(painted.isEmpty()) << key;
         EXPECT_LE(painted.height(), 2 * lineHeight) << key << ": the text repainted beyond its line";
-        EXPECT_LE(numbers.Take().boundingRect().height(), 2 * lineHeight) << key << ": the numbers repainted";
+        EXPECT_TRUE(numbers.Take().isEmpty()) << key << ": the numbers repainted";
     }
     QTest::keyClick(tab, Qt::Key_Down);
     text.Take();
     EXPECT_EQ(numbers.Take().boundingRect().height(), tab->LineNumbers()->height()) << "the bold number moved";
     ExpectInStep(tab);
+
+    // A line added at the end of a short unit, away from the cursor (as an expert's writer adds it), repaints
+    // itself alone, and its number with it.
+    EditorTab* shortTab = Open(Write("Short.pas", "unit Short;\nend.\n"));
+    ASSERT_NE(shortTab, nullptr);
+    shortTab->SetCursor(1, 1);
+    TPaintedRegion shortNumbers(shortTab->LineNumbers());
+    QTest::qWait(50);
+    shortNumbers.Take();
+    TSourceEditor& buffer = *shortTab->Editor();
+    buffer.Replace(int(buffer.Text().size()), 0, "\r\n{ added }");
+    QTextCursor added(shortTab->document()->lastBlock());
+    EXPECT_TRUE(shortNumbers.Take().contains(
+        QPoint(shortTab->LineNumbers()->width() / 2, shortTab->cursorRect(added).center().y())))
+        << "the new line's number was not painted";
 }
 
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
