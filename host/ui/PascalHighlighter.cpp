@@ -138,9 +138,26 @@ std::vector<TColourRun> ColourLine(std::string_view Line, int& State) {
 void ColouredTextLayout::documentChanged(int Position, int Removed, int Added) {
     Q_UNUSED(Removed);
     QPlainTextDocumentLayout::documentChanged(Position, 0, std::max(Added, 1));
+    FRecoloured = QTextBlock();
 }
 
-PascalHighlighter::PascalHighlighter(QTextDocument* Document) : QObject(Document), FDocument(Document) {
+void ColouredTextLayout::SetColours(const QTextBlock& Block, const QList<QTextLayout::FormatRange>& Ranges) {
+    // A line never laid out has no rectangle to keep: the plain layout lays it out to learn one.
+    if (Block.layout()->lineCount() > 0) {
+        FRecoloured = Block;
+        FRecolouredRect = QPlainTextDocumentLayout::blockBoundingRect(Block);
+    }
+    Block.layout()->setFormats(Ranges);
+}
+
+QRectF ColouredTextLayout::blockBoundingRect(const QTextBlock& Block) const {
+    // As the plain layout answers for a line whose text changed until it lays it out again.
+    if (Block == FRecoloured && Block.layout()->lineCount() == 0) return FRecolouredRect;
+    return QPlainTextDocumentLayout::blockBoundingRect(Block);
+}
+
+PascalHighlighter::PascalHighlighter(QTextDocument* Document)
+    : QObject(Document), FDocument(Document), FLayout(qobject_cast<ColouredTextLayout*>(Document->documentLayout())) {
     FTimer.setSingleShot(true);
     FTimer.setInterval(0);
     connect(&FTimer, &QTimer::timeout, this, [this] { ColourWaiting(ChunkBlocks); });
@@ -228,7 +245,10 @@ bool PascalHighlighter::ColourBlock(QTextBlock& Block, int& State) {
     Block.setUserState(State);
     QTextLayout* layout = Block.layout();
     if (layout->formats() == ranges) return false;
-    layout->setFormats(ranges);
+    if (FLayout)
+        FLayout->SetColours(Block, ranges);
+    else
+        layout->setFormats(ranges);
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <cstdint>
@@ -43,13 +44,25 @@ std::vector<TColourRun> ColourLine(std::string_view Line, int& State);
 // next line, and so it lays out and repaints the whole view. The lines a change
 // can leave laid out wrongly all lie in what it brought in, or are the line it
 // starts in when it brought nothing in.
+//
+// New colours take a line's layout away. Told of the change, the plain layout asks for
+// the line's rectangle before laying it out, to see whether its height changed, and
+// would lay it out twice; the rectangle it had before its colours changed stands in
+// until it is laid out, so a keystroke lays out its line once.
 class ColouredTextLayout : public QPlainTextDocumentLayout {
     Q_OBJECT
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
 
+    void SetColours(const QTextBlock& Block, const QList<QTextLayout::FormatRange>& Ranges);
+    QRectF blockBoundingRect(const QTextBlock& Block) const override;
+
 protected:
     void documentChanged(int Position, int Removed, int Added) override;
+
+private:
+    QTextBlock FRecoloured;
+    QRectF FRecolouredRect;
 };
 
 class PascalHighlighter : public QObject {
@@ -84,6 +97,8 @@ private:
     void ColourWaiting(int Budget);
 
     QTextDocument* FDocument;
+    // Null when the document is laid out otherwise.
+    ColouredTextLayout* FLayout;
     std::vector<TPending> FPending;
     QTimer FTimer;
 };
