@@ -329,14 +329,8 @@ void EditorTab::MarkCurrentLine() {
     if (int current = cursor.blockNumber(); current != FNumberedLine || FMarkedLine.block() != cursor.block()) {
         FNumberedLine = current;
         FLineNumbers->update();
-        // The toolkit shapes a line's text anew for each layout, cursor move and paint unless its layout
-        // keeps the glyphs; the cursor's line keeps them, so a keystroke shapes it only after the change.
-        if (!FMarkedLine.isNull()) {
-            viewport()->update(ShownRect(FMarkedLine.block()).toAlignedRect());
-            FMarkedLine.block().layout()->setCacheEnabled(false);
-        }
+        if (!FMarkedLine.isNull()) viewport()->update(ShownRect(FMarkedLine.block()).toAlignedRect());
         FMarkedLine = cursor;
-        FMarkedLine.block().layout()->setCacheEnabled(true);
         viewport()->update(ShownRect(FMarkedLine.block()).toAlignedRect());
     }
 }
@@ -356,8 +350,56 @@ QRectF EditorTab::ShownRect(const QTextBlock& Block) const {
 }
 
 void EditorTab::paintEvent(QPaintEvent* Event) {
+    KeepLinesInView();
     PaintCurrentLine(Event->rect());
     QPlainTextEdit::paintEvent(Event);
+}
+
+void EditorTab::KeepLinesInView() {
+    // The toolkit shapes a line's text anew for each layout, cursor move and paint unless its layout keeps the
+    // glyphs: a keystroke repaints the lines beside its own too, and would shape all three. The lines in view
+    // keep them, and let them go when they leave it.
+    const QTextBlock first = firstVisibleBlock();
+    if (!FKeptFirst.isNull() && FKeptFirst.block() == first && FKeptCount == blockCount() &&
+        FKeptHeight == viewport()->height())
+        return;
+    QTextBlock last = first;
+    qreal top = contentOffset().y();
+    for (QTextBlock block = first; block.isValid() && top <= viewport()->height(); block = block.next()) {
+        last = block;
+        top += blockBoundingRect(block).height();
+    }
+    const int firstNumber = first.blockNumber(), lastNumber = last.blockNumber();
+    if (!FKeptFirst.isNull()) {
+        for (QTextBlock block = FKeptFirst.block(), end = FKeptLast.block(); block.isValid(); block = block.next()) {
+            if (const int number = block.blockNumber(); number < firstNumber || number > lastNumber)
+                ForgetGlyphs(block);
+            if (block == end) break;
+        }
+    }
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == last) break;
+    }
+    FKeptFirst = QTextCursor(first);
+    FKeptLast = QTextCursor(last);
+    FKeptCount = blockCount();
+    FKeptHeight = viewport()->height();
+}
+
+void EditorTab::ForgetGlyphs(const QTextBlock& Block) {
+    QTextLayout* layout = Block.layout();
+    if (!layout->cacheEnabled()) return;
+    layout->setCacheEnabled(false);
+    // A layout that keeps nothing lets its glyphs go once it is laid out or drawn. One whose lines were taken
+    // away is laid out; another is drawn with none of its lines in the clip, which paints nothing.
+    if (layout->lineCount() == 0) {
+        blockBoundingRect(Block);
+        return;
+    }
+    static QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&nowhere);
+    layout->draw(&painter, QPointF(0, 2), {}, QRectF(0, 0, 1, 1));
 }
 
 void EditorTab::PaintCurrentLine(const QRect& Area) {

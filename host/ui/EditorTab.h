@@ -83,6 +83,8 @@ private:
     // Where the block lies in the text area, or an empty rectangle when it is out of view.
     QRectF ShownRect(const QTextBlock& Block) const;
     void PaintCurrentLine(const QRect& Area);
+    void KeepLinesInView();
+    void ForgetGlyphs(const QTextBlock& Block);
     int LineNumberWidth() const;
     void PaintLineNumbers(QPaintEvent* Event);
 
@@ -104,6 +106,10 @@ private:
     int FLastChangeEnd = -1;
     // The line whose number was last painted as the cursor's, and the count of lines then.
     int FNumberedLine = -1, FNumberedCount = 0;
-    // On the line marked as the cursor's, whose layout keeps its glyphs; a cursor, as it follows the edits.
+    // On the line marked as the cursor's; a cursor, as it follows the edits.
     QTextCursor FMarkedLine;
+    // On the first and the last line whose layouts keep their glyphs, the lines in view at the last paint,
+    // and the count of lines and the view's height then.
+    QTextCursor FKeptFirst, FKeptLast;
+    int FKeptCount = -1, FKeptHeight = -1;
 };

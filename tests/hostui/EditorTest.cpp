@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -278,6 +279,42 @@ TEST_F(EditorTest, TypingRepaintsItsLineAloneAndTheNumbersOnlyWhenTheyChange) {
     EXPECT_TRUE(shortNumbers.Take().contains(
         QPoint(shortTab->LineNumbers()->width() / 2, shortTab->cursorRect(added).center().y())))
         << "the new line's number was not painted";
+}
+
+TEST_F(EditorTest, TheLinesInViewKeepTheirShapedGlyphsAndLetThemGoWhenTheyLeaveIt) {
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += "  Total := Total + Items[I].Count * $10; // add\n";
+    EditorTab* tab = Open(Write("Long.pas", "unit Long;\nimplementation\nbegin\n" + lines + "end.\n"));
+    ASSERT_NE(tab, nullptr);
+    auto expectKeptInView = [tab](const char* After) {
+        QApplication::processEvents();
+        const int top = tab->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int bottom = tab->cursorForPosition(QPoint(0, tab->viewport()->height() - 1)).blockNumber();
+        int kept = 0;
+        for (QTextBlock block = tab->document()->firstBlock(); block.isValid(); block = block.next()) {
+            if (!block.layout()->cacheEnabled()) continue;
+            ++kept;
+            // The line just below the view may count as in it.
+            EXPECT_TRUE(block.blockNumber() >= top && block.blockNumber() <= bottom + 1)
+                << After << ": line " << block.blockNumber() + 1 << " kept, the view shows " << top + 1 << " to "
+                << bottom + 1;
+        }
+        EXPECT_GE(kept, bottom - top + 1) << After;
+    };
+    tab->SetCursor(10, 3);
+    expectKeptInView("opened");
+    QTest::keyClick(tab, Qt::Key_End, Qt::ControlModifier);
+    expectKeptInView("Ctrl+End");
+    for (int i = 0; i < 3; ++i) QTest::keyClick(tab, Qt::Key_PageUp);
+    expectKeptInView("Page Up");
+    tab->verticalScrollBar()->setValue(tab->verticalScrollBar()->maximum() / 2);
+    expectKeptInView("scrolled");
+    QTextCursor lines30 = tab->cursorForPosition(QPoint(0, 0));
+    lines30.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor, 30);
+    lines30.removeSelectedText();
+    expectKeptInView("lines deleted");
+    tab->Undo();
+    expectKeptInView("undone");
 }
 
 TEST_F(EditorTest, ClosingAModifiedEditorAsksAndSavesOrKeepsAsAnswered) {
