@@ -5,6 +5,7 @@
 // Subclasses change the dialog through the eight overridable operations and
 // by adding controls to the layouts (MainLayout, ButtonLayout).
 #include "finder/UnitCatalogue.h"
+#include "finder/UnitScan.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 #include "platform/vcl/Forms.h"
@@ -27,25 +28,22 @@ class TFrmUnitFinder;
 // restores the caption. Runs on a thread of its own and reaches the dialog's
 // window only through synchronized calls; a failure is shown in a message box
 // by the thread itself.
-class TVintrelsThread : public TThread {
+class TVintrelsThread : public TThread, private TUnitScan {
 public:
     // Created suspended; the dialog starts it.
     explicit TVintrelsThread(TFrmUnitFinder& Finder) : TThread(true), FFinder(Finder) {}
     ~TVintrelsThread() override;
 
-    // How many threads read folders ahead of a scan: -1 follows the machine,
-    // 0 has the scan thread read each folder itself. Read when a scan starts.
-    static inline std::atomic<int> Readers{-1};
-    static int ReaderCount();
+    bool Terminated() const override { return TThread::Terminated(); }
 
 protected:
     void Execute() override;
 
 private:
     void Run();
-    // Each answers false when a stop request ended it.
+    // Answers false when a stop request ended it.
     bool AddProjectModules(const TStringList& Extensions);
-    bool SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TStringList& Extensions);
+    void AddEntry(std::string_view FileName, std::string_view Dir) override;
 
     TFrmUnitFinder& FFinder;
 };

@@ -216,7 +216,7 @@ void BM_Scan(benchmark::State& State) {
     State.counters["process_cpu_ms"] = (ProcessCpuMs() - CpuBefore) / double(State.iterations());
     State.counters["entries"] = double(Finder->Count());
     State.counters["bytes_per_entry"] = double(Finder->MemoryUsed()) / double(Finder->Count());
-    State.counters["readers"] = TVintrelsThread::ReaderCount();
+    State.counters["readers"] = TUnitScan::ReaderCount();
     if (State.range(0) > 0)
         State.counters["ns_per_file"] = benchmark::Counter(double(State.iterations()) * double(State.range(0)),
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
@@ -483,7 +483,7 @@ BENCHMARK(BM_StopScan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTi
 int main(int argc, char** argv) {
     QApplication App(argc, argv);
     if (std::getenv("TOLVANE_NO_AVX2")) TTextScan::UseAvx2() = false;
-    if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TVintrelsThread::Readers = std::atoi(Readers);
+    if (const char* Readers = std::getenv("TOLVANE_SCAN_READERS")) TUnitScan::Readers = std::atoi(Readers);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -87,8 +87,8 @@ private:
 
 // Scans started while it lives read their folders on that many reader threads.
 struct TScanReaders {
-    explicit TScanReaders(int Count) { TVintrelsThread::Readers = Count; }
-    ~TScanReaders() { TVintrelsThread::Readers = -1; }
+    explicit TScanReaders(int Count) { TUnitScan::Readers = Count; }
+    ~TScanReaders() { TUnitScan::Readers = -1; }
 };
 
 // Runs a whole scan and answers the catalogue.
