@@ -67,13 +67,18 @@ private:
 using TStrings = TStringList;
 
 // ---- The main thread ------------------------------------------------------
-// The main thread is the one that loaded libplatform.so.
+// The main thread is the one that loaded libplatform-rtl.so.
 
 PLATFORM_API bool IsMainThread();
 // Runs the synchronized calls waiting for the main thread; answers whether
 // it ran any. Call it on the main thread. While a QCoreApplication exists,
 // every queued call also wakes its event loop, which then runs this.
 PLATFORM_API bool CheckSynchronize();
+// The descriptor that becomes readable when a synchronized call waits for the
+// main thread; whoever runs the main thread's event loop watches it and then
+// calls CheckSynchronize. Made on the first call, on the main thread; -1 when
+// it cannot be.
+PLATFORM_API int SynchronizeWakeFd();
 
 // ---- TThread --------------------------------------------------------------
 

@@ -1,9 +1,6 @@
 // TThread and the main thread's queue of synchronized calls.
 #include "platform/rtl/Classes.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
-
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <condition_variable>
@@ -24,13 +21,13 @@ std::mutex QueueMutex;
 std::condition_variable QueueChanged;
 std::deque<TSyncCall*> Queue;
 
-// Initialised while libplatform.so is being loaded, on the loading thread.
+// Initialised while libplatform-rtl.so is being loaded, on the loading thread.
 const std::thread::id GMainThreadId = std::this_thread::get_id();
 
-// Workers wake the Qt event loop through an eventfd rather than by posting
-// events: they never touch a Qt object, and the wake-up needs nothing of Qt
-// on their side. The descriptor lives as long as the process; a notifier on
-// it lives with each QCoreApplication.
+// Workers wake the main thread's event loop through an eventfd, which the
+// toolkit's side watches (platform/vcl): they never touch a toolkit object, and
+// the runtime needs nothing of the toolkit. The descriptor lives as long as
+// the process.
 std::atomic<int> WakeFd{-1};
 
 void WakeMainThread() {
@@ -41,29 +38,12 @@ void WakeMainThread() {
     (void)Ignored;
 }
 
-// Runs on the main thread when a QCoreApplication is constructed, or at once
-// when one already exists as libplatform.so is loaded.
-void WatchWakeFd() {
-    QCoreApplication* App = QCoreApplication::instance();
-    if (!App) return;
-    int Fd = WakeFd.load();
-    if (Fd < 0) {
-        Fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (Fd < 0) return;
-        WakeFd.store(Fd);
-    }
-    auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, App);
-    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [Fd] {
-        uint64_t Count = 0;
-        ssize_t Ignored = read(Fd, &Count, sizeof Count);
-        (void)Ignored;
-        CheckSynchronize();
-    });
-}
-
 }  // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(WatchWakeFd)
+int SynchronizeWakeFd() {
+    if (WakeFd.load() < 0) WakeFd.store(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    return WakeFd.load();
+}
 
 bool IsMainThread() { return std::this_thread::get_id() == GMainThreadId; }
 

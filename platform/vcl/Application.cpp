@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -32,6 +35,22 @@ struct TGlobalObjects {
     }
 };
 TGlobalObjects GlobalObjects;
+
+// The runtime's synchronized calls wake the event loop through their descriptor. Runs on the main
+// thread when a QCoreApplication is constructed, or at once when one already exists as
+// libplatform.so is loaded; the notifier lives with the application.
+void WatchSynchronizeWakes() {
+    QCoreApplication* App = QCoreApplication::instance();
+    const int Fd = App ? SynchronizeWakeFd() : -1;
+    if (Fd < 0) return;
+    auto* Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read, App);
+    QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [Fd] {
+        uint64_t Count = 0;
+        ssize_t Ignored = read(Fd, &Count, sizeof Count);
+        (void)Ignored;
+        CheckSynchronize();
+    });
+}
 
 bool HaveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -92,6 +111,8 @@ int ShowQMessageBox(const std::string& Text, const std::string& Caption, int Fla
     return buttons.size() > 1 && (Flags & 0xF) != MB_YESNO ? IDCANCEL : buttons[defaultIndex].second;
 }
 }  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(WatchSynchronizeWakes)
 
 int DefaultMessageBoxAnswer(int Flags) {
     std::vector<int> answers;

@@ -2,10 +2,6 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/SyncObjs.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -116,34 +112,6 @@ TEST(Thread, SynchronizeOnTheMainThreadRunsAtOnce) {
     bool Ran = false;
     TThread::Synchronize([&] { Ran = true; });
     EXPECT_TRUE(Ran);
-}
-
-TEST(Thread, TheEventLoopRunsSynchronizedCalls) {
-    int Argc = 1;
-    char Name[] = "rtl_tests";
-    char* Argv[] = {Name, nullptr};
-    QCoreApplication App(Argc, Argv);
-    std::thread::id RanOn;
-    bool Done = false;
-    // A plain std::thread: Synchronize serves any worker, not only TThread's.
-    std::thread Worker([&] {
-        TThread::Synchronize([&] {
-            RanOn = std::this_thread::get_id();
-            Done = true;
-        });
-    });
-    QEventLoop Loop;
-    QTimer Poll;
-    QObject::connect(&Poll, &QTimer::timeout, [&] {
-        if (Done) Loop.quit();
-    });
-    Poll.start(1);
-    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
-    Loop.exec();
-    EXPECT_TRUE(Done);
-    CheckSynchronize();  // so that a failure does not leave the worker waiting
-    Worker.join();
-    EXPECT_EQ(RanOn, std::this_thread::get_id());
 }
 
 TEST(CriticalSection, GuardsASharedCounterAndIsRecursive) {

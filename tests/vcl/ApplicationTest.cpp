@@ -1,11 +1,17 @@
-// The application object: message boxes, exception display, the main form, the user's hooks, the cursor.
+// The application object: message boxes, exception display, the main form, the user's hooks, the cursor,
+// and the event loop running the runtime's synchronized calls.
 #include "platform/vcl/Application.h"
 
+#include "platform/rtl/Classes.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 // Each test leaves the global application object as it found it.
@@ -106,4 +112,32 @@ TEST_F(ApplicationTest, HourGlassIsTheOverrideCursor) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
+TEST(ApplicationEventLoop, RunsTheRuntimesSynchronizedCalls) {
+    int Argc = 1;
+    char Name[] = "vcl_tests";
+    char* Argv[] = {Name, nullptr};
+    QCoreApplication App(Argc, Argv);
+    std::thread::id RanOn;
+    bool Done = false;
+    // A plain std::thread: Synchronize serves any worker, not only TThread's.
+    std::thread Worker([&] {
+        TThread::Synchronize([&] {
+            RanOn = std::this_thread::get_id();
+            Done = true;
+        });
+    });
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, [&] {
+        if (Done) Loop.quit();
+    });
+    Poll.start(1);
+    QTimer::singleShot(10000, &Loop, &QEventLoop::quit);
+    Loop.exec();
+    EXPECT_TRUE(Done);
+    CheckSynchronize();  // so that a failure does not leave the worker waiting
+    Worker.join();
+    EXPECT_EQ(RanOn, std::this_thread::get_id());
+}
+
 }  // namespace
