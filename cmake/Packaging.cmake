@@ -10,10 +10,11 @@ set(TOLVANE_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tolvane)
 # as the current folder, and a program run there would load a library planted where it runs. The
 # programs find the runtime beside themselves in a build and in the private folder when installed.
 set_target_properties(tolvane-cli tolvane-ide PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}:$ORIGIN")
-set_target_properties(tolvane tolvane_commands platform PROPERTIES INSTALL_RPATH "$ORIGIN")
-set_target_properties(tolvane-cli tolvane-ide tolvane-scan tolvane tolvane_commands platform platform_rtl PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+set_target_properties(tolvane tolvane_commands tolvane_ide_commands platform PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(tolvane-cli tolvane-ide tolvane-scan tolvane tolvane_commands tolvane_ide_commands platform platform_rtl
+  PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS tolvane-cli tolvane-ide tolvane-scan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS platform_rtl platform tolvane tolvane_commands LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR})
+install(TARGETS platform_rtl platform tolvane tolvane_commands tolvane_ide_commands LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR})
 
 set(Packaging ${CMAKE_SOURCE_DIR}/packaging)
 install(FILES ${Packaging}/io.github.tolvane.TolvaneIDE.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

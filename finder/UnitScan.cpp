@@ -143,3 +143,35 @@ bool TUnitScan::SearchDirs(std::vector<std::string> Dirs, bool SubDirs, const TS
     }
     return true;
 }
+
+void TUnitScan::PrepareExtensions(TStringList& Extensions) {
+    for (int I = 0; I < Extensions.Count(); ++I) Extensions.Put(I, LowerCase(Extensions[I]));
+    Extensions.SetSorted(true);
+}
+
+std::vector<std::string> TUnitScan::FindUnitDirs(const std::string& ProjectFile, const std::string& LibraryPath,
+                                                 const std::string& BrowsingPath, const std::string& UnitDir,
+                                                 bool UseBrowsingPath, const std::string& IDERoot) {
+    std::string S = UseBrowsingPath ? LibraryPath + ";" + BrowsingPath + ";" + UnitDir : LibraryPath + ";" + UnitDir;
+    if (!ProjectFile.empty()) S = ExtractFileDir(ProjectFile) + ";" + S;
+    S = StringReplace(S, "$(BDS)", IDERoot, rfReplaceAll | rfIgnoreCase);
+    std::vector<std::string> Dirs;
+    for (size_t From = 0; From <= S.size();) {
+        size_t To = S.find(';', From);
+        if (To == std::string::npos) To = S.size();
+        // Blanks belong to the part: only empty parts are dropped.
+        if (To > From) Dirs.push_back(IncludeTrailingPathDelimiter(ExpandFileName(S.substr(From, To - From))));
+        From = To + 1;
+    }
+    return Dirs;
+}
+
+std::string TUnitScan::IDERoot() {
+    const std::string Exe = ExecutableFileName();
+    return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
+}
+
+int ChosenRow(const TMatches& Matches, const std::string& Text) {
+    if (Matches.Count() == 0) return -1;
+    return std::max(Matches.IndexOfPrefix(Text), 0);
+}

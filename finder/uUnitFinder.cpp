@@ -151,12 +151,6 @@ private:
 
 namespace {
 
-// The directory above the one holding the host's executable.
-std::string IDERoot() {
-    const std::string Exe = ExecutableFileName();
-    return Exe.empty() ? std::string() : ExtractFileDir(ExtractFileDir(Exe));
-}
-
 // The group's active project. Unlike GetActiveProject, a group that fails to
 // answer fails the scan, which reports it.
 InterfacePtr<IOTAProject> ActiveProjectOfGroup() {
@@ -192,8 +186,7 @@ void TVintrelsThread::Run() {
 
     TStringList Extensions;
     FFinder.GetExtensions(Extensions);
-    for (int I = 0; I < Extensions.Count(); ++I) Extensions.Put(I, LowerCase(Extensions[I]));
-    Extensions.SetSorted(true);
+    PrepareExtensions(Extensions);
 
     if (!AddProjectModules(Extensions)) return;
     if (!SearchDirs(std::vector<std::string>(Dirs.begin(), Dirs.end()), SubDirs, Extensions)) return;
@@ -224,7 +217,7 @@ void TVintrelsThread::AddEntry(std::string_view FileName, std::string_view Dir) 
 TFrmUnitFinder::TFrmUnitFinder(TComponent* Owner)
     : TForm(Owner),
       FCatalogue(std::make_shared<TUnitCatalogue>()),
-      FIDERoot(IDERoot()),
+      FIDERoot(TUnitScan::IDERoot()),
       FLayout(std::make_unique<Ui::TFrmUnitFinder>()),
       FListItems(std::make_unique<TCatalogueList>(FCatalogueLock)) {
     FLayout->setupUi(Window());
@@ -289,16 +282,9 @@ void TFrmUnitFinder::GetSearchDirs(TStringList& List) {
             SetUnitDirPackages(UnitDir, Options->GetOptionValue("UnitDirPackages"));
         }
 
-    std::string S = UseBrowsingPath() ? LibraryPath + ";" + BrowsingPath + ";" + UnitDir : LibraryPath + ";" + UnitDir;
-    if (Project) S = ExtractFileDir(Project->GetFileName()) + ";" + S;
-    S = StringReplace(S, "$(BDS)", FIDERoot, rfReplaceAll | rfIgnoreCase);
-    for (size_t From = 0; From <= S.size();) {
-        size_t To = S.find(';', From);
-        if (To == std::string::npos) To = S.size();
-        // Blanks belong to the part: only empty parts are dropped.
-        if (To > From) List.Add(IncludeTrailingPathDelimiter(ExpandFileName(S.substr(From, To - From))));
-        From = To + 1;
-    }
+    for (const std::string& Dir : TUnitScan::FindUnitDirs(Project ? Project->GetFileName() : std::string(), LibraryPath,
+                                                          BrowsingPath, UnitDir, UseBrowsingPath(), FIDERoot))
+        List.Add(Dir);
 }
 
 // A Lazarus project's UnitDir holds the folders of the packages it requires; the tool tip names them.

@@ -3,6 +3,7 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/rtl/Registry.h"
+#include "platform/rtl/RegistryStore.h"
 
 static constexpr uint32_t ReadAccess = KEY_READ;
 static constexpr uint32_t WriteAccess = KEY_READ | KEY_WRITE;
@@ -60,4 +61,23 @@ void SaveDialogSize(const std::string& ClassName, int Width, int Height) {
     if (!OpenSettingsKey(Reg, true)) return;
     Reg.WriteInteger(WidthValueName(ClassName), Width);
     Reg.WriteInteger(HeightValueName(ClassName), Height);
+}
+
+std::string FirstStartFindExtensions() {
+    // The system's own default with the platform's unit sources added; the value the expert
+    // falls back to when nothing is stored stays the system's.
+    std::string Extensions = DefaultFindExtensions;
+    return Extensions.insert(Extensions.find(',') == std::string::npos ? Extensions.size() : Extensions.find(','),
+                             ",.pp");
+}
+
+std::optional<std::string> MissingFindExtensions() {
+    if (!TRegistryStore().WhyUnreadable().empty()) return std::nullopt;
+    TRegistry Registry(KEY_READ);
+    try {
+        if (Registry.OpenKeyReadOnly(SettingsKey) && Registry.ValueExists(FindExtensionsValue)) return std::nullopt;
+    } catch (const ERegistryException&) {
+        return std::nullopt;
+    }
+    return FirstStartFindExtensions();
 }

@@ -7,6 +7,7 @@
 // and is never written: the writes that a user asked for raise why.
 // Safe to call from any thread (the scan thread reads FindExtensions).
 #include <functional>
+#include <optional>
 #include <string>
 
 inline constexpr const char* SettingsKey = "\\Software\\Orbisk\\Vintrel";
@@ -17,6 +18,11 @@ inline constexpr const char* DefaultFindExtensions = ".pas,.inc,.int";
 // Comma text of extensions with their dots; the default when the key or the
 // value is missing or the value is empty.
 std::string ReadFindExtensions();
+// The file types the IDE's first start stores for Find Unit: the system's default with .pp added.
+std::string FirstStartFindExtensions();
+// FirstStartFindExtensions where a readable settings file holds no FindExtensions (the value the
+// IDE's first start stores); nothing otherwise.
+std::optional<std::string> MissingFindExtensions();
 // Skipped silently when the key cannot be opened for writing (a read-only
 // file); raises ERegistryException when the file cannot be read or parsed.
 void WriteFindExtensions(const std::string& Text);

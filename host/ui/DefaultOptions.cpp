@@ -145,25 +145,6 @@ std::string DefaultsOrigin(const std::string& RootDir) {
     return text.toStdString();
 }
 
-std::string FirstStartFindExtensions() {
-    // The system's own default with the platform's unit sources added; the value the expert
-    // falls back to when nothing is stored stays the system's.
-    std::string Extensions = DefaultFindExtensions;
-    return Extensions.insert(Extensions.find(',') == std::string::npos ? Extensions.size() : Extensions.find(','),
-                             ",.pp");
-}
-
-std::optional<std::string> MissingFindExtensions() {
-    if (!TRegistryStore().WhyUnreadable().empty()) return std::nullopt;
-    TRegistry registry(KEY_READ);
-    try {
-        if (registry.OpenKeyReadOnly(SettingsKey) && registry.ValueExists(FindExtensionsValue)) return std::nullopt;
-    } catch (const ERegistryException&) {
-        return std::nullopt;
-    }
-    return FirstStartFindExtensions();
-}
-
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host) {
     TRegistry registry(KEY_READ);
     bool haveKey = false;

@@ -5,6 +5,8 @@
 // the installed fpc-source tree on the browsing path; without fpc, the runtime
 // library's sources on the library path and two packages' on the browsing path.
 
+#include "settings/SettingsStore.h"
+
 #include <QString>
 
 #include <optional>
@@ -27,11 +29,6 @@ std::string DefaultLibraryPath(const std::string& RootDir);
 std::string DefaultBrowsingPath(const std::string& RootDir);
 // Where the defaults come from, in a sentence for Tools | Environment Options.
 std::string DefaultsOrigin(const std::string& RootDir);
-// The file types Find Unit is given at the first start: the system's default with .pp added.
-std::string FirstStartFindExtensions();
-// FirstStartFindExtensions where a readable settings file holds no FindExtensions (the value the
-// IDE's first start stores); nothing otherwise.
-std::optional<std::string> MissingFindExtensions();
 // The defaults of the options that have no value yet, by name; a value set to
 // empty text has one. A settings file that cannot be read has none.
 std::vector<std::pair<std::string, std::string>> MissingEnvironmentOptions(THostIDE& Host);

@@ -1,7 +1,7 @@
 #pragma once
 // The commands as the program tells of them: names, usage lines, help texts
 // and flags. The program answers --help and --version from these alone, without
-// loading the commands' code (tolvane-commands), which brings in the toolkit.
+// loading the commands' code (tolvane-commands).
 #include "tools/tolvane/TolvaneArgs.h"
 
 #include <cstdio>
@@ -28,3 +28,7 @@ void PrintOverview(FILE* To);
 // object; answers the exit code. Argv0 is the program's, for the toolkit.
 extern "C" int TolvaneRunCommand(const TCommand& Command, const std::vector<std::string>& Args, bool Json, char* Argv0);
 using TRunCommand = decltype(TolvaneRunCommand);
+// The same for the commands that run the IDE without its window, in the module of their own that
+// the commands' code loads for them (tolvane-ide-commands), with the toolkit.
+extern "C" int TolvaneRunIDECommand(const TCommand& Command, const std::vector<std::string>& Args, bool Json,
+                                    char* Argv0);

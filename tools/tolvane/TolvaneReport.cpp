@@ -193,3 +193,11 @@ void TReport::Finish() {
     std::fputs(Out.c_str(), stdout);
     std::fflush(stdout);
 }
+
+std::string Statement(const std::string& Text) {
+    std::string Line = Text.substr(0, Text.find_first_of("\r\n"));
+    // "File X is read only. Delete anyway?": the request goes, the statement stays.
+    if (const size_t End = Line.rfind(". "); !Line.empty() && Line.back() == '?' && End != std::string::npos)
+        Line.erase(End + 1);
+    return Line;
+}

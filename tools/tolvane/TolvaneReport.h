@@ -61,3 +61,7 @@ private:
     std::vector<TProblem> FProblems;
     std::vector<TProblem> FNotes;
 };
+
+// A question's statement without its request: its first line, less a last
+// sentence that asks.
+std::string Statement(const std::string& Text);

@@ -1,79 +1,63 @@
-// The commands' code, which the tolvane program loads only to run a command:
-// the toolkit, the expert's code and the host model, of which --help and
-// --version need nothing.
-#include "tools/tolvane/LspServer.h"
+// The commands' code, which the tolvane program loads only to run a command.
+// find-unit without a project or the compiler's search runs here, without the
+// toolkit, whose libraries were most of its time; every other command is run
+// by the IDE's commands, loaded from beside this module.
 #include "tools/tolvane/TolvaneCommands.h"
-#include "tools/tolvane/TolvaneEdit.h"
-#include "tools/tolvane/TolvaneSearch.h"
-#include "tools/tolvane/TolvaneSession.h"
+#include "tools/tolvane/TolvaneFindUnit.h"
 
-#include <QApplication>
+#include <dlfcn.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
+#include <string>
 
 namespace {
 
-struct TRunner {
-    const char* Name;
-    std::vector<TQuestionRule> (*Questions)(const TArgs&);
-    int (*Run)(TSession&, const TArgs&);
-};
-
-std::vector<TQuestionRule> NoQuestions(const TArgs&) { return {}; }
-
-const TRunner Runners[] = {
-    {"find-unit", NoQuestions, RunFindUnit},       {"find-declaration", NoQuestions, RunFindDeclaration},
-    {"add-unit", AddUnitQuestions, RunAddUnit},    {"rename-unit", RenameUnitQuestions, RunRenameUnit},
-    {"find-project", NoQuestions, RunFindProject}, {"lsp", NoQuestions, RunLsp},
-};
-
-// A command line tool opens no window and has nothing to say of the toolkit.
-void QuietQt(QtMsgType Type, const QMessageLogContext&, const QString& Message) {
-    if (Type == QtFatalMsg) {
-        std::fprintf(stderr, "tolvane: %s\n", Message.toLocal8Bit().constData());
-        std::abort();
-    }
+#ifdef TOLVANE_COMMANDS_LINKED
+int RunIDECommand(const TCommand& Command, const std::vector<std::string>& Args, bool Json, char* Argv0) {
+    return TolvaneRunIDECommand(Command, Args, Json, Argv0);
 }
+#else
+// Beside this module, by its path: looked for by name, dlopen would take the run path of whoever
+// calls it, which is not this module where a sanitizer wraps dlopen.
+std::string IDECommandsModule() {
+    Dl_info Info{};
+    std::string Dir =
+        dladdr(reinterpret_cast<void*>(&TolvaneRunCommand), &Info) && Info.dli_fname ? Info.dli_fname : "";
+    Dir.resize(Dir.rfind('/') == std::string::npos ? 0 : Dir.rfind('/') + 1);
+    return Dir + TOLVANE_IDE_COMMANDS_FILE;
+}
+
+int RunIDECommand(const TCommand& Command, const std::vector<std::string>& Args, bool Json, char* Argv0) {
+    // Lazily, as the program loads this module: most of the calls bound now would never be made.
+    void* Module = dlopen(IDECommandsModule().c_str(), RTLD_LAZY | RTLD_LOCAL);
+    auto* Run = Module ? reinterpret_cast<TRunCommand*>(dlsym(Module, "TolvaneRunIDECommand")) : nullptr;
+    if (!Run) {
+        TReport Report(Command.Name, Json);
+        Report.Problem("", std::string("cannot load the IDE's commands: ") + dlerror(), ExitBadInput);
+        Report.Finish();
+        return Report.ExitCode();
+    }
+    // The module stays loaded: the toolkit's objects it made are torn down at exit.
+    return Run(Command, Args, Json, Argv0);
+}
+#endif
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int TolvaneRunCommand(const TCommand& Command,
                                                                         const std::vector<std::string>& Args, bool Json,
                                                                         char* Argv0) {
-    const TRunner* Runner = nullptr;
-    for (const TRunner& R : Runners)
-        if (std::strcmp(R.Name, Command.Name) == 0) Runner = &R;
-    TReport Report(Command.Name, Json);
-    if (!Runner) {
-        Report.Problem("", std::string("the commands' code has no command '") + Command.Name + "'", ExitBadInput);
-        Report.Finish();
-        return Report.ExitCode();
+    if (std::strcmp(Command.Name, "find-unit") == 0) {
+        // Bad arguments are told by the IDE's commands, as for every command.
+        try {
+            const TArgs Parsed(Args, Command.Flags);
+            if (FindsUnitsAlone(Parsed)) {
+                TReport Report(Command.Name, Json);
+                const int Code = RunFindUnitAlone(Report, Parsed);
+                Report.Finish();
+                return Code;
+            }
+        } catch (const EUsage&) {}
     }
-
-    // The dialogs are never shown, and no answer depends on a font: the minimal platform reads none,
-    // where the offscreen one parses the font configuration, two thirds of a start's instructions.
-    qputenv("QT_QPA_PLATFORM", "minimal");
-    qInstallMessageHandler(QuietQt);
-    int QtArgc = 1;
-    char* QtArgv[] = {Argv0, nullptr};
-    QApplication App(QtArgc, QtArgv);
-
-    int Code;
-    try {
-        TArgs Parsed(Args, Command.Flags);
-        TSession Session(Report, Runner->Questions(Parsed));
-        Code = Runner->Run(Session, Parsed);
-    } catch (const EUsage& E) {
-        Report.Problem("", E.what(), ExitBadInput);
-        if (!Json) std::fprintf(stderr, "usage: %s\n", Command.Usage);
-        Code = Report.ExitCode();
-    } catch (const std::exception& E) {
-        Report.Problem("", E.what(), ExitBadInput);
-        Code = Report.ExitCode();
-    }
-    Report.Finish();
-    return Code;
+    return RunIDECommand(Command, Args, Json, Argv0);
 }

@@ -81,9 +81,8 @@ public:
         TCriticalSectionLock Lock(this->FCatalogueLock);
         TMatches Matches;
         this->FCatalogue->Filter(Name, Matches);
-        if (Matches.Count() == 0) return "";
-        const int Row = std::max(Matches.IndexOfPrefix(Name), 0);
-        return this->FCatalogue->UnitPath(int(Matches.Entry(Row)));
+        const int Row = ChosenRow(Matches, Name);
+        return Row < 0 ? std::string() : this->FCatalogue->UnitPath(int(Matches.Entry(Row)));
     }
 
     bool Scanning() const { return this->FScanThread && !this->FScanThread->Finished(); }

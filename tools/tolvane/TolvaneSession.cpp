@@ -28,14 +28,6 @@ bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 }  // namespace
 
-std::string Statement(const std::string& Text) {
-    std::string Line = Text.substr(0, Text.find_first_of("\r\n"));
-    // "File X is read only. Delete anyway?": the request goes, the statement stays.
-    if (const size_t End = Line.rfind(". "); !Line.empty() && Line.back() == '?' && End != std::string::npos)
-        Line.erase(End + 1);
-    return Line;
-}
-
 bool IsUnitName(const std::string& Name) {
     bool Start = true;
     for (char C : Name) {

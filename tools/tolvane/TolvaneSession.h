@@ -58,8 +58,5 @@ private:
     THostIDE FIDE;
 };
 
-// A question's statement without its request: its first line, less a last
-// sentence that asks.
-std::string Statement(const std::string& Text);
 // An identifier, or identifiers joined by dots (a unit name).
 bool IsUnitName(const std::string& Name);

@@ -1,0 +1,80 @@
+#include "tools/tolvane/TolvaneFindUnit.h"
+
+#include "finder/UnitCatalogue.h"
+#include "finder/UnitScan.h"
+#include "platform/rtl/RegistryStore.h"
+#include "settings/SettingsStore.h"
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+// The dialog's scan over a catalogue of its own, run on the calling thread: the search folders,
+// none of a project's, and no extra entries.
+class TFlagsScan : public TUnitScan {
+public:
+    explicit TFlagsScan(TUnitCatalogue& Catalogue) : FCatalogue(Catalogue) {}
+
+protected:
+    void AddEntry(std::string_view FileName, std::string_view Dir) override { FCatalogue.Add(FileName, Dir, true); }
+    bool Terminated() const override { return false; }
+
+private:
+    TUnitCatalogue& FCatalogue;
+};
+
+}  // namespace
+
+bool FindsUnitsAlone(const TArgs& Args) {
+    return !Args.Positional().empty() && !Args.Has("--project") && !Args.Has("--compiler") &&
+           Args.Has("--library-path") && Args.Has("--browsing-path");
+}
+
+int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
+    // As the IDE does, the command runs on the defaults and says so once; the file is left as it is.
+    if (const std::string Why = TRegistryStore().WhyUnreadable(); !Why.empty())
+        Report.Note("", "the settings file cannot be read, the defaults are used: " + Why);
+    if (Args.Has("--explain")) Report.Note("", "--explain applies with --compiler only");
+
+    TUnitCatalogue Catalogue;
+    try {
+        TStringList Extensions;
+        if (Args.Has("--extensions"))
+            Extensions.SetCommaText(Args.Value("--extensions"));
+        else if (std::optional<std::string> FirstStart = MissingFindExtensions())
+            Extensions.SetCommaText(*FirstStart);  // as the IDE's first start stores them
+        else
+            Extensions.SetCommaText(ReadFindExtensions());
+        TUnitScan::PrepareExtensions(Extensions);
+        TFlagsScan Scan(Catalogue);
+        Scan.SearchDirs(TUnitScan::FindUnitDirs("", Args.Value("--library-path"), Args.Value("--browsing-path"), "",
+                                                true, TUnitScan::IDERoot()),
+                        false, Extensions);
+        Catalogue.Settle();
+    } catch (const std::exception& E) {
+        // What the dialog's scan thread shows in its message box.
+        Report.Problem("", Statement(E.what()), ExitBadInput);
+    }
+
+    const bool All = Args.Has("--all");
+    TMatches Matches;
+    for (const std::string& Name : Args.Positional()) {
+        Catalogue.Filter(Name, Matches);
+        const int Row = ChosenRow(Matches, Name);
+        if (Row < 0) {
+            Report.NameProblem(Name, "not found", ExitRefused);
+            continue;
+        }
+        const int Entry = int(Matches.Entry(Row));
+        TResultLine Line;
+        Line.Name = Name;
+        Line.Paths = {Catalogue.UnitPath(Entry)};
+        // The dialog looks the row's name up again for every file of it.
+        if (const int First = Catalogue.IndexOf(Catalogue.UnitName(Entry)); All && First >= 0)
+            Line.Paths = Catalogue.UnitPaths(First);
+        Line.EveryPath = All;
+        Report.Result(std::move(Line));
+    }
+    return Report.ExitCode();
+}
