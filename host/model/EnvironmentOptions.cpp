@@ -1,5 +1,7 @@
 #include "host/model/EnvironmentOptions.h"
 
+#include "host/model/EnvironmentStore.h"
+
 #include "platform/rtl/Registry.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -8,11 +10,7 @@ std::string TEnvironmentOptions::GetOptionValue(const std::string& Name) {
     if (auto Override = FOverrides.find(Name); Override != FOverrides.end()) return Override->second;
     const auto Default = FDefaults.find(Name);
     try {
-        TRegistry Registry(KEY_READ);
-        if (Registry.OpenKeyReadOnly(RegistryKey) && Registry.ValueExists(Name)) {
-            if (Registry.GetDataType(Name) == rdInteger) return IntToStr(Registry.ReadInteger(Name));
-            return Registry.ReadString(Name);
-        }
+        if (std::optional<std::string> Stored = StoredEnvironmentOption(Name)) return *Stored;
     } catch (const ERegistryException&) {
         if (Default == FDefaults.end()) throw;
     }

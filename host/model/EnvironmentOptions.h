@@ -6,6 +6,7 @@
 // what the settings file cannot hold: a value it lacks or a file that cannot
 // be read.
 
+#include "host/model/EnvironmentStore.h"
 #include "ide/ToolsAPI.h"
 
 #include <map>
@@ -14,7 +15,7 @@
 
 class TEnvironmentOptions : public TInterfacedObject, public virtual IOTAEnvironmentOptions {
 public:
-    static constexpr const char* RegistryKey = "\\Software\\Tolvane IDE\\Environment";
+    static constexpr const char* RegistryKey = EnvironmentOptionsKey;
 
     // The default when the key or the value is missing, or when the file cannot
     // be read (which raises where the option has no default); else empty.

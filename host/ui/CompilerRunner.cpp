@@ -65,7 +65,7 @@ QStringList CompilerRunner::SearchDirs(THostIDE& Host, const QString& ProjectFil
 
 QString CompilerRunner::BuildDir() {
     // Named for the IDE whichever program asks, so that the command line finds the IDE's output.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/tolvane-ide/build";
+    return QString::fromStdString(IDEBuildDir());
 }
 
 QString CompilerRunner::OutputDir(const QString& ProjectFile) {

@@ -6,33 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
-
-std::string Ask(const QString& Compiler, const QStringList& Arguments) {
-    QProcess Process;
-    Process.start(Compiler, Arguments);
-    if (!Process.waitForFinished(10000)) {
-        Process.kill();
-        Process.waitForFinished(1000);
-        return "";
-    }
-    return Process.readAllStandardOutput().toStdString();
-}
 
 std::string Folder(const QString& Dir) { return (QDir::cleanPath(Dir) + '/').toStdString(); }
 
 }  // namespace
-
-std::optional<TFpcTarget> InstalledFpcTarget() {
-    QString Compiler = QStandardPaths::findExecutable("fpc");
-    if (Compiler.isEmpty()) return std::nullopt;
-    TFpcTarget Target = ParseFpcTarget(Ask(Compiler, {"-iTP", "-iTO", "-iV"}), Ask(Compiler, {"-PB"}));
-    if (Target.Version.empty() || Target.CompilerDir.empty()) return std::nullopt;
-    return Target;
-}
 
 TCompileSearch CompileSearch(THostIDE& Host, const TFpcTarget& Target) {
     InterfacePtr<TProject> Project = Host.ActiveProject();

@@ -2,14 +2,12 @@
 // The installed Free Pascal compiler (fpc on the PATH) as Project | Compile runs it: what it says
 // of its target, and where a compile of the active project looks for a unit.
 
+#include "compiler/FpcOnPath.h"
 #include "compiler/UnitSearch.h"
 
 #include <optional>
 
 class THostIDE;
-
-// From `fpc -iTP -iTO -iV` and `fpc -PB`; nothing when fpc is not on the PATH or says nothing.
-std::optional<TFpcTarget> InstalledFpcTarget();
 
 // The configuration a compile of Host's active project reads (no project: one in the working
 // folder over the library path's folders), and the places it looks for units.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +290,34 @@ TEST(Questions, AReadOnlyOldFileIsKeptUnlessYesSaysOtherwise) {
             EXPECT_EQ(Run.Err, std::vector<std::string>{Disk / "Unit1.pas: File " + Disk / "Unit1.dfm" +
                                                         " is read only. Kept; --yes deletes it."});
     }
+}
+
+// find-unit without a project maps neither the toolkit nor the platform over it, where its time would
+// go; with a project the IDE's commands run it, and do.
+TEST(BadInput, FindUnitWithoutAProjectNeedsNotTheToolkit) {
+    if (TOLVANE_SANITIZED) GTEST_SKIP() << "a sanitized build links the commands' code into the program";
+    TTempDir Disk;
+    Disk.File("lib/Lists.pas", "unit Lists;\n");
+    Disk.File("P.dpr", "program P;\nbegin\nend.\n");
+    const auto Loaded = [](const TToolRun& Run, const std::string& Library) {
+        return std::any_of(Run.Err.begin(), Run.Err.end(), [&](const std::string& Line) {
+            return Line.find("file=") != std::string::npos && Line.find(Library) != std::string::npos;
+        });
+    };
+    const auto ShowLoads = [] { setenv("LD_DEBUG", "files", 1); };
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"find-unit", "--library-path", Disk / "lib", "--browsing-path", "", "Lists"},
+             {"find-unit", "--library-path", Disk / "lib", "--all", "--json", "Lists"}}) {
+        const TToolRun Run = RunTolvane(Args, "", ShowLoads);
+        EXPECT_EQ(Run.Code, 0);
+        EXPECT_TRUE(Loaded(Run, "libtolvane-commands.so"));
+        EXPECT_FALSE(Loaded(Run, "libQt6Core.so")) << Args.back();
+        EXPECT_FALSE(Loaded(Run, "libplatform.so")) << Args.back();
+    }
+    const TToolRun Run =
+        RunTolvane({"find-unit", "--library-path", Disk / "lib", "--project", Disk / "P.dpr", "Lists"}, "", ShowLoads);
+    EXPECT_EQ(Run.Code, 0);
+    EXPECT_TRUE(Loaded(Run, "libQt6Core.so"));
 }
 
 }  // namespace

@@ -330,6 +330,29 @@ TEST_F(SameAsTheIDE, FindUnitSelectsWhatTheDialogSelects) {
     EXPECT_EQ(Run.Out, std::vector<std::string>{Disk / "browse/Utils.pas"});
 }
 
+// Without flags the program reads the paths the IDE keeps, as the dialog does.
+TEST_F(SameAsTheIDE, FindUnitReadsTheStoredPathsAsTheDialogDoes) {
+    Disk.File("lib/Utils.pas");
+    Disk.File("lib/UTILS.pp");
+    Disk.File("browse/Utils.pas");
+    Disk.File("browse/Utilities.pas");
+    Disk.File("browse/Strings.inc");
+    IDE.SetLibraryPath(Disk / "lib");
+    IDE.SetBrowsingPath(Disk / "browse");
+    for (const char* Name : {"Utils", "utili", "tilit", "Strings", "Lists"}) {
+        SCOPED_TRACE(Name);
+        TToolRun Run = RunTolvane({"find-unit", Name});
+        EXPECT_EQ(Run.Code, 0);
+        EXPECT_EQ(Run.Out, std::vector<std::string>{DialogSelection(IDE, Action("FindUnit"), Name)});
+    }
+    // Utils.pas twice, the library path's first; UTILS.pp is another name.
+    TToolRun Run = RunTolvane({"find-unit", "--all", "Utils", "Nowhere"});
+    EXPECT_EQ(Run.Code, 1);
+    EXPECT_EQ(Run.Out,
+              (std::vector<std::string>{DialogSelection(IDE, Action("FindUnit"), "Utils"), Disk / "browse/Utils.pas"}));
+    EXPECT_EQ(Run.Err, std::vector<std::string>{"Nowhere: not found"});
+}
+
 TEST_F(SameAsTheIDE, FindUnitAllListsEveryCopyTheWinnerFirst) {
     // Utils twice in lib (two letter cases) and once in more; Single once.
     Disk.File("lib/Utils.pas");

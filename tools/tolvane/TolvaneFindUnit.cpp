@@ -2,10 +2,13 @@
 
 #include "finder/UnitCatalogue.h"
 #include "finder/UnitScan.h"
+#include "host/model/EnvironmentStore.h"
+#include "host/ui/DefaultPaths.h"
 #include "platform/rtl/RegistryStore.h"
 #include "settings/SettingsStore.h"
 
 #include <exception>
+#include <map>
 #include <optional>
 
 namespace {
@@ -24,11 +27,31 @@ private:
     TUnitCatalogue& FCatalogue;
 };
 
+// The paths as the dialog reads them from the IDE's environment options: what a flag gives, else
+// the default of an option nobody set, else the stored value.
+class TSearchPaths {
+public:
+    explicit TSearchPaths(const TArgs& Args) {
+        // Finding the defaults reads the settings and asks the compiler, for nothing when the flags
+        // give both paths.
+        if (!Args.Has("--library-path") || !Args.Has("--browsing-path"))
+            for (const auto& [Name, Value] : MissingEnvironmentDefaults(TUnitScan::IDERoot())) FGiven[Name] = Value;
+        if (Args.Has("--library-path")) FGiven["LibraryPath"] = Args.Value("--library-path");
+        if (Args.Has("--browsing-path")) FGiven["BrowsingPath"] = Args.Value("--browsing-path");
+    }
+    std::string Value(const std::string& Name) const {
+        if (auto Given = FGiven.find(Name); Given != FGiven.end()) return Given->second;
+        return StoredEnvironmentOption(Name).value_or("");
+    }
+
+private:
+    std::map<std::string, std::string> FGiven;
+};
+
 }  // namespace
 
 bool FindsUnitsAlone(const TArgs& Args) {
-    return !Args.Positional().empty() && !Args.Has("--project") && !Args.Has("--compiler") &&
-           Args.Has("--library-path") && Args.Has("--browsing-path");
+    return !Args.Positional().empty() && !Args.Has("--project") && !Args.Has("--compiler");
 }
 
 int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
@@ -37,6 +60,7 @@ int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
         Report.Note("", "the settings file cannot be read, the defaults are used: " + Why);
     if (Args.Has("--explain")) Report.Note("", "--explain applies with --compiler only");
 
+    const TSearchPaths Paths(Args);
     TUnitCatalogue Catalogue;
     try {
         TStringList Extensions;
@@ -48,8 +72,8 @@ int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
             Extensions.SetCommaText(ReadFindExtensions());
         TUnitScan::PrepareExtensions(Extensions);
         TFlagsScan Scan(Catalogue);
-        Scan.SearchDirs(TUnitScan::FindUnitDirs("", Args.Value("--library-path"), Args.Value("--browsing-path"), "",
-                                                true, TUnitScan::IDERoot()),
+        Scan.SearchDirs(TUnitScan::FindUnitDirs("", Paths.Value("LibraryPath"), Paths.Value("BrowsingPath"), "", true,
+                                                TUnitScan::IDERoot()),
                         false, Extensions);
         Catalogue.Settle();
     } catch (const std::exception& E) {

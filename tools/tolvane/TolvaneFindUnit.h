@@ -1,8 +1,8 @@
 #pragma once
-// find-unit over the folders the flags give, without the toolkit: the scan and the choice of
-// the Find Unit dialog (finder/UnitScan), over a catalogue of its own, with the settings the
-// dialog reads. A project, the compiler's search and the IDE's default paths need the IDE:
-// those forms are run by the IDE's commands.
+// find-unit without the toolkit: the scan and the choice of the Find Unit dialog
+// (finder/UnitScan), over a catalogue of its own, with the settings and the paths the dialog
+// reads, the IDE's defaults where nobody set a path (host/ui/DefaultPaths). A project and the
+// compiler's search need the IDE: those forms are run by the IDE's commands.
 #include "tools/tolvane/TolvaneArgs.h"
 #include "tools/tolvane/TolvaneReport.h"
 
