@@ -3,6 +3,7 @@
 #include "host/model/CompilerMessages.h"
 #include "host/model/HostIDE.h"
 #include "host/model/Project.h"
+#include "host/ui/CompileSearch.h"
 #include "host/ui/DefaultOptions.h"
 #include "platform/vcl/Application.h"
 
@@ -14,14 +15,6 @@
 
 namespace {
 QString Q(const std::string& S) { return QString::fromUtf8(S.data(), qsizetype(S.size())); }
-
-QStringList PathParts(const QString& Path, const QString& RootDir, const QString& BaseDir) {
-    QStringList dirs;
-    QString expanded = QString(Path).replace("$(BDS)", RootDir, Qt::CaseInsensitive);
-    for (const QString& part : expanded.split(';', Qt::SkipEmptyParts))
-        dirs << QDir::cleanPath(QDir(BaseDir).absoluteFilePath(part.trimmed()));
-    return dirs;
-}
 }  // namespace
 
 CompilerRunner::CompilerRunner(THostIDE& Host, QObject* Parent) : QObject(Parent), FHost(Host) {}
@@ -46,20 +39,12 @@ QStringList CompilerRunner::Arguments(const QString& ProjectFile, const QStringL
 }
 
 QStringList CompilerRunner::SearchDirs(THostIDE& Host, const QString& ProjectFile) {
-    QString projectDir = ProjectFile.isEmpty() ? QDir::currentPath() : QFileInfo(ProjectFile).absolutePath();
-    // The project's folder first: the compiler no longer runs there, and its
-    // sources' include files and units are looked for there as they were.
-    QStringList dirs;
-    if (!ProjectFile.isEmpty()) dirs << projectDir;
     InterfacePtr<TProject> project = Host.ActiveProject();
-    QString root = Q(Host.RootDir());
-    if (project && !ProjectFile.isEmpty()) dirs << PathParts(Q(project->GetOptionValue("UnitDir")), root, projectDir);
-    // The compiler has Free Pascal's own units compiled; their sources on the
-    // library path (for Find Unit) would make it compile them again, and fail.
-    QString fpcSources = FreePascalSourceRoot();
-    for (const QString& dir : PathParts(Q(Host.LibraryPath()), root, projectDir))
-        if (fpcSources.isEmpty() || !(dir + '/').startsWith(fpcSources + '/')) dirs << dir;
-    dirs.removeDuplicates();
+    const std::string unitDir = project && !ProjectFile.isEmpty() ? project->GetOptionValue("UnitDir") : "";
+    QStringList dirs;
+    for (const std::string& dir :
+         CompileSearchDirs(ProjectFile.toStdString(), unitDir, Host.LibraryPath(), Host.RootDir()))
+        dirs << Q(dir);
     return dirs;
 }
 

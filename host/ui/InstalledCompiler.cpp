@@ -4,37 +4,20 @@
 #include "host/model/Project.h"
 #include "host/ui/CompilerRunner.h"
 
-#include <QDir>
 #include <QFileInfo>
-
-namespace {
-
-std::string Folder(const QString& Dir) { return (QDir::cleanPath(Dir) + '/').toStdString(); }
-
-}  // namespace
 
 TCompileSearch CompileSearch(THostIDE& Host, const TFpcTarget& Target) {
     InterfacePtr<TProject> Project = Host.ActiveProject();
-    QString ProjectFile = Project ? QString::fromStdString(Project->GetFileName()) : QString();
+    const QString ProjectFile = Project ? QString::fromStdString(Project->GetFileName()) : QString();
+    if (ProjectFile.isEmpty()) return NoProjectCompileSearch(Target, Host.LibraryPath(), Host.RootDir());
     TFpcOptions Options;
     Options.Target = Target;
-    std::string MainDir;
-    if (!ProjectFile.isEmpty()) {
-        for (const QString& Arg : CompilerRunner::Arguments(ProjectFile, CompilerRunner::SearchDirs(Host, ProjectFile),
-                                                            CompilerRunner::OutputDir(ProjectFile)))
-            Options.Arguments.push_back(Arg.toStdString());
-        Options.CurrentDir = Folder(CompilerRunner::BuildDir());
-        MainDir = Folder(QFileInfo(ProjectFile).absolutePath());
-    } else {
-        for (const QString& Dir : CompilerRunner::SearchDirs(Host, QString()))
-            Options.Arguments.push_back("-Fu" + Dir.toStdString());
-        Options.CurrentDir = Folder(QDir::currentPath());
-    }
-    Options.MainDir = MainDir;
-    TCompileSearch Search;
-    Search.Config = ReadFpcConfig(Options);
-    Search.Places = UnitSearchPlaces(Search.Config, Options.CurrentDir, MainDir);
-    return Search;
+    for (const QString& Arg : CompilerRunner::Arguments(ProjectFile, CompilerRunner::SearchDirs(Host, ProjectFile),
+                                                        CompilerRunner::OutputDir(ProjectFile)))
+        Options.Arguments.push_back(Arg.toStdString());
+    Options.CurrentDir = CompileFolder(CompilerRunner::BuildDir().toStdString());
+    Options.MainDir = CompileFolder(QFileInfo(ProjectFile).absolutePath().toStdString());
+    return ReadCompileSearch(Options);
 }
 
 void OfferInstalledCompiler(THostIDE& Host) {

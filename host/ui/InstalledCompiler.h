@@ -4,6 +4,7 @@
 
 #include "compiler/FpcOnPath.h"
 #include "compiler/UnitSearch.h"
+#include "host/ui/CompileSearch.h"
 
 #include <optional>
 
@@ -11,10 +12,6 @@ class THostIDE;
 
 // The configuration a compile of Host's active project reads (no project: one in the working
 // folder over the library path's folders), and the places it looks for units.
-struct TCompileSearch {
-    TFpcConfig Config;
-    TUnitSearchPlaces Places;
-};
 TCompileSearch CompileSearch(THostIDE& Host, const TFpcTarget& Target);
 
 // Makes Host answer ICompilerServices with the installed compiler's search for its active project.

@@ -1,13 +1,19 @@
 // tolvane find-unit --compiler over a project with a unit folder and a library path: for each
 // folder layout the file it names is the one fpc -vut reports it found in a compile run as
 // Project | Compile runs it; --explain lists the files tried, and a unit it takes none of exits 1.
+// Without a project, the IDE's own search in the working folder.
 
+#include "host/model/HostIDE.h"
+#include "host/ui/InstalledCompiler.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/compiler/InstalledFpc.h"
 #include "tests/support/PrivateRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tests/tolvane/TolvaneRun.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -93,6 +99,42 @@ TEST(CompilerFindUnit, TheFileIsTheOneACompileTakes) {
 }  // namespace
 
 namespace {
+
+// Without a project, --compiler answers for a compile in the working folder over the library path,
+// as the IDE's own search does: Free Pascal's sources on the path are passed over for its units.
+TEST(CompilerFindUnit, WithoutAProjectTheWorkingFolderAndTheLibraryPath) {
+    std::optional<TFpcTarget> Target = InstalledTarget();
+    if (!Target) GTEST_SKIP() << "fpc is not installed";
+    TPrivateRegistry Registry;
+    TTempDir Disk;
+    Disk.File("work/Here.pas", "unit Here;\n");
+    Disk.File("lib/Both.pas", "unit Both;\n");
+    Disk.File("lib/Both.pp", "unit Both;\n");
+    Disk.File("lib/MixedName.pas", "unit MixedName;\n");
+    const std::string LibraryPath = Disk / "lib;" + std::string("/usr/share/fpcsrc/") + Target->Version + "/rtl/objpas";
+    const std::vector<std::string> Names = {"Here", "Both", "mixedname", "MixedName", "strutils", "math"};
+    std::vector<std::string> Args = {"find-unit", "--compiler", "--library-path", LibraryPath};
+    Args.insert(Args.end(), Names.begin(), Names.end());
+    const TToolRun Run = RunTolvane(Args, Disk / "work");
+    EXPECT_EQ(Run.Code, 1);  // mixedname
+    EXPECT_EQ(Run.Err, std::vector<std::string>{"mixedname: the compiler finds no such unit"});
+
+    // The IDE's search in the same folder, with the same library path.
+    const std::string Before = GetCurrentDir();
+    ASSERT_EQ(chdir((Disk / "work").c_str()), 0);
+    THostIDE IDE;
+    IDE.OverrideEnvironmentOption("LibraryPath", LibraryPath);
+    const TCompileSearch Search = CompileSearch(IDE, *Target);
+    ASSERT_EQ(chdir(Before.c_str()), 0);
+    std::vector<std::string> Expected;
+    for (const std::string& Name : Names)
+        if (const std::string File = FindUnitFile(Search.Places, Name).File; !File.empty()) Expected.push_back(File);
+    EXPECT_EQ(Run.Out, Expected);
+    const std::string Units = Target->CompilerDir + "units/" + Target->Full();
+    EXPECT_EQ(Run.Out,
+              (std::vector<std::string>{Disk / "work/Here.pas", Disk / "lib/Both.pp", Disk / "lib/MixedName.pas",
+                                        Units + "/rtl-objpas/strutils.ppu", Units + "/rtl/math.ppu"}));
+}
 
 // On a settings file that holds no file types yet, find-unit searches those the IDE's first start
 // stores, .pp among them; a stored value is kept.

@@ -1,8 +1,10 @@
 #include "tools/tolvane/TolvaneFindUnit.h"
 
+#include "compiler/FpcOnPath.h"
 #include "finder/UnitCatalogue.h"
 #include "finder/UnitScan.h"
 #include "host/model/EnvironmentStore.h"
+#include "host/ui/CompileSearch.h"
 #include "host/ui/DefaultPaths.h"
 #include "platform/rtl/RegistryStore.h"
 #include "settings/SettingsStore.h"
@@ -50,17 +52,19 @@ private:
 
 }  // namespace
 
-bool FindsUnitsAlone(const TArgs& Args) {
-    return !Args.Positional().empty() && !Args.Has("--project") && !Args.Has("--compiler");
-}
+bool FindsUnitsAlone(const TArgs& Args) { return !Args.Positional().empty() && !Args.Has("--project"); }
 
 int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
     // As the IDE does, the command runs on the defaults and says so once; the file is left as it is.
     if (const std::string Why = TRegistryStore().WhyUnreadable(); !Why.empty())
         Report.Note("", "the settings file cannot be read, the defaults are used: " + Why);
+    const TSearchPaths Paths(Args);
+    if (Args.Has("--compiler"))
+        return ReportCompilerUnits(Report, Args, [&Paths](const TFpcTarget& Target) {
+            return NoProjectCompileSearch(Target, Paths.Value("LibraryPath"), TUnitScan::IDERoot());
+        });
     if (Args.Has("--explain")) Report.Note("", "--explain applies with --compiler only");
 
-    const TSearchPaths Paths(Args);
     TUnitCatalogue Catalogue;
     try {
         TStringList Extensions;
@@ -99,6 +103,36 @@ int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
             Line.Paths = Catalogue.UnitPaths(First);
         Line.EveryPath = All;
         Report.Result(std::move(Line));
+    }
+    return Report.ExitCode();
+}
+
+int ReportCompilerUnits(TReport& Report, const TArgs& Args,
+                        const std::function<TCompileSearch(const TFpcTarget&)>& CompileSearch) {
+    for (const char* Flag : {"--all", "--extensions", "--browsing-path"})
+        if (Args.Has(Flag)) Report.Note("", std::string(Flag) + " does not apply with --compiler");
+    std::optional<TFpcTarget> Target = InstalledFpcTarget();
+    if (!Target) {
+        Report.Problem("", "the Free Pascal compiler (fpc) was not found on the PATH", ExitBadInput);
+        return Report.ExitCode();
+    }
+    TCompileSearch Search = CompileSearch(*Target);
+    for (const std::string& Note : Search.Config.Notes)
+        if (Note.find("passed over") != std::string::npos) Report.Note("", Note);
+    const bool Explain = Args.Has("--explain");
+    for (const std::string& Name : Args.Positional()) {
+        TUnitFile Found = FindUnitFile(Search.Places, Name);
+        TResultLine Line;
+        Line.Name = Name;
+        Line.Explain = Explain;
+        Line.Tried = Found.Tried;
+        if (!Found.File.empty()) {
+            Line.Paths = {Found.File};
+            Report.Result(std::move(Line));
+            continue;
+        }
+        if (Explain) Report.Result(std::move(Line));
+        Report.NameProblem(Name, "the compiler finds no such unit", ExitRefused);
     }
     return Report.ExitCode();
 }

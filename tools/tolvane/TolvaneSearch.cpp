@@ -5,6 +5,7 @@
 #include "host/ui/DefaultOptions.h"
 #include "host/ui/InstalledCompiler.h"
 #include "platform/rtl/SysUtils.h"
+#include "tools/tolvane/TolvaneFindUnit.h"
 
 #include <algorithm>
 #include <optional>
@@ -48,45 +49,15 @@ bool SetSearchPaths(TSession& Session, const TArgs& Args) {
     return !Args.Has("--project") || Session.OpenProject(Args.Value("--project"));
 }
 
-// The file the compiler takes for each name in a compile of the active project, with --explain
-// each place it tries first.
-int ReportCompilerUnits(TSession& Session, const TArgs& Args) {
-    std::optional<TFpcTarget> Target = InstalledFpcTarget();
-    if (!Target) {
-        Session.Report().Problem("", "the Free Pascal compiler (fpc) was not found on the PATH", ExitBadInput);
-        return Session.Report().ExitCode();
-    }
-    TCompileSearch Search = CompileSearch(Session.IDE(), *Target);
-    for (const std::string& Note : Search.Config.Notes)
-        if (Note.find("passed over") != std::string::npos) Session.Report().Note("", Note);
-    const bool Explain = Args.Has("--explain");
-    for (const std::string& Name : Args.Positional()) {
-        TUnitFile Found = FindUnitFile(Search.Places, Name);
-        TResultLine Line;
-        Line.Name = Name;
-        Line.Explain = Explain;
-        Line.Tried = Found.Tried;
-        if (!Found.File.empty()) {
-            Line.Paths = {Found.File};
-            Session.Report().Result(std::move(Line));
-            continue;
-        }
-        if (Explain) Session.Report().Result(std::move(Line));
-        Session.Report().NameProblem(Name, "the compiler finds no such unit", ExitRefused);
-    }
-    return Session.Report().ExitCode();
-}
-
 }  // namespace
 
 int RunFindUnit(TSession& Session, const TArgs& Args) {
     NeedNames(Args);
     if (!SetSearchPaths(Session, Args)) return ExitBadInput;
-    if (Args.Has("--compiler")) {
-        for (const char* Flag : {"--all", "--extensions", "--browsing-path"})
-            if (Args.Has(Flag)) Session.Report().Note("", std::string(Flag) + " does not apply with --compiler");
-        return ReportCompilerUnits(Session, Args);
-    }
+    if (Args.Has("--compiler"))
+        return ReportCompilerUnits(Session.Report(), Args, [&Session](const TFpcTarget& Target) {
+            return CompileSearch(Session.IDE(), Target);
+        });
     if (Args.Has("--explain")) Session.Report().Note("", "--explain applies with --compiler only");
     std::optional<std::string> Extensions;
     if (Args.Has("--extensions"))
