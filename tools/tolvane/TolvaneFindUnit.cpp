@@ -17,9 +17,9 @@ namespace {
 
 // The dialog's scan over a catalogue of its own, run on the calling thread: the search folders,
 // none of a project's, and no extra entries.
-class TFlagsScan : public TUnitScan {
+class TCatalogueScan : public TUnitScan {
 public:
-    explicit TFlagsScan(TUnitCatalogue& Catalogue) : FCatalogue(Catalogue) {}
+    explicit TCatalogueScan(TUnitCatalogue& Catalogue) : FCatalogue(Catalogue) {}
 
 protected:
     void AddEntry(std::string_view FileName, std::string_view Dir) override { FCatalogue.Add(FileName, Dir, true); }
@@ -52,6 +52,11 @@ private:
 
 }  // namespace
 
+std::optional<std::string> GivenExtensions(const TArgs& Args) {
+    if (Args.Has("--extensions")) return Args.Value("--extensions");
+    return MissingFindExtensions();  // as the IDE's first start stores them
+}
+
 bool FindsUnitsAlone(const TArgs& Args) { return !Args.Positional().empty() && !Args.Has("--project"); }
 
 int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
@@ -68,14 +73,10 @@ int RunFindUnitAlone(TReport& Report, const TArgs& Args) {
     TUnitCatalogue Catalogue;
     try {
         TStringList Extensions;
-        if (Args.Has("--extensions"))
-            Extensions.SetCommaText(Args.Value("--extensions"));
-        else if (std::optional<std::string> FirstStart = MissingFindExtensions())
-            Extensions.SetCommaText(*FirstStart);  // as the IDE's first start stores them
-        else
-            Extensions.SetCommaText(ReadFindExtensions());
+        const std::optional<std::string> Given = GivenExtensions(Args);
+        Extensions.SetCommaText(Given ? *Given : ReadFindExtensions());
         TUnitScan::PrepareExtensions(Extensions);
-        TFlagsScan Scan(Catalogue);
+        TCatalogueScan Scan(Catalogue);
         Scan.SearchDirs(TUnitScan::FindUnitDirs("", Paths.Value("LibraryPath"), Paths.Value("BrowsingPath"), "", true,
                                                 TUnitScan::IDERoot()),
                         false, Extensions);

@@ -9,7 +9,12 @@
 #include "tools/tolvane/TolvaneReport.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 
+// The file types the flags give, else those the IDE's first start stores where none are stored;
+// nothing where the dialog reads its own.
+std::optional<std::string> GivenExtensions(const TArgs& Args);
 // Whether Args (find-unit's, parsed) is a form that runs without the IDE.
 bool FindsUnitsAlone(const TArgs& Args);
 // Runs find-unit with FindsUnitsAlone's Args; answers the exit code.

@@ -59,12 +59,7 @@ int RunFindUnit(TSession& Session, const TArgs& Args) {
             return CompileSearch(Session.IDE(), Target);
         });
     if (Args.Has("--explain")) Session.Report().Note("", "--explain applies with --compiler only");
-    std::optional<std::string> Extensions;
-    if (Args.Has("--extensions"))
-        Extensions = Args.Value("--extensions");
-    else if (std::optional<std::string> FirstStart = MissingFindExtensions())
-        Extensions = FirstStart;  // as the IDE's first start stores them
-    auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(Extensions);
+    auto Search = TForm::Create<THiddenSearch<TFrmUnitFinder>>(GivenExtensions(Args));
     return Report(Session, *Search, Args.Positional(), Args.Has("--all"));
 }
 
