@@ -3,10 +3,20 @@
 // catalogue, placing many files in one), started on the first pass and kept
 // until the process ends: starting a dozen threads for every keystroke cost as
 // much as the pass over a million names itself.
+//
+// A pass is one round. Its caller publishes the pass and the round's number
+// in FRound and wakes the threads with one call; each thread that wakes in
+// time joins the round by counting itself in FRound, which numbers it, and
+// takes parts until none are left. The caller closes the round when it finds
+// none left either, so that a thread that wakes late stays out of it, and
+// returns once those that joined have left. Nothing is locked on the way:
+// with a lock, the threads woken together queued up for it one by one, and
+// fifteen parts of ten microseconds each on fifteen threads took 130.
 #include "platform/rtl/Platform.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -39,15 +49,26 @@ private:
     TThreadPool(const TThreadPool&) = delete;
     TThreadPool& operator=(const TThreadPool&) = delete;
 
-    // The parts nobody took yet, one at a time, outside the lock.
-    void TakeParts(std::unique_lock<std::mutex>& Lock, size_t Taker);
+    void TakeParts(size_t Taker);
     void Work();
 
+    // FRound: the round's number, whether it is closed, the most threads it
+    // takes and how many joined it, the caller first.
+    static constexpr uint64_t Joined = 0xFF, MostShift = 8, Closed = uint64_t(1) << 16, NumberShift = 32;
+
     std::mutex FPassLock;
-    std::mutex FLock;
-    std::condition_variable FWake, FDone;
+    // The pass, written by its caller before it opens the round (the release
+    // store of FRound) and read by the threads that joined it (an acquire
+    // exchange on FRound); not written again until they have left.
     const std::function<void(size_t, size_t)>* FPart = nullptr;
-    size_t FParts = 0, FNext = 0, FFinished = 0, FTakers = 0, FMaxTakers = 0;
-    bool FStopping = false;
+    size_t FParts = 0;
+    uint32_t FNumber = 0;  // of the last round, the caller's alone
+    std::atomic<size_t> FNext{0};
+    std::atomic<uint64_t> FRound{0};
+    // The number of the round to wake for, what the threads wait on.
+    std::atomic<uint32_t> FWake{0};
+    // How many of the threads that joined the round have left it.
+    std::atomic<uint32_t> FLeft{0};
+    std::atomic<bool> FStopping{false};
     std::vector<std::thread> FThreads;
 };
