@@ -363,32 +363,33 @@ std::string TUnitCatalogue::Verify() const {
 // ---- Filter --------------------------------------------------------------------
 
 // One pass over the names of the entries from From to To; a hit marks its
-// entry, counts it for its leaf and moves the search to the next name. A text
-// found only in the extension that the display name leaves out is no hit.
+// entry and counts it for its leaf. The scan numbers the names it passes, and
+// an entry is read only where a hit might lie in the extension that its
+// display name leaves out, which is no hit: where no '.' is seen to follow it.
+// In a large catalogue a hit's leaf waits on memory, so a hit is counted for
+// its leaf some hits later, its leaf fetched meanwhile.
 void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
                               std::vector<uint32_t>& PerLeaf) const {
     if (From >= To) return;
     const size_t Start = FEntries[From].Text;
     const size_t End = To < FEntries.size() ? size_t(FEntries[To].Text) : FText.size();
-    size_t Entry = From;  // no hit lies in an entry before this one
-    auto Hit = [&](size_t At) {
-        const size_t Pos = Start + At;
-        // The entry holding Pos: a galloping search forward, as hits come in order.
-        size_t Step = 1;
-        while (Entry + Step < To && FEntries[Entry + Step].Text <= Pos) {
-            Entry += Step;
-            Step <<= 1;
+    constexpr size_t Later = 8;
+    std::array<uint32_t, Later> Counting;
+    size_t Marked = 0;
+    auto Hit = [&](size_t Name, size_t At, bool Dotted) {
+        const uint32_t Entry = uint32_t(From + Name);
+        if (!Dotted) {
+            const TEntry& E = FEntries[Entry];
+            if (Start + At + Upper.size() > size_t(E.Text) + E.NameLength) return;
         }
-        while (Step > 1) {
-            Step >>= 1;
-            if (Entry + Step < To && FEntries[Entry + Step].Text <= Pos) Entry += Step;
-        }
-        const TEntry& E = FEntries[Entry];
-        if (Pos + Upper.size() <= size_t(E.Text) + E.NameLength) Mark(uint32_t(Entry), Hits, PerLeaf);
-        ++Entry;
-        return (Entry < To ? size_t(FEntries[Entry].Text) : End) - Start;
+        Hits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
+        FOrder.FetchLeafOf(Entry);
+        uint32_t& Slot = Counting[Marked++ % Later];
+        if (Marked > Later) ++PerLeaf[FOrder.LeafOf(Slot)];
+        Slot = Entry;
     };
-    TTextScan::ForEachPlace(FText.data() + Start, End - Start, Upper, Hit);
+    TTextScan::ForEachName(FText.data() + Start, End - Start, Upper, Hit);
+    for (size_t I = Marked > Later ? Marked - Later : 0; I < Marked; ++I) ++PerLeaf[FOrder.LeafOf(Counting[I % Later])];
 }
 
 void TUnitCatalogue::CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,

@@ -259,6 +259,37 @@ TEST(Catalogue, APassInPartsListsWhatOnePassLists) {
     EXPECT_EQ(C.Verify(), "");
 }
 
+// The pass over a large catalogue, cut into parts, against a plain search of
+// every display name: names with and without their extension, several dots
+// or none, longer than the scan's steps, texts at a name's ends, in the
+// extension a display name leaves out and across its dot; on one thread and
+// on several, so that parts begin and end at many names.
+TEST(Catalogue, APassInPartsListsWhatAPlainSearchLists) {
+    std::mt19937 Random(29);
+    TUnitCatalogue C;
+    const std::string Letters = "abcpsAPS_.";
+    for (int I = 0; I < 150000; ++I) {
+        std::string N;
+        const int Length = Random() % 50 == 0 ? 40 + int(Random() % 40) : 1 + int(Random() % 12);
+        for (int J = 0; J < Length; ++J) N += Letters[Random() % Letters.size()];
+        C.Add(N + (Random() % 3 == 0 ? "" : Random() % 2 ? ".pas" : ".ps"), "/d/", Random() % 2 == 0);
+    }
+    const TThreads Restore;
+    const TVerifiedAtTheEnd Large;
+    for (const size_t Threads : {size_t(1), size_t(4)}) {
+        TThreadPool::MaxThreads() = Threads;
+        for (const std::string Text :
+             {"ab", "pa", "as", "s.", ".p", "s.pa", "_.a", "pas", "ps", "abcpsabcps", "aP.a"}) {
+            std::vector<std::string> Expected;
+            for (const int E : C.SortedEntries())
+                if (UpperCase(std::string(C.UnitName(E))).find(UpperCase(Text)) != std::string::npos)
+                    Expected.emplace_back(C.UnitName(E));
+            EXPECT_EQ(Filtered(C, Text), Expected) << Text << " on " << Threads << " threads";
+        }
+    }
+    EXPECT_EQ(C.Verify(), "");
+}
+
 // Many files placed together on several threads are listed as placing them
 // one after the other lists them: the same entries under the same numbers,
 // the same copies in the same order, the same runs' counts of characters.
