@@ -369,7 +369,7 @@ std::string TUnitCatalogue::Verify() const {
 // In a large catalogue a hit's leaf waits on memory, so a hit is counted for
 // its leaf some hits later, its leaf fetched meanwhile.
 void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
-                              std::vector<uint32_t>& PerLeaf) const {
+                              TLeafCounts& PerLeaf) const {
     if (From >= To) return;
     const size_t Start = FEntries[From].Text;
     const size_t End = To < FEntries.size() ? size_t(FEntries[To].Text) : FText.size();
@@ -392,20 +392,22 @@ void TUnitCatalogue::MarkText(const std::string& Upper, size_t From, size_t To, 
     for (size_t I = Marked > Later ? Marked - Later : 0; I < Marked; ++I) ++PerLeaf[FOrder.LeafOf(Counting[I % Later])];
 }
 
-void TUnitCatalogue::CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,
-                                  const std::function<void(size_t Part, std::vector<uint32_t>& Counted)>& Mark) const {
+static_assert(TSortedOrder::LeafCapacity + 1 <= UINT8_MAX, "a leaf's matches are counted in a byte");
+
+void TUnitCatalogue::CountInParts(size_t Parts, TLeafCounts& PerLeaf,
+                                  const std::function<void(size_t Part, TLeafCounts& Counted)>& Mark) const {
     const size_t Takers = TThreadPool::Takers();
     if (Parts == 1 || Takers == 1) {
         for (size_t P = 0; P < Parts; ++P) Mark(P, PerLeaf);
         return;
     }
-    std::vector<std::vector<uint32_t>> Counts(Takers - 1);  // sized by the taker's first part
+    std::vector<TLeafCounts> Counts(Takers - 1);  // sized by the taker's first part
     TThreadPool::Shared().ForEachPart(Parts, Takers, [&](size_t P, size_t Taker) {
-        std::vector<uint32_t>& Counted = Taker == 0 ? PerLeaf : Counts[Taker - 1];
+        TLeafCounts& Counted = Taker == 0 ? PerLeaf : Counts[Taker - 1];
         if (Counted.empty()) Counted.assign(PerLeaf.size(), 0);
         Mark(P, Counted);
     });
-    for (const std::vector<uint32_t>& Counted : Counts)
+    for (const TLeafCounts& Counted : Counts)
         for (size_t Leaf = 0; Leaf < Counted.size(); ++Leaf) PerLeaf[Leaf] += Counted[Leaf];
 }
 
@@ -413,32 +415,27 @@ void TUnitCatalogue::CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,
 // it is cut into parts of whole words of Hits, a few for each thread that
 // may take them.
 void TUnitCatalogue::MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
-                                     std::vector<uint32_t>& PerLeaf) const {
+                                     TLeafCounts& PerLeaf) const {
     const size_t N = FEntries.size();
     if (From >= N) return;
     constexpr size_t BytesAPart = 512 << 10;  // below this, waking a thread costs more than it saves
     const size_t Bytes = FText.size() - FEntries[From].Text;
     const size_t Parts = std::clamp<size_t>(Bytes / BytesAPart, 1, 4 * TThreadPool::Takers());
-    // Bounds by text, rounded to whole words of Hits.
+    // Bounds by entries, rounded to whole words of Hits: the names' lengths
+    // even out over the thousands of a part, and no bound costs a search.
     std::vector<size_t> Bounds{From};
-    for (size_t P = 1; P < Parts; ++P) {
-        const size_t Byte = FEntries[From].Text + Bytes * P / Parts;
-        const size_t Entry = size_t(std::partition_point(FEntries.begin() + std::ptrdiff_t(From), FEntries.end(),
-                                                         [&](const TEntry& E) { return E.Text < Byte; }) -
-                                    FEntries.begin());
-        Bounds.push_back(std::max(Bounds.back(), Entry / 64 * 64));
-    }
+    for (size_t P = 1; P < Parts; ++P)
+        Bounds.push_back(std::max(Bounds.back(), (From + (N - From) * P / Parts) / 64 * 64));
     Bounds.push_back(N);
-    CountInParts(Parts, PerLeaf, [&](size_t P, std::vector<uint32_t>& Counted) {
-        MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counted);
-    });
+    CountInParts(Parts, PerLeaf,
+                 [&](size_t P, TLeafCounts& Counted) { MarkText(Upper, Bounds[P], Bounds[P + 1], Hits, Counted); });
 }
 
 void TUnitCatalogue::MarkNarrowed(const std::string& Upper, const std::vector<uint64_t>& Earlier,
-                                  std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const {
+                                  std::vector<uint64_t>& Hits, TLeafCounts& PerLeaf) const {
     constexpr size_t WordsAPart = 4096;  // some thousands of names, below which a thread costs more than it saves
     const size_t Parts = std::clamp<size_t>(Earlier.size() / WordsAPart, 1, 4 * TThreadPool::Takers());
-    CountInParts(Parts, PerLeaf, [&](size_t P, std::vector<uint32_t>& Counted) {
+    CountInParts(Parts, PerLeaf, [&](size_t P, TLeafCounts& Counted) {
         std::vector<uint32_t> Entries;
         for (size_t Word = Earlier.size() * P / Parts, To = Earlier.size() * (P + 1) / Parts; Word < To; ++Word)
             for (uint64_t Bits = Earlier[Word]; Bits; Bits &= Bits - 1)
@@ -460,7 +457,7 @@ void TUnitCatalogue::MarkNarrowed(const std::string& Upper, const std::vector<ui
     });
 }
 
-void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const {
+void TUnitCatalogue::Mark(uint32_t Entry, std::vector<uint64_t>& Hits, TLeafCounts& PerLeaf) const {
     Hits[Entry >> 6] |= uint64_t(1) << (Entry & 63);
     ++PerLeaf[FOrder.LeafOf(Entry)];
 }
@@ -512,7 +509,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     Matches.FText = Upper;
 
     // How many matches each leaf holds: for one character the leaves know, for a longer text the names tell.
-    std::vector<uint32_t> PerLeaf;
+    TLeafCounts PerLeaf;
     if (Upper.size() == 1) {
         PerLeaf.reserve(FOrder.LeavesMade());
         for (uint32_t Id = 0; Id < FOrder.LeavesMade(); ++Id)

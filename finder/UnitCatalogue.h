@@ -166,18 +166,21 @@ private:
     // Lists a waiting file as a new entry, still out of order.
     uint32_t NewEntry(const TEntry& Waiting);
     uint32_t DirIndex(std::string_view Dir);
+    // How many matches each leaf (by number) holds: no more than its slots,
+    // which fit a byte, as its counts of characters do.
+    using TLeafCounts = std::vector<uint8_t>;
     void MarkText(const std::string& Upper, size_t From, size_t To, std::vector<uint64_t>& Hits,
-                  std::vector<uint32_t>& PerLeaf) const;
+                  TLeafCounts& PerLeaf) const;
     void MarkTextInParts(const std::string& Upper, size_t From, std::vector<uint64_t>& Hits,
-                         std::vector<uint32_t>& PerLeaf) const;
+                         TLeafCounts& PerLeaf) const;
     // Marks the entries of Earlier's hits whose names hold Upper, in parts on several threads where there are many.
     void MarkNarrowed(const std::string& Upper, const std::vector<uint64_t>& Earlier, std::vector<uint64_t>& Hits,
-                      std::vector<uint32_t>& PerLeaf) const;
+                      TLeafCounts& PerLeaf) const;
     // Runs Mark(Part, Counted) for Parts parts on up to Takers threads, each
     // counting into leaves of its own, and sums the counts into PerLeaf.
-    void CountInParts(size_t Parts, std::vector<uint32_t>& PerLeaf,
-                      const std::function<void(size_t Part, std::vector<uint32_t>& Counted)>& Mark) const;
-    void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, std::vector<uint32_t>& PerLeaf) const;
+    void CountInParts(size_t Parts, TLeafCounts& PerLeaf,
+                      const std::function<void(size_t Part, TLeafCounts& Counted)>& Mark) const;
+    void Mark(uint32_t Entry, std::vector<uint64_t>& Hits, TLeafCounts& PerLeaf) const;
 
     // Tells a filter of this catalogue from one of an earlier one at the same address.
     static inline std::atomic<uint64_t> LastSerial{0};
