@@ -37,6 +37,29 @@ TEST(ThreadPool, EveryPartOnceByNoMoreTakersThanAsked) {
     }
 }
 
+// Passes one right after the other: a thread that woke for one pass too late
+// to join it must stay out of it and of the next, or a part would be taken
+// twice or a taker's number given to two threads.
+TEST(ThreadPool, PassesInARowKeepTheirPartsAndTakersApart) {
+    for (int Pass = 0; Pass < 3000; ++Pass) {
+        const size_t Parts = 2 + size_t(Pass % 37), Takers = 2 + size_t(Pass % 15);
+        std::vector<std::atomic<int>> Taken(Parts);
+        std::vector<std::atomic<std::thread::id>> ThreadOf(TThreadPool::ThreadCap);
+        std::atomic<bool> Shared{false};
+        TThreadPool::Shared().ForEachPart(Parts, Takers, [&](size_t Part, size_t Taker) {
+            ++Taken[Part];
+            std::thread::id None;
+            if (!ThreadOf[Taker].compare_exchange_strong(None, std::this_thread::get_id()) &&
+                None != std::this_thread::get_id())
+                Shared = true;
+        });
+        for (size_t Part = 0; Part < Parts; ++Part) ASSERT_EQ(Taken[Part], 1) << "pass " << Pass << ", part " << Part;
+        ASSERT_FALSE(Shared) << "pass " << Pass << ": two threads under one taker's number";
+        for (size_t Taker = Takers; Taker < TThreadPool::ThreadCap; ++Taker)
+            ASSERT_EQ(ThreadOf[Taker].load(), std::thread::id()) << "pass " << Pass << ": taker " << Taker;
+    }
+}
+
 TEST(ThreadPool, PassesFromSeveralCallersTakeTurns) {
     std::atomic<int> Inside{0}, Most{0}, Done{0};
     std::vector<std::thread> Callers;
