@@ -524,7 +524,7 @@ void TUnitCatalogue::Filter(std::string_view Text, TMatches& Matches) const {
     for (size_t Order = 0; Order < FOrder.LeafCount(); ++Order) {
         const uint32_t Id = FOrder.LeafAt(Order);
         if (PerLeaf[Id] == 0) continue;
-        Matches.FFirst.push_back(FOrder.SlotsOf(Id)[0].Entry);
+        Matches.FLeaves.push_back(Id);
         Matches.FBefore.push_back(Matches.FCount);
         Matches.FCount += int(PerLeaf[Id]);
     }
@@ -540,13 +540,15 @@ bool TMatches::Matches(uint32_t Entry) const {
     return TCollation::Holds(FCatalogue->NameOf(Entry), FText);
 }
 
+uint32_t TMatches::FirstOf(size_t Leaf) const { return FCatalogue->FOrder.SlotsOf(FLeaves[Leaf])[0].Entry; }
+
 // A leaf of the filter may have split since, and entries added after it lie
 // among its own; its matches are still the next ones from its first entry on.
 void TMatches::Resolve(size_t Leaf) const {
     if (FResolved == Leaf) return;
     FLeafEntries.clear();
     const size_t Want = size_t(FBefore[Leaf + 1] - FBefore[Leaf]);
-    TSortedOrder::TPlace Place = FCatalogue->FOrder.Locate(FCatalogue->Names(), FFirst[Leaf]);
+    TSortedOrder::TPlace Place = FCatalogue->FOrder.Locate(FCatalogue->Names(), FirstOf(Leaf));
     do {
         const uint32_t Entry = FCatalogue->FOrder.SlotAt(Place).Entry;
         if (Matches(Entry)) FLeafEntries.push_back(Entry);
@@ -583,13 +585,14 @@ int TMatches::IndexOfPrefix(std::string_view Text) const {
     // Its row: the last leaf of the filter whose first entry is not after it, and its place there.
     const std::string FoundUpper = TCollation::Folded(FCatalogue->NameOf(Found));
     const TSortedOrder::TSlot Key = TSortedOrder::SlotOf(FoundUpper, 0, Found);
-    const size_t Leaf = size_t(std::partition_point(FFirst.begin(), FFirst.end(),
-                                                    [&](uint32_t First) {
+    const size_t Leaf = size_t(std::partition_point(FLeaves.begin(), FLeaves.end(),
+                                                    [&](uint32_t Id) {
+                                                        const uint32_t First = Order.SlotsOf(Id)[0].Entry;
                                                         const TSortedOrder::TSlot S = TSortedOrder::SlotOf(
                                                             TCollation::Folded(FCatalogue->NameOf(First)), 0, First);
                                                         return Order.Compare(Names, S, Key, FoundUpper, 0) <= 0;
                                                     }) -
-                               FFirst.begin()) -
+                               FLeaves.begin()) -
                         1;
     Resolve(Leaf);
     const auto At = std::find(FLeafEntries.begin(), FLeafEntries.end(), Found);

@@ -61,8 +61,15 @@ private:
     std::string FText;    // folded
     uint32_t FLimit = 0;  // the entries at the time of the filter
     int FCount = 0;
-    // Per leaf of the filter that holds matches: its first entry, and the matches before it.
-    std::vector<uint32_t> FFirst;
+    // Per leaf of the filter that holds matches: its number, and the matches
+    // before it. A leaf keeps its number and its first names when it splits,
+    // and never loses a name: the names from its first one on, found when its
+    // rows are asked for, hold its matches in order, though names added since
+    // may lie among them or before them. Its first entry read here instead
+    // would wait on memory for every leaf once a pass has been over the text.
+    std::vector<uint32_t> FLeaves;
+    // The first entry the leaf holds now.
+    uint32_t FirstOf(size_t Leaf) const;
     std::vector<int> FBefore;     // one more at the end: FCount
     std::vector<uint64_t> FHits;  // a text of two characters or more: one bit per matching entry
     mutable size_t FResolved = SIZE_MAX;
