@@ -1,14 +1,18 @@
 // The finder's speed: a whole scan beside `find` and bare one-thread and
 // 15-thread getdents64 walks over the same tree, on trees of 10,000 to 1,000,000 files
-// and on Free Pascal's sources; insertion into catalogues of up to 4,000,000
-// names, of the benchmark's own shape and of real unit files' shape; one
-// keystroke over up to 4,000,000 names; and how long StopScan takes wherever
-// the scan is, also in one folder of 1,000,000 files. Inputs come
-// from make_tree.py; the folder is TOLVANE_FINDER_BENCH (default
+// and on Free Pascal's sources; the scan thread's share alone (what a scan adds
+// to its catalogue, added on one thread); insertion into catalogues of up to
+// 4,000,000 names, of the benchmark's own shape and of real unit files' shape;
+// one keystroke over up to 4,000,000 names; and how long StopScan takes
+// wherever the scan is, also in one folder of 1,000,000 files. Inputs come from
+// make_tree.py; the folder is TOLVANE_FINDER_BENCH (default
 // /tmp/tolvane-finder-bench). TOLVANE_SCAN_READERS sets the scan's readers
 // (0: none), TOLVANE_NO_AVX2 keeps the filter at 16 bytes a step.
 #include "finder/TextScan.h"
+#include "finder/UnitCatalogue.h"
 #include "finder/uUnitFinder.h"
+#include "platform/rtl/DirectoryReader.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <benchmark/benchmark.h>
 
@@ -223,6 +227,53 @@ void BM_Scan(benchmark::State& State) {
                                                            benchmark::Counter::OneK::kIs1000);
 }
 BENCHMARK(BM_Scan)->Apply(OverTheTrees);
+
+// The scan thread's share of a scan: the files a scan of the tree adds, in the
+// order it adds them (folders breadth-first, each folder's matches of each
+// extension in turn, in name order), added to a new catalogue on this one
+// thread with no readers beside it, and put in order. Per file beside.
+void BM_ScanCatalogue(benchmark::State& State) {
+    struct TAdded {
+        std::string_view File;
+        uint32_t Dir;
+    };
+    std::vector<std::string> Dirs;
+    std::string Files;
+    std::vector<std::pair<size_t, size_t>> Spans;  // in Files, for each file
+    std::vector<uint32_t> DirOf;
+    const char* const Extensions[] = {".inc", ".int", ".pas"};  // sorted, as the scan searches them
+    std::deque<std::string> Queue{TreeDir(State.range(0))};
+    while (!Queue.empty()) {
+        Dirs.push_back(std::move(Queue.front()));
+        Queue.pop_front();
+        TDirectoryReader Reader;
+        Reader.Read(Dirs.back());
+        for (const char* Extension : Extensions)
+            for (size_t I = 0; I < Reader.Count(); ++I)
+                if (!Reader.IsDirectory(I) && EndsText(Extension, Reader.Name(I))) {
+                    Spans.emplace_back(Files.size(), Reader.Name(I).size());
+                    Files.append(Reader.Name(I));
+                    DirOf.push_back(uint32_t(Dirs.size() - 1));
+                }
+        for (size_t I = 0; I < Reader.Count(); ++I)
+            if (Reader.IsSubDir(I)) Queue.push_back(Dirs.back() + std::string(Reader.Name(I)) + "/");
+    }
+    std::vector<TAdded> Added;
+    for (size_t I = 0; I < Spans.size(); ++I)
+        Added.push_back(TAdded{std::string_view(Files).substr(Spans[I].first, Spans[I].second), DirOf[I]});
+    size_t Entries = 0;
+    for (auto _ : State) {
+        TUnitCatalogue Catalogue;
+        for (const TAdded& File : Added) Catalogue.Add(File.File, Dirs[File.Dir], true);
+        Entries = size_t(Catalogue.Count());
+    }
+    State.counters["entries"] = double(Entries);
+    State.counters["added"] = double(Added.size());
+    State.counters["ns_per_file"] = benchmark::Counter(double(State.iterations()) * double(State.range(0)),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_ScanCatalogue)->Arg(10000)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // ---- Insertion ------------------------------------------------------------------
 
