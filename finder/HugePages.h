@@ -79,9 +79,10 @@ public:
     void reserve(size_t Count) {
         if (Count > FCapacity) Regrow(Count);
     }
-    // The elements after the old size are made anew: T().
+    // The elements after the old size are made anew: T(). Growing, it takes
+    // room as push_back does, so that a leaf at a time costs no copy of all.
     void resize(size_t Count) {
-        reserve(Count);
+        if (Count > FCapacity) Regrow(Next(Count));
         for (size_t I = FSize; I < Count; ++I) new (FData + I) T();
         FSize = Count;
     }

@@ -1,7 +1,8 @@
 // The catalogue's growing arrays: what they hold survives every way of growing
 // (from the heap to a mapping, a mapping in place, a mapping moved because
 // another lies after it) and a move of the array itself; a mapping starts on
-// a large page, and room never written to is not counted as held.
+// a large page, an array resized a little at a time takes room ahead, and
+// room never written to is not counted as held.
 #include "finder/HugePages.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,17 @@ TEST(HugeArray, AppendsTextAndResizesWithFreshElements) {
     EXPECT_EQ(Array[0].A, 7u);
     EXPECT_EQ(Array[1].A + Array[1].B + Array[1].C, 0u);
     EXPECT_EQ(Array.back().A + Array.back().B + Array.back().C, 0u);
+}
+
+// The sorted order's slots grow by one leaf at a time: each growth copying
+// all of them made a scan's splits cost the square of its leaves.
+TEST(HugeArray, ResizedALittleAtATimeTakesRoomAhead) {
+    THugeArray<TWide> Array;
+    Array.resize(1000);
+    const size_t Room = Array.capacity();
+    Array.resize(Room + 1);
+    EXPECT_GE(Array.capacity(), 2 * Room);
+    EXPECT_EQ(Array.size(), Room + 1);
 }
 
 TEST(HugeArray, RoomNeverWrittenToIsNotHeld) {
