@@ -118,8 +118,9 @@ bool& TUnitCatalogue::VerifyEachBatch() {
 
 void TUnitCatalogue::PlaceInTurn(TBatch& Batch) {
     // The leaves of all the names are found first. Then each name is placed
-    // while the leaf of a name some places on is fetched, and the stretch of
-    // slots of a nearer one with the slots its insertion will move. A split
+    // while, in a catalogue larger than the caches, the leaf of a name some
+    // places on is fetched, and the stretch of slots of a nearer one with the
+    // slots its insertion will move. A split
     // moves the leaves after it one place on, and a name of the leaf split
     // goes in either half.
     const size_t N = Batch.Size;
@@ -129,10 +130,11 @@ void TUnitCatalogue::PlaceInTurn(TBatch& Batch) {
         Sought[I] = TSortedOrder::SoughtOf(WaitingUpper(I));
         Leaves[I] = FOrder.Empty() ? 0 : FOrder.LeafFor(Names(), Sought[I]);
     }
+    const bool Fetch = FOrder.LeafCount() >= FetchedFrom;
     for (; Batch.Placed < N; ++Batch.Placed) {
         const size_t I = Batch.Placed;
-        if (I + Ahead < N && !FOrder.Empty()) FOrder.FetchLeaf(Leaves[I + Ahead]);
-        if (I + Near < N && !FOrder.Empty()) FOrder.FetchStretch(Leaves[I + Near], Sought[I + Near], true);
+        if (Fetch && I + Ahead < N) FOrder.FetchLeaf(Leaves[I + Ahead]);
+        if (Fetch && I + Near < N) FOrder.FetchStretch(Leaves[I + Near], Sought[I + Near], true);
         const TSought& Name = Sought[I];
         const TEntry& P = FWaiting[I];
         const TPlace Place =

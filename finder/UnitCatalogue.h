@@ -210,8 +210,11 @@ private:
         return std::string_view(FWaitingText).substr(Waiting.Text, Waiting.FileLength);
     }
     // How many files may wait, by the catalogue's size. Placing names, the
-    // leaves of the ones some places on are fetched.
-    static constexpr size_t MinWaiting = 256, MaxWaiting = 8192, Ahead = 6, Near = 3;
+    // leaves of the ones some places on are fetched, once there are so many
+    // leaves that they outgrow the processor's caches: before, each fetch is
+    // a search of the leaf done twice, for nothing (a scan's catalogue of
+    // 64,000 names took 15% longer with it).
+    static constexpr size_t MinWaiting = 256, MaxWaiting = 8192, Ahead = 6, Near = 3, FetchedFrom = 1024;
     // Placing on several threads pays where there are this many files to
     // place, in a catalogue of this many leaves.
     static constexpr size_t PlacedTogether = 1024, LeavesTogether = 256;
