@@ -56,14 +56,19 @@ struct TCollation {
     // holds a NUL.
     static uint64_t Key(std::string_view Text, size_t From, size_t Count) {
         static_assert(std::endian::native == std::endian::little);
-        if (From + 8 <= Text.size()) {  // most keys: one load
-            uint64_t Bytes;
+        if (From >= Text.size()) return 0;
+        uint64_t Bytes = 0;
+        if (const size_t Left = Text.size() - From; Left >= 8) {  // most keys: one load
             std::memcpy(&Bytes, Text.data() + From, 8);
-            return __builtin_bswap64(FoldWord(Bytes)) >> (64 - 8 * Count);
+        } else if (Text.size() >= 8) {
+            // The name's last eight bytes, of which the last Left are the key's: a name's end is in
+            // most second keys, and a byte at a time they cost as much as the search they serve.
+            std::memcpy(&Bytes, Text.data() + Text.size() - 8, 8);
+            Bytes >>= 8 * (8 - Left);
+        } else {
+            std::memcpy(&Bytes, Text.data() + From, Left);
         }
-        uint64_t Key = 0;
-        for (size_t I = From; I < From + Count; ++I) Key = (Key << 8) | (I < Text.size() ? Folded(Text[I]) : 0);
-        return Key;
+        return __builtin_bswap64(FoldWord(Bytes)) >> (64 - 8 * Count);
     }
 
     // Name, folded, against the folded Upper from byte From on: -1, 0 or 1.

@@ -31,6 +31,21 @@ TEST(Collation, FoldsOnlyAToZ) {
     }
 }
 
+TEST(Collation, AKeyIsItsFoldedBytesBigEndianPaddedWithZeros) {
+    // Every place a key can start and end: in the first eight bytes, across the last eight, past the end.
+    const std::string Every = "aZ@`{_.1~\x7f\x80\xffmixedName";
+    for (size_t Size = 0; Size <= Every.size(); ++Size) {
+        const std::string Text = Every.substr(0, Size), Upper = Plain(Text);
+        for (size_t From = 0; From <= Size + 9; ++From)
+            for (size_t Count = 1; Count <= 8; ++Count) {
+                uint64_t Expected = 0;
+                for (size_t I = From; I < From + Count; ++I)
+                    Expected = Expected << 8 | (I < Size ? uint8_t(Upper[I]) : 0);
+                ASSERT_EQ(TCollation::Key(Text, From, Count), Expected) << Size << " " << From << " " << Count;
+            }
+    }
+}
+
 TEST(Collation, KeysAndComparisonsOrderAsTheFoldedBytes) {
     std::mt19937 Random(17);
     const std::string Letters = "aAzZ@`[{_.1~\x7f\x80\xff";
