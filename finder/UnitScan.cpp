@@ -33,9 +33,12 @@ private:
 int TUnitScan::ReaderCount() {
     const int Asked = Readers.load();
     if (Asked >= 0) return Asked;
-    // The scan thread has a core of its own; the kernel's directory reading
-    // stops scaling long before the largest machines run out of cores.
-    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, int(TThreadPool::ThreadCap));
+    // The scan thread places every name it is handed, and that, not the
+    // reading, sets a scan's pace: readers beyond about half the cores only
+    // take cores from it and from one another in the kernel's directory
+    // reading, and cost their start (on 15 cores, 7 readers scanned 10,000 to
+    // 1,000,000 files 3-20% faster than 14).
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, int(TThreadPool::ThreadCap));
 }
 
 namespace {
