@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <span>
 #include <thread>
 
 namespace {
@@ -291,21 +292,9 @@ std::vector<std::string> MadeNames(size_t Count, uint32_t Seed) {
     return Names;
 }
 
-// What one more name costs in a catalogue that holds Range(0) already: 100,000
-// new names added to it, per name.
-void BM_Insert(benchmark::State& State) {
-    const std::vector<std::string> Held = MadeNames(size_t(State.range(0)), 1);
-    // None is in Held, and they fall all over its order, as a scan's names do.
-    // They lie one after the other, as a folder's listing does, so that what
-    // is measured is the catalogue, not reading the names from all over the heap.
-    std::string Listing;
-    std::vector<std::string_view> More;
-    for (std::string& Name : MadeNames(100000, 2)) Listing += Name.insert(Name.size() - 4, "n");
-    for (size_t At = 0; At < Listing.size();) {
-        const size_t Dot = Listing.find('.', At);
-        More.push_back(std::string_view(Listing).substr(At, Dot + 4 - At));
-        At = Dot + 4;
-    }
+// The time per name of adding More to a catalogue that holds Held, and the
+// catalogue's memory per held entry beside it.
+void TimeAdding(benchmark::State& State, std::span<const std::string> Held, const std::vector<std::string_view>& More) {
     size_t Memory = 0;
     for (auto _ : State) {
         State.PauseTiming();
@@ -323,6 +312,24 @@ void BM_Insert(benchmark::State& State) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
                                                        benchmark::Counter::OneK::kIs1000);
     State.counters["bytes_per_entry"] = double(Memory) / double(Held.size());
+}
+
+// What one more name costs in a catalogue that holds Range(0) already: 100,000
+// new names added to it, per name.
+void BM_Insert(benchmark::State& State) {
+    const std::vector<std::string> Held = MadeNames(size_t(State.range(0)), 1);
+    // None is in Held, and they fall all over its order, as a scan's names do.
+    // They lie one after the other, as a folder's listing does, so that what
+    // is measured is the catalogue, not reading the names from all over the heap.
+    std::string Listing;
+    std::vector<std::string_view> More;
+    for (std::string& Name : MadeNames(100000, 2)) Listing += Name.insert(Name.size() - 4, "n");
+    for (size_t At = 0; At < Listing.size();) {
+        const size_t Dot = Listing.find('.', At);
+        More.push_back(std::string_view(Listing).substr(At, Dot + 4 - At));
+        At = Dot + 4;
+    }
+    TimeAdding(State, Held, More);
 }
 BENCHMARK(BM_Insert)
     ->Arg(100000)
@@ -378,23 +385,7 @@ void BM_InsertRealNames(benchmark::State& State) {
     std::vector<std::string_view> More;
     for (size_t I = 0, At = 0; I < Ends.size(); At = Ends[I++])
         More.push_back(std::string_view(Listing).substr(At, Ends[I] - At));
-    size_t Memory = 0;
-    for (auto _ : State) {
-        State.PauseTiming();
-        auto Catalogue = std::make_unique<TUnitCatalogue>();
-        for (size_t I = 0; I < HeldCount; ++I) Catalogue->Add(All[I], "/held/", true);
-        Memory = Catalogue->MemoryUsed();
-        State.ResumeTiming();
-        for (const std::string_view Name : More) Catalogue->Add(Name, "/more/", true);
-        benchmark::DoNotOptimize(Catalogue->Count());
-        State.PauseTiming();
-        Catalogue.reset();
-        State.ResumeTiming();
-    }
-    State.counters["ns_per_name"] = benchmark::Counter(double(State.iterations()) * double(More.size()),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::OneK::kIs1000);
-    State.counters["bytes_per_entry"] = double(Memory) / double(HeldCount);
+    TimeAdding(State, std::span(All).first(HeldCount), More);
 }
 BENCHMARK(BM_InsertRealNames)
     ->Arg(100000)
