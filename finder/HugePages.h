@@ -155,6 +155,14 @@ private:
     size_t FMapped = 0;  // the mapping's bytes; 0 on the heap
 };
 
+// Room for More elements after an array's last, had before a batch so that
+// nothing fails while it is placed; at least doubling, so that batch after
+// batch costs no more than growing element by element would.
+template <class TArray>
+void ReserveMore(TArray& Array, size_t More) {
+    if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
+}
+
 // The memory a vector takes.
 template <class T>
 size_t HeldBytes(const std::vector<T>& V) {

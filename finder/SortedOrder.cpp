@@ -273,15 +273,12 @@ void TSortedOrder::FetchStretch(size_t Order, const TSought& Name, bool Moved) c
 }
 
 void TSortedOrder::Reserve(size_t Entries, size_t Leaves) {
-    const auto Room = [](auto& Array, size_t More) {
-        if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
-    };
-    Room(FLeafOf, Entries);
-    Room(FLeaves, Leaves);
-    Room(FSlots, Leaves * LeafSlots);
-    Room(FFenceTails, Leaves);
-    Room(FOrder, Leaves);
-    Room(FFences, Leaves);
+    ReserveMore(FLeafOf, Entries);
+    ReserveMore(FLeaves, Leaves);
+    ReserveMore(FSlots, Leaves * LeafSlots);
+    ReserveMore(FFenceTails, Leaves);
+    ReserveMore(FOrder, Leaves);
+    ReserveMore(FFences, Leaves);
     FSplitFences.reserve(Leaves);
 }
 

@@ -212,11 +212,8 @@ void TUnitCatalogue::NumberNew(TBatch& Batch, size_t Takers) {
     };
     TOpenTable<uint32_t, TNameKeys> FirstOfName(TNameKeys{&Batch.Sought});
     FirstOfName.Reserve(N);
-    const auto Room = [](auto& Array, size_t More) {
-        if (Array.capacity() < Array.size() + More) Array.reserve(std::max(2 * Array.capacity(), Array.size() + More));
-    };
-    Room(FEntries, N);
-    Room(FText, FWaitingText.size() + N);
+    ReserveMore(FEntries, N);
+    ReserveMore(FText, FWaitingText.size() + N);
     FOrder.Reserve(N, 2 * N);
     Batch.Splits.reserve(N);
     Batch.PartStarts.assign(Batch.Parts + 1, 0);
